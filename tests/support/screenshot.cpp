@@ -1,0 +1,53 @@
+#include "support/screenshot.hpp"
+
+#include <vips/vips.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <unordered_set>
+
+namespace tarnwick::test {
+
+bool write_png(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height,
+               std::string& error) {
+    if (VIPS_INIT("tarnwick-tests") != 0) {
+        error = "libvips did not start";
+        return false;
+    }
+    VipsImage* img = vips_image_new_from_memory(rgba.data(), rgba.size(), width, height, 4, VIPS_FORMAT_UCHAR);
+    if (!img) {
+        error = vips_error_buffer();
+        vips_error_clear();
+        return false;
+    }
+    int rc = vips_pngsave(img, path.c_str(), nullptr);
+    g_object_unref(img);
+    if (rc != 0) {
+        error = vips_error_buffer();
+        vips_error_clear();
+        return false;
+    }
+    return true;
+}
+
+int distinct_colours(const std::vector<unsigned char>& rgba, int cap) {
+    std::unordered_set<std::uint32_t> seen;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        std::uint32_t c = rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16 | std::uint32_t(rgba[i + 3]) << 24;
+        seen.insert(c);
+        if (static_cast<int>(seen.size()) >= cap) break;
+    }
+    return static_cast<int>(seen.size());
+}
+
+std::string screenshot_dir() {
+#ifdef TARNWICK_SCREENSHOT_DIR
+    std::string dir = TARNWICK_SCREENSHOT_DIR;
+#else
+    std::string dir = "screenshots";
+#endif
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace tarnwick::test

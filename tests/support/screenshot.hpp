@@ -1,0 +1,19 @@
+// Screenshots for real-window tests: the back buffer to a PNG a person can
+// look at. No pixel goldens: software rendering varies.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tarnwick::test {
+
+// Writes RGBA rows (top first) as a PNG; false with `error` on failure.
+bool write_png(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height,
+               std::string& error);
+
+// How many distinct colours a picture has, counting up to `cap`.
+int distinct_colours(const std::vector<unsigned char>& rgba, int cap = 64);
+
+// The folder tests write screenshots into (created on demand).
+std::string screenshot_dir();
+
+}  // namespace tarnwick::test
