@@ -3,6 +3,7 @@
 #include "platform/keychain.hpp"
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,25 @@ namespace tarnwick::platform {
 namespace {
 
 constexpr const char* inner_flag = "TARNWICK_TEST_IN_KEYRING_SESSION";
+
+// How many items the store holds for one service and account.
+int items_for(const char* service, const char* account) {
+    SecretSchema any{};
+    any.name = "any";
+    any.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    any.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    any.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    GError* error = nullptr;
+    GList* items = secret_password_search_sync(&any, SECRET_SEARCH_ALL, nullptr, &error, "service", service,
+                                               "account", account, nullptr);
+    if (error) {
+        g_error_free(error);
+        return -1;
+    }
+    int n = static_cast<int>(g_list_length(items));
+    g_list_free_full(items, g_object_unref);
+    return n;
+}
 
 bool on_path(const char* program) {
     std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
@@ -34,8 +54,10 @@ TEST(RealKeychainInner, RoundTrip) {
     EXPECT_EQ(config::token_store::load(), "tok-1");
     config::token_store::save("tok-2 ünïcode");
     EXPECT_EQ(config::token_store::load(), "tok-2 ünïcode");
+    EXPECT_EQ(items_for("Tarnwick", "session-token"), 1) << "a second save must replace the first";
     config::token_store::clear();
     EXPECT_FALSE(config::token_store::load());
+    EXPECT_EQ(items_for("Tarnwick", "session-token"), 0);
     config::token_store::clear();  // nothing left: still quiet
 
     auto r = system_keychain().read(other);
