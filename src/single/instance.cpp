@@ -97,12 +97,6 @@ Listener::~Listener() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int Listener::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 std::uint16_t Instance::port() const {
     if (!listener) return 0;
     sockaddr_in a{};

@@ -33,7 +33,6 @@ public:
     Listener& operator=(const Listener&) = delete;
     ~Listener();
     int fd() const { return fd_; }
-    int release();
 
 private:
     int fd_ = -1;
