@@ -1,0 +1,25 @@
+// The emoji catalogue as the service serves it: group names and entries with
+// one-letter keys. Plain data; reading is by the record tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnwick::protocol {
+
+struct EmojiEntry {
+    std::string k;               // kept, read nowhere
+    std::string c;               // the emoji's characters
+    std::string n;               // its name, searched first
+    std::vector<std::string> w;  // further search words
+    std::uint64_t g = 0;         // position of its group in EmojiData::groups
+    bool operator==(const EmojiEntry&) const = default;
+};
+
+struct EmojiData {
+    std::vector<std::string> groups;
+    std::vector<EmojiEntry> emoji;
+    bool operator==(const EmojiData&) const = default;
+};
+
+}  // namespace tarnwick::protocol
