@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 namespace tarnwick::protocol {
@@ -134,6 +135,41 @@ TEST(ClientMessageWriter, InvalidUtf8BecomesReplacementCharacters) {
         EXPECT_NO_THROW(text = to_json_text(M::Reaction{c.in, "x"}));
         EXPECT_EQ(text, R"({"type":"Reaction","message_id":")" + c.out + R"(","emoji":"x"})");
         EXPECT_TRUE(nlohmann::json::accept(text)) << text;
+    }
+}
+
+// Any text, valid or not, comes out as JSON that reads back; valid UTF-8 reads
+// back unchanged.
+TEST(ClientMessageWriter, RandomTextAlwaysReadsBack) {
+    std::mt19937 rng(20261221);
+    std::uniform_int_distribution<int> byte(0, 255), len(0, 24);
+    std::uniform_int_distribution<std::uint32_t> cp(0, 0x10FFFF);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes, valid;
+        for (int i = len(rng); i > 0; --i) bytes += static_cast<char>(byte(rng));
+        for (int i = len(rng); i > 0; --i) {
+            std::uint32_t c = cp(rng);
+            if (round % 2) c &= 0xFF;  // half the rounds stay near ASCII and its controls
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (c < 0x80) {
+                valid += static_cast<char>(c);
+            } else if (c < 0x800) {
+                valid += static_cast<char>(0xC0 | (c >> 6));
+                valid += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                valid += static_cast<char>(0xE0 | (c >> 12));
+                valid += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                valid += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                valid += static_cast<char>(0xF0 | (c >> 18));
+                valid += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                valid += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                valid += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        const auto text = to_json_text(M::EditMessage{bytes, valid});
+        ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+        EXPECT_EQ(nlohmann::json::parse(text).at("message").get<std::string>(), valid);
     }
 }
 
