@@ -1,25 +1,13 @@
 // People list rules; see contacts.hpp.
 #include "protocol/contacts.hpp"
 
+#include "protocol/ids.hpp"
 #include "protocol/text_fold.hpp"
 
 #include <algorithm>
 
 namespace tarnwick::protocol {
 namespace {
-
-// Placeholder until the id helpers land: "db-" and a 32-bit decimal number.
-bool is_account_id(std::string_view id) {
-    if (!id.starts_with("db-")) return false;
-    id.remove_prefix(3);
-    const bool negative = id.starts_with('-');
-    if (negative || id.starts_with('+')) id.remove_prefix(1);
-    if (id.empty() || id.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    while (id.size() > 1 && id[0] == '0') id.remove_prefix(1);
-    if (id.size() > 10) return false;
-    const auto v = std::stoll(std::string(id));
-    return v <= (negative ? 2147483648LL : 2147483647LL);
-}
 
 bool is_request(const ContactRow& r) { return r.status == "pending" && r.direction == "incoming"; }
 bool is_sent(const ContactRow& r) { return r.status == "pending" && r.direction == "outgoing"; }
@@ -33,7 +21,7 @@ bool contains_folded(const std::optional<std::string>& text, std::string_view qu
 
 std::string summary_display_name(const ConversationSummary& s) {
     if (!s.peer_name.empty() && s.peer_name != s.peer_id) return s.peer_name;
-    return is_account_id(s.peer_id) ? "Loading..." : "Guest";
+    return numeric_id(s.peer_id) ? "Loading..." : "Guest";
 }
 
 std::string contact_filter_query(std::string_view filter) {

@@ -1,7 +1,10 @@
 // Records that sum up private conversations for the partner list: unread
 // notices and recent conversations, as the service sends them inside live
-// messages. Plain data; reading is by the record tables.
+// messages. Plain data; read by the engine in reader.hpp through the field
+// tables in conversation_records.cpp.
 #pragma once
+#include "protocol/reader.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,5 +31,8 @@ struct ConversationSummary {
     std::uint32_t unread_count = 0;
     bool operator==(const ConversationSummary&) const = default;
 };
+
+const RecordSpec<UnreadPmItem>& record_spec(Tag<UnreadPmItem>);
+const RecordSpec<ConversationSummary>& record_spec(Tag<ConversationSummary>);
 
 }  // namespace tarnwick::protocol

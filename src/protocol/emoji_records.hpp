@@ -1,6 +1,9 @@
 // The emoji catalogue as the service serves it: group names and entries with
-// one-letter keys. Plain data; reading is by the record tables.
+// one-letter keys. Plain data; read by the engine in reader.hpp through the field
+// tables in emoji_records.cpp.
 #pragma once
+#include "protocol/reader.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,5 +24,8 @@ struct EmojiData {
     std::vector<EmojiEntry> emoji;
     bool operator==(const EmojiData&) const = default;
 };
+
+const RecordSpec<EmojiEntry>& record_spec(Tag<EmojiEntry>);
+const RecordSpec<EmojiData>& record_spec(Tag<EmojiData>);
 
 }  // namespace tarnwick::protocol

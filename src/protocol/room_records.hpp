@@ -1,7 +1,9 @@
 // Records of rooms: a room of the list or a search, a member (also a
-// profile), a file shared in a room. Plain data; reading is by the record
-// tables.
+// profile), a file shared in a room. Plain data; read by the engine in
+// reader.hpp through the field tables in room_records.cpp.
 #pragma once
+#include "protocol/reader.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,5 +51,9 @@ struct RoomFile {
     std::string created_at;
     bool operator==(const RoomFile&) const = default;
 };
+
+const RecordSpec<RoomInfo>& record_spec(Tag<RoomInfo>);
+const RecordSpec<MemberInfo>& record_spec(Tag<MemberInfo>);
+const RecordSpec<RoomFile>& record_spec(Tag<RoomFile>);
 
 }  // namespace tarnwick::protocol

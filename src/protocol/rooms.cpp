@@ -40,6 +40,8 @@ RoomOpening room_opening(const RoomInfo& room, std::optional<std::int32_t> joine
     return RoomOpening::invite_only;
 }
 
+FileRef file_ref(const RoomFile& f) { return FileRef{f.id, f.filename, f.mime, f.size, f.width, f.height}; }
+
 std::string invite_only_notice(std::string_view room_name) {
     return fmt::format("\u201c{}\u201d is invite-only. Ask one of its members to invite you.", room_name);
 }

@@ -1,5 +1,6 @@
 // Rules over the room list: its order, and what opening a room does. Pure.
 #pragma once
+#include "protocol/chat_parts.hpp"
 #include "protocol/room_records.hpp"
 
 #include <optional>
@@ -22,6 +23,10 @@ enum class RoomOpening {
 
 // `joined_room` is the room the last join success named, if any.
 RoomOpening room_opening(const RoomInfo& room, std::optional<std::int32_t> joined_room);
+
+// The attachment a shared file stands for, so that its picture and content
+// are fetched as an attachment's.
+FileRef file_ref(const RoomFile& file);
 
 // "“{}” is invite-only. Ask one of its members to invite you."
 std::string invite_only_notice(std::string_view room_name);

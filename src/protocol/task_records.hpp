@@ -1,7 +1,9 @@
 // Records of task lists inside rooms: a list with its tasks, and a comment
-// or recorded status change of a task. Plain data; reading is by the record
-// tables.
+// or recorded status change of a task. Plain data; read by the engine in
+// reader.hpp through the field tables in task_records.cpp.
 #pragma once
+#include "protocol/reader.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,5 +47,9 @@ struct TaskComment {
     std::string created_at;
     bool operator==(const TaskComment&) const = default;
 };
+
+const RecordSpec<TaskItem>& record_spec(Tag<TaskItem>);
+const RecordSpec<TaskList>& record_spec(Tag<TaskList>);
+const RecordSpec<TaskComment>& record_spec(Tag<TaskComment>);
 
 }  // namespace tarnwick::protocol

@@ -1,8 +1,11 @@
 // Records of people: present users, callers, contact peers and rows, the
 // sign-in reply, the own profile and search hits. Chat user ids are texts
 // ("db-" and the account number); account numbers are 32-bit integers.
-// Plain data; reading is by the record tables.
+// Plain data; read by the engine in reader.hpp through the field
+// tables in user_records.cpp.
 #pragma once
+#include "protocol/reader.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -75,5 +78,13 @@ struct UserSearchHit {
     std::optional<std::string> username;
     bool operator==(const UserSearchHit&) const = default;
 };
+
+const RecordSpec<UserData>& record_spec(Tag<UserData>);
+const RecordSpec<CallPeer>& record_spec(Tag<CallPeer>);
+const RecordSpec<ContactPeer>& record_spec(Tag<ContactPeer>);
+const RecordSpec<ContactRow>& record_spec(Tag<ContactRow>);
+const RecordSpec<UserInfo>& record_spec(Tag<UserInfo>);
+const RecordSpec<LoginResponse>& record_spec(Tag<LoginResponse>);
+const RecordSpec<UserSearchHit>& record_spec(Tag<UserSearchHit>);
 
 }  // namespace tarnwick::protocol
