@@ -210,8 +210,12 @@ struct ClientMessage {
                               CallReject, CallHangup, CallSignal, CallDiag, CallResume, Typing>;
     Kind kind;
 
+    template <typename K, typename... Ks>
+    static constexpr bool one_of(const std::variant<Ks...>*) { return (std::is_same_v<K, Ks> || ...); }
+
+    // Only the kinds themselves convert, never a bare text or number.
     template <typename K>
-        requires(!std::is_same_v<std::remove_cvref_t<K>, ClientMessage> && std::is_constructible_v<Kind, K &&>)
+        requires(one_of<std::remove_cvref_t<K>>(static_cast<const Kind*>(nullptr)))
     ClientMessage(K&& k) : kind(std::forward<K>(k)) {}  // NOLINT: a kind is a message
 
     template <typename K>
