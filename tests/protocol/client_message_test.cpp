@@ -10,6 +10,10 @@ namespace {
 
 using M = ClientMessage;
 
+// A message is built from one of its kinds, never from a bare text.
+static_assert(std::is_convertible_v<M::Ping, ClientMessage>);
+static_assert(!std::is_convertible_v<const char*, ClientMessage>);
+
 struct Golden {
     ClientMessage message;
     std::string_view text;
