@@ -87,6 +87,14 @@ TEST(ClientMessageWriter, TagIsTheTypeMember) {
     }
 }
 
+TEST(ClientMessage, ComparesKindAndFields) {
+    EXPECT_EQ(ClientMessage(M::Typing{"db-7"}), ClientMessage(M::Typing{"db-7"}));
+    EXPECT_NE(ClientMessage(M::Typing{"db-7"}), ClientMessage(M::Typing{}));
+    EXPECT_NE(ClientMessage(M::CallAccept{"c-1"}), ClientMessage(M::CallReject{"c-1"}));
+    EXPECT_TRUE(ClientMessage(M::Ping{}).is<M::Ping>());
+    EXPECT_EQ(ClientMessage(M::Chat{"x", "r"}).get_if<M::Chat>()->reply_to, "r");
+}
+
 TEST(ClientMessageWriter, AppendsToWhatTheBufferHolds) {
     std::string buffer = "x";
     write_client_message(M::Ping{}, buffer);
