@@ -47,14 +47,14 @@ TEST(Seed, AnEmptyObjectIsAnEmptyService) {
     EXPECT_TRUE(m->accounts.empty());
 }
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     std::string output;
 };
 
-Run run_program(const std::string& args) {
+ProgramRun run_program(const std::string& args) {
     std::string cmd = std::string(LOCAL_SERVICE_PROGRAM) + " " + args + " 2>&1";
-    Run r;
+    ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];
@@ -84,7 +84,7 @@ TEST(Program, MissingOrBrokenSeedStopsWithAClearMessage) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args);
-        Run r = run_program(c.args);
+        ProgramRun r = run_program(c.args);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
