@@ -1,13 +1,214 @@
 #include "theme/fonts.hpp"
 
-#include <imgui.h>
+#include <imgui_freetype.h>
+#include <imgui_impl_opengl3.h>
 
-#include "lib/fonts.hpp"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "lib/assets.hpp"
+#include "lib/log.hpp"
+#include "ui/kit/repaint.hpp"
 
 namespace tarnwick::theme {
+namespace {
+
+constexpr const char* k_fallback_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Inter: Latin with its extensions, Greek, Cyrillic, Vietnamese, punctuation,
+// currency, letter-like signs, arrows, mathematics and shapes.
+const ImWchar k_inter_ranges[] = {0x0020, 0x024F, 0x0250, 0x02FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x052F,
+                                  0x1E00, 0x1EFF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20A0, 0x20CF, 0x2100, 0x214F,
+                                  0x2150, 0x218F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x2460, 0x24FF,
+                                  0x2500, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0xFFFD, 0xFFFD, 0};
+// DejaVu Sans only fills the gaps: merged glyphs never replace Inter's.
+const ImWchar k_fallback_ranges[] = {0x0020, 0x052F, 0x0530, 0x058F, 0x10A0, 0x10FF, 0x1E00, 0x1EFF,
+                                     0x2000, 0x23FF, 0x2460, 0x27BF, 0x2B00, 0x2BFF, 0xFFFD, 0xFFFD, 0};
+
+const std::vector<unsigned char>& fallback_bytes() {
+    static const std::vector<unsigned char> bytes = [] {
+        std::ifstream in(k_fallback_path, std::ios::binary);
+        std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (b.empty()) log::get("theme")->warn("no symbol fallback font at {}; symbols Inter lacks show as boxes",
+                                              k_fallback_path);
+        return b;
+    }();
+    return bytes;
+}
+
+bool gl_backend_active() {
+    const char* name = ImGui::GetIO().BackendRendererName;
+    return name && std::strcmp(name, "imgui_impl_opengl3") == 0;
+}
+
+}  // namespace
+
+int snap_weight(int weight) {
+    return static_cast<int>(std::lround(std::clamp(weight, 100, 900) / 100.0)) * 100;
+}
+
+int inter_face_index(int weight) { return (snap_weight(weight) / 100) << 16; }
+
+FontKey FontCache::key_of(const FontSpec& spec) const {
+    const int half = static_cast<int>(std::lround(std::max(spec.size, 1.f) * ppp_ * 2));
+    return {snap_weight(spec.weight), std::max(half, 2), spec.italics};
+}
+
+bool FontCache::owns_current_atlas() const {
+    return ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas_;
+}
+
+ImFont* FontCache::find(const FontSpec& spec) {
+    if (!owns_current_atlas()) {
+        if (!baked_.empty() || atlas_) reset();
+        if (!ImGui::GetCurrentContext()) return nullptr;
+        atlas_ = ImGui::GetIO().Fonts;
+    }
+    const FontKey key = key_of(spec);
+    for (const Baked& b : baked_)
+        if (b.key == key) return b.font;
+    if (std::find(wanted_.begin(), wanted_.end(), key) == wanted_.end()) {
+        wanted_.push_back(key);
+        ui::kit::request_repaint();
+    }
+    // Nearest stand-in for this frame: same italics first, then weight, then size.
+    ImFont* best = nullptr;
+    long best_cost = 0;
+    for (const Baked& b : baked_) {
+        long cost = (b.key.italics != key.italics ? 1'000'000L : 0) + std::abs(b.key.weight - key.weight) * 100L +
+                    std::abs(b.key.half_pixels - key.half_pixels);
+        if (!best || cost < best_cost) best = b.font, best_cost = cost;
+    }
+    return best ? best : (ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0]);
+}
+
+ImFont* FontCache::add(const FontKey& key) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    IM_ASSERT(!atlas->Locked && "fonts are baked between frames only");
+    auto inter = assets::bytes("inter_variable");
+    if (inter.empty()) return nullptr;
+    const float px = key.half_pixels / 2.f;
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;  // the bytes live in the binary
+    cfg.FontNo = inter_face_index(key.weight);
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    if (key.italics) cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_Oblique;
+    std::snprintf(cfg.Name, sizeof(cfg.Name), "Inter %d%s %.1fpx", key.weight, key.italics ? " italic" : "", px);
+    ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(inter.data()), static_cast<int>(inter.size()),
+                                               px, &cfg, k_inter_ranges);
+    if (!font) return nullptr;
+    const auto& fb = fallback_bytes();
+    if (!fb.empty()) {
+        ImFontConfig merge;
+        merge.MergeMode = true;
+        merge.FontDataOwnedByAtlas = false;
+        merge.OversampleH = 1;
+        merge.OversampleV = 1;
+        merge.FontBuilderFlags = cfg.FontBuilderFlags | (key.weight >= 600 ? ImGuiFreeTypeBuilderFlags_Bold : 0);
+        atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(fb.data()), static_cast<int>(fb.size()), px, &merge,
+                                    k_fallback_ranges);
+    }
+    baked_.push_back({key, font});
+    return font;
+}
+
+bool FontCache::between_frames() {
+    if (!ImGui::GetCurrentContext()) return false;
+    if (!owns_current_atlas()) {
+        reset();
+        atlas_ = ImGui::GetIO().Fonts;
+    }
+    if (wanted_.empty()) return false;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    for (const FontKey& k : wanted_) add(k);
+    wanted_.clear();
+    if (gl_backend_active() && atlas->TexID) {
+        // The renderer's texture holds the old atlas: make a new one.
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+        atlas->Build();
+    }
+    ++generation_;
+    ui::kit::request_repaint();
+    return true;
+}
+
+ImFont* FontCache::bake(const FontSpec& spec) {
+    ImFont* f = find(spec);
+    between_frames();
+    return find(spec) ? find(spec) : f;
+}
+
+void FontCache::set_pixels_per_point(float ppp) {
+    if (ppp > 0 && ppp != ppp_) {
+        ppp_ = ppp;
+        ++generation_;
+    }
+}
+
+void FontCache::reset() {
+    baked_.clear();
+    wanted_.clear();
+    atlas_ = nullptr;
+    ++generation_;
+}
+
+FontCache& fonts() {
+    static FontCache cache;
+    return cache;
+}
+
+void FontMetrics::advances(const FontSpec& spec, std::u32string_view chars, float* out) {
+    ImFont* font = fonts().find(spec);
+    if (!font || font->FontSize <= 0) {
+        for (std::size_t i = 0; i < chars.size(); ++i) out[i] = spec.size * 0.5f;
+        return;
+    }
+    const float scale = spec.size / font->FontSize;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const ImWchar c = static_cast<ImWchar>(chars[i]);
+        out[i] = (c < static_cast<ImWchar>(font->IndexAdvanceX.Size) ? font->IndexAdvanceX.Data[c]
+                                                                      : font->FallbackAdvanceX) *
+                 scale;
+    }
+}
+
+// Dear ImGui's line box is the baked pixel size: the size in points.
+float FontMetrics::row_height(const FontSpec& spec) { return spec.size; }
+
+FontMetrics& font_metrics() {
+    static FontMetrics m;
+    return m;
+}
+
+LayoutCache& layout_cache() {
+    static LayoutCache c;
+    return c;
+}
+
+std::shared_ptr<const Galley> layout_cached(const LayoutJob& job) { return layout_cache().layout(job, font_metrics()); }
 
 void install_fonts() {
-    if (ImFont* f = lib::add_inter(15.f, 400)) ImGui::GetIO().FontDefault = f;
+    FontCache& c = fonts();
+    c.reset();
+    ImGuiIO& io = ImGui::GetIO();
+    // The body face first: it is the default for Dear ImGui's own widgets.
+    c.find({15, 400, false});
+    for (int w : {500, 600, 700}) c.find({15.f, w, false});
+    c.between_frames();
+    if (ImFont* body = c.find({15, 400, false}); body && !c.pending()) io.FontDefault = body;
+    layout_cache().clear();
+}
+
+void fonts_between_frames() {
+    fonts().between_frames();
+    layout_cache().end_frame();
 }
 
 }  // namespace tarnwick::theme
