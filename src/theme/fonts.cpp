@@ -1,6 +1,7 @@
 #include "theme/fonts.hpp"
 
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
@@ -19,15 +20,14 @@ namespace {
 
 constexpr const char* k_fallback_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Inter: Latin with its extensions, Greek, Cyrillic, Vietnamese, punctuation,
-// currency, letter-like signs, arrows, mathematics and shapes.
-const ImWchar k_inter_ranges[] = {0x0020, 0x024F, 0x0250, 0x02FF, 0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x052F,
-                                  0x1E00, 0x1EFF, 0x2000, 0x206F, 0x2070, 0x209F, 0x20A0, 0x20CF, 0x2100, 0x214F,
-                                  0x2150, 0x218F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x2300, 0x23FF, 0x2460, 0x24FF,
-                                  0x2500, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0xFFFD, 0xFFFD, 0};
-// DejaVu Sans only fills the gaps: merged glyphs never replace Inter's.
-const ImWchar k_fallback_ranges[] = {0x0020, 0x052F, 0x0530, 0x058F, 0x10A0, 0x10FF, 0x1E00, 0x1EFF,
-                                     0x2000, 0x23FF, 0x2460, 0x27BF, 0x2B00, 0x2BFF, 0xFFFD, 0xFFFD, 0};
+// Kept short: every rebuild bakes every range of every face again.
+// Inter: Latin with its extensions, Greek, Cyrillic, punctuation, currency,
+// letter-like signs, arrows, mathematics, shapes.
+const ImWchar k_inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0, 0x20CF,
+                                  0x2100, 0x215F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0};
+// DejaVu Sans only fills gaps (merged glyphs never replace Inter's): arrows,
+// mathematics, technical signs, shapes, symbols and dingbats.
+const ImWchar k_fallback_ranges[] = {0x2190, 0x23FF, 0x25A0, 0x27BF, 0};
 
 const std::vector<unsigned char>& fallback_bytes() {
     static const std::vector<unsigned char> bytes = [] {
@@ -58,16 +58,24 @@ FontKey FontCache::key_of(const FontSpec& spec) const {
     return {snap_weight(spec.weight), std::max(half, 2), spec.italics};
 }
 
+void FontCache::bind_current() {
+    reset();
+    atlas_ = ImGui::GetIO().Fonts;
+    // Forget the fonts when their context goes, so a later context that
+    // happens to reuse the address is never handed a dead font.
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { fonts().reset(); };
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+}
+
 bool FontCache::owns_current_atlas() const {
     return ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas_;
 }
 
 ImFont* FontCache::find(const FontSpec& spec) {
-    if (!owns_current_atlas()) {
-        if (!baked_.empty() || atlas_) reset();
-        if (!ImGui::GetCurrentContext()) return nullptr;
-        atlas_ = ImGui::GetIO().Fonts;
-    }
+    if (!ImGui::GetCurrentContext()) return nullptr;
+    if (!owns_current_atlas()) bind_current();
     const FontKey key = key_of(spec);
     for (const Baked& b : baked_)
         if (b.key == key) return b.font;
@@ -97,7 +105,8 @@ ImFont* FontCache::add(const FontKey& key) {
     cfg.FontNo = inter_face_index(key.weight);
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
-    if (key.italics) cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_Oblique;
+    cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting;
+    if (key.italics) cfg.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_Oblique;
     std::snprintf(cfg.Name, sizeof(cfg.Name), "Inter %d%s %.1fpx", key.weight, key.italics ? " italic" : "", px);
     ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(inter.data()), static_cast<int>(inter.size()),
                                                px, &cfg, k_inter_ranges);
@@ -119,10 +128,7 @@ ImFont* FontCache::add(const FontKey& key) {
 
 bool FontCache::between_frames() {
     if (!ImGui::GetCurrentContext()) return false;
-    if (!owns_current_atlas()) {
-        reset();
-        atlas_ = ImGui::GetIO().Fonts;
-    }
+    if (!owns_current_atlas()) bind_current();
     if (wanted_.empty()) return false;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     for (const FontKey& k : wanted_) add(k);
@@ -196,8 +202,9 @@ std::shared_ptr<const Galley> layout_cached(const LayoutJob& job) { return layou
 
 void install_fonts() {
     FontCache& c = fonts();
-    c.reset();
+    c.bind_current();
     ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;  // the atlas grows with every face: no spare half
     // The body face first: it is the default for Dear ImGui's own widgets.
     c.find({15, 400, false});
     for (int w : {500, 600, 700}) c.find({15.f, w, false});

@@ -46,8 +46,10 @@ public:
     void set_pixels_per_point(float ppp);
     float pixels_per_point() const { return ppp_; }
     FontKey key_of(const FontSpec& spec) const;
-    // Forgets every baked font (a new Dear ImGui context).
+    // Forgets every baked font (its context is gone).
     void reset();
+    // Starts afresh on the current context's atlas.
+    void bind_current();
 
 private:
     ImFont* add(const FontKey& key);
