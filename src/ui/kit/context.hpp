@@ -50,6 +50,7 @@ struct Kit {
     // Focus by id.
     Id focus = 0;              // the widget holding keyboard focus
     Id focus_request = 0;      // asked for; honoured by the widget when it draws
+    int focus_tries = 0;       // frames the widget has tried to take it
     bool focus_seen = false;   // the focused widget drew this frame
 
     // Mouse wheel routing: the innermost scroll area under the pointer at the

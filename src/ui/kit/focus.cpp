@@ -4,7 +4,11 @@
 
 namespace tarnwick::ui::kit {
 
-void request_focus(Id id) { detail::kit().focus_request = id; }
+void request_focus(Id id) {
+    auto& k = detail::kit();
+    k.focus_request = id;
+    k.focus_tries = 0;
+}
 
 bool has_focus(Id id) { return id != 0 && detail::kit().focus == id; }
 
@@ -26,6 +30,9 @@ void clear_focus() {
 bool take_focus_request(Id id) {
     auto& k = detail::kit();
     if (id == 0 || k.focus_request != id) return false;
+    // A window's first frame drops focus requests: wait for its second.
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    if (w && (w->Appearing || w->RootWindow->Appearing) && ++k.focus_tries < 4) return false;
     k.focus_request = 0;
     k.focus = id;
     k.focus_seen = true;
@@ -35,6 +42,7 @@ bool take_focus_request(Id id) {
 void note_focus(Id id, bool focused) {
     auto& k = detail::kit();
     if (focused) {
+        if (k.focus_request == id) k.focus_request = 0;
         k.focus = id;
         k.focus_seen = true;
     } else if (k.focus == id) {
