@@ -30,7 +30,9 @@ Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, 
     const bool visible = ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Hover || !enabled ? ImGuiItemFlags_NoNav : 0);
     if (visible) {
         if (sense == Sense::Hover || !enabled) {
-            r.hovered = ImGui::ItemHoverable(rect, id, 0);
+            // Not claiming the hovered id: widgets drawn over this one (the
+            // buttons on a hover-sensing row) stay hoverable.
+            r.hovered = ImGui::IsItemHovered();
         } else {
             bool hovered = false, held = false;
             ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft;

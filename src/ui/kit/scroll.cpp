@@ -35,6 +35,7 @@ struct Open {
     bool request_animated = false;
     std::optional<ImRect> target;
     Align align = Align::Centre;
+    bool bar_shown = false, bar_hovered = false, bar_held = false;
 };
 
 std::vector<Open>& open_areas() {
@@ -45,6 +46,55 @@ std::vector<Open>& open_areas() {
 float ease_out(float t) { return 1.f - (1.f - t) * (1.f - t) * (1.f - t); }
 
 float max_offset(const State& s) { return std::max(0.f, s.content - s.visible); }
+
+struct Bar {
+    ImRect track, handle;
+    float travel;  // how far the handle moves
+};
+
+Bar bar_geometry(const ImRect& v, float offset, float content) {
+    const float visible = v.GetHeight();
+    const float track_h = visible - 4.f;
+    const float handle_h = std::min(track_h, std::max(24.f, track_h * visible / content));
+    const float max = std::max(0.f, content - visible);
+    const float t = max > 0 ? std::clamp(offset / max, 0.f, 1.f) : 0.f;
+    Bar b;
+    b.track = ImRect({v.Max.x - 9.f, v.Min.y + 2.f}, {v.Max.x - 2.f, v.Max.y - 2.f});
+    b.travel = track_h - handle_h;
+    b.handle = ImRect({b.track.Min.x + 2.f, b.track.Min.y + b.travel * t}, {b.track.Max.x, b.track.Min.y + b.travel * t + handle_h});
+    return b;
+}
+
+// Right after the child began, before the content, so the bar wins the
+// pointer over whatever lies beneath it. Uses the last frame's content height.
+bool bar_interaction(Id id, State& st, bool& hovered, bool& held) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImRect v = w->InnerRect;
+    if (st.content <= v.GetHeight() + 0.5f) {
+        st.grab = -1;
+        return false;
+    }
+    Bar b = bar_geometry(v, w->Scroll.y, st.content);
+    const Id bar_id = id_of(id, "scroll-bar");
+    ImGui::ItemAdd(b.track, bar_id, nullptr, ImGuiItemFlags_NoNav);
+    ImGui::ButtonBehavior(b.track, bar_id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+    if (!held) {
+        st.grab = -1;
+        return true;
+    }
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    if (st.grab < 0) st.grab = b.handle.Contains(mouse) ? mouse.y - b.handle.Min.y : b.handle.GetHeight() * 0.5f;
+    const float top = std::clamp(mouse.y - st.grab - b.track.Min.y, 0.f, b.travel);
+    const float max = std::max(0.f, st.content - v.GetHeight());
+    const float to = b.travel > 0 ? top / b.travel * max : 0.f;
+    if (std::abs(to - w->Scroll.y) > 0.1f) {
+        st.jump = true;
+        st.jump_to = to;
+        st.animating = false;
+        request_repaint();
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -86,8 +136,8 @@ void begin_scroll(Id id, const ScrollOptions& options) {
         st.animating = false;
         user = true;
     }
-    if (st.grab >= 0) user = true;  // the bar is being dragged (the move itself came through jump)
-    if (!want && options.stick_to_end && st.at_end && !user) want = FLT_MAX;  // clamped by the window
+    // A huge offset that the window clamps to its end (FLT_MAX would mean "no target").
+    if (!want && options.stick_to_end && st.at_end && !user) want = 1e9f;
 
     if (want) ImGui::SetNextWindowScroll({-1.f, std::max(0.f, *want)});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
@@ -99,8 +149,10 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     Open o;
     o.id = id;
     o.options = options;
-    o.state = st;
     o.user_scrolled = user;
+    o.bar_shown = bar_interaction(id, st, o.bar_hovered, o.bar_held);
+    o.user_scrolled |= o.bar_held;
+    o.state = st;
     open_areas().push_back(o);
 }
 
@@ -173,40 +225,24 @@ ScrollOutput end_scroll() {
     }
 
     // The overlay bar: painted over the content's right edge, no layout width.
-    const Id bar_id = id_of(o.id, "scroll-bar");
-    if (st.content > visible_h + 0.5f) {
-        const ImRect& v = out.visible;
-        const float track_h = v.GetHeight() - 4.f;
-        const float handle_h = std::max(24.f, track_h * visible_h / st.content);
-        const float t = max > 0 ? std::clamp(out.offset / max, 0.f, 1.f) : 0.f;
-        ImRect track({v.Max.x - 9.f, v.Min.y + 2.f}, {v.Max.x - 2.f, v.Max.y - 2.f});
-        ImRect handle({track.Min.x + 2.f, track.Min.y + (track_h - handle_h) * t},
-                      {track.Max.x, track.Min.y + (track_h - handle_h) * t + handle_h});
-        ImGui::ItemAdd(track, bar_id, nullptr, ImGuiItemFlags_NoNav);
-        bool hovered = false, held = false;
-        ImGui::ButtonBehavior(track, bar_id, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
-        const float my = ImGui::GetIO().MousePos.y;
-        if (held) {
-            if (st.grab < 0) st.grab = handle.Contains(ImGui::GetIO().MousePos) ? my - handle.Min.y : handle_h * 0.5f;
-            float top = std::clamp(my - st.grab - track.Min.y, 0.f, track_h - handle_h);
-            float to = track_h > handle_h ? top / (track_h - handle_h) * max : 0.f;
-            if (std::abs(to - out.offset) > 0.1f) {
-                st.jump = true;
-                st.jump_to = to;
-                st.animating = false;
-                request_repaint();
-            }
-        } else {
-            st.grab = -1;
-        }
-        Rgba colour = hovered || held ? o.options.bar : scaled(o.options.bar, 0.6f);
-        if (hovered || held) handle.Min.x -= 2.f;
+    if (o.bar_shown && st.content > visible_h + 0.5f) {
+        Bar bar = bar_geometry(out.visible, out.offset, st.content);
+        const bool lit = o.bar_hovered || o.bar_held;
+        Rgba colour = lit ? o.options.bar : scaled(o.options.bar, 0.6f);
+        if (lit) bar.handle.Min.x -= 2.f;
         ImDrawList* list = w->DrawList;
         list->PushClipRect(w->Rect().Min, w->Rect().Max, false);
-        list->AddRectFilled(handle.Min, handle.Max, to_draw(colour), handle.GetWidth() * 0.5f);
+        list->AddRectFilled(bar.handle.Min, bar.handle.Max, to_draw(colour), bar.handle.GetWidth() * 0.5f);
         list->PopClipRect();
-    } else {
-        st.grab = -1;
+    }
+
+    // An initial offset beyond what the window allowed (its first frame knows
+    // no content yet) is applied again in the next frame.
+    if (o.options.offset && !goal && std::abs(out.offset - *o.options.offset) > 0.5f &&
+        *o.options.offset <= max + 0.5f) {
+        st.jump = true;
+        st.jump_to = *o.options.offset;
+        request_repaint();
     }
 
     // Stick-to-end: at the end, or held there while the content grows.
