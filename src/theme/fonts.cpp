@@ -14,6 +14,7 @@
 #include "lib/assets.hpp"
 #include "lib/log.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/scale.hpp"
 
 namespace tarnwick::theme {
 namespace {
@@ -54,7 +55,7 @@ int snap_weight(int weight) {
 int inter_face_index(int weight) { return (snap_weight(weight) / 100) << 16; }
 
 FontKey FontCache::key_of(const FontSpec& spec) const {
-    const int half = static_cast<int>(std::lround(std::max(spec.size, 1.f) * ppp_ * 2));
+    const int half = static_cast<int>(std::lround(ui::kit::font_pixels(std::max(spec.size, 1.f)) * 2));
     return {snap_weight(spec.weight), std::max(half, 2), spec.italics};
 }
 
@@ -76,6 +77,11 @@ bool FontCache::owns_current_atlas() const {
 ImFont* FontCache::find(const FontSpec& spec) {
     if (!ImGui::GetCurrentContext()) return nullptr;
     if (!owns_current_atlas()) bind_current();
+    if (ui::kit::pixels_per_point() != ppp_seen_) {
+        // Other pixel sizes: what was laid out must be measured again.
+        ppp_seen_ = ui::kit::pixels_per_point();
+        ++generation_;
+    }
     const FontKey key = key_of(spec);
     for (const Baked& b : baked_)
         if (b.key == key) return b.font;
@@ -149,13 +155,6 @@ ImFont* FontCache::bake(const FontSpec& spec) {
     ImFont* f = find(spec);
     between_frames();
     return find(spec) ? find(spec) : f;
-}
-
-void FontCache::set_pixels_per_point(float ppp) {
-    if (ppp > 0 && ppp != ppp_) {
-        ppp_ = ppp;
-        ++generation_;
-    }
 }
 
 void FontCache::reset() {

@@ -43,8 +43,7 @@ public:
     // Changes whenever the atlas was rebuilt: laid-out text must be redone.
     std::uint64_t generation() const { return generation_; }
 
-    void set_pixels_per_point(float ppp);
-    float pixels_per_point() const { return ppp_; }
+    // Baked at points x the toolkit's pixels per point.
     FontKey key_of(const FontSpec& spec) const;
     // Forgets every baked font (its context is gone).
     void reset();
@@ -63,7 +62,7 @@ private:
     std::vector<FontKey> wanted_;
     const ImFontAtlas* atlas_ = nullptr;
     std::uint64_t generation_ = 1;
-    float ppp_ = 1;
+    float ppp_seen_ = 1;
 };
 
 FontCache& fonts();

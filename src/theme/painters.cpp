@@ -32,7 +32,7 @@ Mesh glow_mesh(const Rect& rect, const Glow& glow) {
     m.colors.push_back(glow.color);
     for (int ring = 1; ring <= GLOW_RINGS; ++ring) {
         const float f = static_cast<float>(ring) / GLOW_RINGS;
-        const Rgba col = glow.color.scaled(std::pow(1.f - f, 1.6f));
+        const Rgba col = scaled(glow.color, std::pow(1.f - f, 1.6f));
         for (int k = 0; k < GLOW_SEGMENTS; ++k) {
             const float a = static_cast<float>(k) / GLOW_SEGMENTS * 2.f * std::numbers::pi_v<float>;
             m.positions.push_back({c.x + std::cos(a) * rx * f, c.y + std::sin(a) * ry * f});
@@ -56,7 +56,7 @@ void add_mesh(ImDrawList* dl, const Mesh& mesh) {
     dl->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.positions.size()));
     const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-        dl->_VtxWritePtr[i] = ImDrawVert{mesh.positions[i], uv, to_imgui(mesh.colors[i])};
+        dl->_VtxWritePtr[i] = ImDrawVert{mesh.positions[i], uv, ui::kit::to_draw(mesh.colors[i])};
     }
     for (std::size_t i = 0; i < mesh.indices.size(); ++i)
         dl->_IdxWritePtr[i] = static_cast<ImDrawIdx>(base + mesh.indices[i]);
@@ -69,7 +69,7 @@ void paint_ambient(ImDrawList* dl, const Rect& rect) {
     if (!dl) return;
     const Palette& p = active();
     dl->PushClipRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, true);
-    dl->AddRectFilled({rect.x0, rect.y0}, {rect.x1, rect.y1}, to_imgui(p.window_bg));
+    dl->AddRectFilled({rect.x0, rect.y0}, {rect.x1, rect.y1}, ui::kit::to_draw(p.window_bg));
     for (const Glow& g : p.glows) add_mesh(dl, glow_mesh(rect, g));
     dl->PopClipRect();
 }
@@ -77,7 +77,7 @@ void paint_ambient(ImDrawList* dl, const Rect& rect) {
 Rgba gradient_color(const Rect& rect, ImVec2 p, std::uint8_t coverage, Rgba from, Rgba to) {
     const float t = ((p.x - rect.x0) + (p.y - rect.y0)) / std::max(1.f, rect.width() + rect.height());
     const Rgba c = mix(from, to, std::clamp(t, 0.f, 1.f));
-    return c.scaled(coverage / 255.f);
+    return scaled(c, coverage / 255.f);
 }
 
 void gradient_rect(ImDrawList* dl, const Rect& rect, CornerRadius radius, Rgba from, Rgba to) {
@@ -88,7 +88,7 @@ void gradient_rect(ImDrawList* dl, const Rect& rect, CornerRadius radius, Rgba f
     for (int i = first; i < dl->VtxBuffer.Size; ++i) {
         ImDrawVert& v = dl->VtxBuffer[i];
         const auto coverage = static_cast<std::uint8_t>(v.col >> IM_COL32_A_SHIFT);
-        v.col = to_imgui(gradient_color(rect, v.pos, coverage, from, to));
+        v.col = ui::kit::to_draw(gradient_color(rect, v.pos, coverage, from, to));
     }
 }
 

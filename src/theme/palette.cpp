@@ -4,7 +4,7 @@
 namespace tarnwick::theme {
 namespace {
 
-constexpr Rgba h(std::uint32_t v) { return Rgba::hex(v); }
+constexpr Rgba h(std::uint32_t v) { return hex(v); }
 
 constexpr Palette k_midnight{
     Glows{{Glow{{0.12f, -0.12f}, {1100.f, 760.f}, h(0x1b183538)},

@@ -257,7 +257,7 @@ std::uint64_t hash_job(const LayoutJob& job) {
         mix(s.end);
         const TextFormat& t = s.format;
         f(t.size);
-        mix(t.color.to_hex());
+        mix(hex_of(t.color));
         mix(static_cast<std::uint64_t>(t.weight) << 2 | (t.italics ? 1 : 0) | static_cast<unsigned>(t.valign) << 1);
         f(t.extra_letter_spacing);
         f(t.line_height.value_or(-1.f));

@@ -12,7 +12,7 @@ SystemMode g_system = SystemMode::Unknown;
 Visuals g_visuals = visuals_for(MIDNIGHT);
 Spacing g_spacing{};
 
-ImVec4 im(Rgba c) { return ImGui::ColorConvertU32ToFloat4(to_imgui(c)); }
+ImVec4 im(Rgba c) { return ui::kit::to_style(c); }
 
 WidgetVisuals widget(Rgba fill, Rgba border, Rgba fg) { return {fill, fill, {1, border}, {1, fg}, 12}; }
 

@@ -27,7 +27,7 @@ TEST(GlowMesh, VertexAndTriangleCountsAndRingColours) {
     EXPECT_NEAR(m.positions[ring12 + 12].y - m.positions[0].y, 456, 1e-3);
     EXPECT_EQ(m.colors[ring12], TRANSPARENT);
     // Ring 6: (1 - 0.5)^1.6 = 0.3299 of 1b 18 35 38 -> 09 08 11 12.
-    EXPECT_EQ(m.colors[1 + 5 * 48].to_hex(), 0x09081112u);
+    EXPECT_EQ(hex_of(m.colors[1 + 5 * 48]), 0x09081112u);
     // Every index is in range and every vertex is used.
     std::set<std::uint32_t> used(m.indices.begin(), m.indices.end());
     EXPECT_EQ(used.size(), 577u);
@@ -63,7 +63,7 @@ TEST(Ambient, FillsThenPaintsEachGlowClippedToTheRectangle) {
     ACTIVE = saved;
     // One filled rectangle (4 vertices) and three 577-vertex glows.
     EXPECT_EQ(ctx.dl->VtxBuffer.Size - v0, 4 + 3 * 577);
-    EXPECT_EQ(ctx.dl->VtxBuffer[v0].col, to_imgui(MIDNIGHT.window_bg));
+    EXPECT_EQ(ctx.dl->VtxBuffer[v0].col, ui::kit::to_draw(MIDNIGHT.window_bg));
     // Everything was drawn under a clip rectangle no larger than the one given.
     bool clipped = false;
     for (const ImDrawCmd& cmd : ctx.dl->CmdBuffer) {
@@ -79,16 +79,16 @@ TEST(Ambient, FillsThenPaintsEachGlowClippedToTheRectangle) {
 
 TEST(Gradient, RunsDiagonallyAndFadesTheFeather) {
     const Rect r{0, 0, 100, 50};
-    const Rgba from = Rgba::hex(0x000000ff), to = Rgba::hex(0xff8000ff);
+    const Rgba from = hex(0x000000ff), to = hex(0xff8000ff);
     EXPECT_EQ(gradient_color(r, {0, 0}, 255, from, to), from);
     EXPECT_EQ(gradient_color(r, {100, 50}, 255, from, to), to);
-    EXPECT_EQ(gradient_color(r, {50, 25}, 255, from, to).to_hex(), 0x804000ffu);  // 127.5 + 0.5 truncates to 128
+    EXPECT_EQ(hex_of(gradient_color(r, {50, 25}, 255, from, to)), 0x804000ffu);  // 127.5 + 0.5 truncates to 128
     // Feather vertices just outside clamp t and scale by their coverage.
     EXPECT_EQ(gradient_color(r, {-1, -1}, 0, from, to), TRANSPARENT);
-    EXPECT_EQ(gradient_color(r, {101, 51}, 128, from, to).to_hex(), 0x80400080u);
+    EXPECT_EQ(hex_of(gradient_color(r, {101, 51}, 128, from, to)), 0x80400080u);
     // A zero-sized rectangle divides by 1.
     const Rect z{5, 5, 5, 5};
-    EXPECT_EQ(gradient_color(z, {5.5f, 5.f}, 255, from, to).to_hex(), mix(from, to, 0.5f).to_hex());
+    EXPECT_EQ(gradient_color(z, {5.5f, 5.f}, 255, from, to), mix(from, to, 0.5f));
 
     DrawContext ctx;
     const int v0 = ctx.dl->VtxBuffer.Size;
@@ -116,7 +116,7 @@ TEST(OwnBubble, MixesTheBubbleGradientAtHalf) {
     // midnight 3d3489 .. 4c40a6, light 6354de .. 7666ec, graphite 24467e .. 2d5596, paper a9502b .. bd6034
     for (const Row& r : {Row{0, 0x453a98ffu}, Row{1, 0x6d5de5ffu}, Row{2, 0x294e8affu}, Row{3, 0xb35830ffu}}) {
         ACTIVE = r.index;
-        EXPECT_EQ(own_bubble().to_hex(), r.expected) << int(r.index);
+        EXPECT_EQ(hex_of(own_bubble()), r.expected) << int(r.index);
     }
     ACTIVE = saved;
 }

@@ -55,10 +55,10 @@ TEST(Palettes, EveryColourSlotHoldsItsValue) {
     static_assert(sizeof(k_slots) / sizeof(k_slots[0]) == PALETTE_COLOUR_SLOTS);
     for (const auto& row : k_slots) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ((MIDNIGHT.*row.slot).to_hex(), row.midnight);
-        EXPECT_EQ((LIGHT.*row.slot).to_hex(), row.light);
-        EXPECT_EQ((GRAPHITE.*row.slot).to_hex(), row.graphite);
-        EXPECT_EQ((PAPER.*row.slot).to_hex(), row.paper);
+        EXPECT_EQ(hex_of(MIDNIGHT.*row.slot), row.midnight);
+        EXPECT_EQ(hex_of(LIGHT.*row.slot), row.light);
+        EXPECT_EQ(hex_of(GRAPHITE.*row.slot), row.graphite);
+        EXPECT_EQ(hex_of(PAPER.*row.slot), row.paper);
     }
 }
 
@@ -102,7 +102,7 @@ TEST(Palettes, GlowsInPaintOrder) {
         EXPECT_FLOAT_EQ(g.at[1], r.at_y);
         EXPECT_FLOAT_EQ(g.size[0], r.w);
         EXPECT_FLOAT_EQ(g.size[1], r.h);
-        EXPECT_EQ(g.color.to_hex(), r.color);
+        EXPECT_EQ(hex_of(g.color), r.color);
     }
 }
 

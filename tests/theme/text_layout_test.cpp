@@ -227,7 +227,7 @@ TEST(LayoutCache, HitsByJobAndWidthAndDropsWhatAFrameDidNotUse) {
     bold.sections[0].format.weight = 700;
     EXPECT_NE(cache.layout(bold, m), a);
     auto red = one("hello world", 10, 40);
-    red.sections[0].format.color = Rgba::hex(0xff0000ff);
+    red.sections[0].format.color = hex(0xff0000ff);
     EXPECT_NE(cache.layout(red, m), a);
     EXPECT_EQ(cache.size(), 4u);
 

@@ -35,14 +35,14 @@ TEST(Initials, WordsAndFullUpperCasing) {
 }
 
 TEST(TextJob, OneSectionWithTheDefaults) {
-    const LayoutJob j = job("Hello", Rgba::hex(0x112233ff), 13.5f, 600);
+    const LayoutJob j = job("Hello", hex(0x112233ff), 13.5f, 600);
     ASSERT_EQ(j.sections.size(), 1u);
     const Section& s = j.sections[0];
     EXPECT_EQ(j.text, "Hello");
     EXPECT_EQ(s.begin, 0u);
     EXPECT_EQ(s.end, 5u);
     EXPECT_EQ(s.leading_space, 0);
-    EXPECT_EQ(s.format, format(Rgba::hex(0x112233ff), 13.5f, 600));
+    EXPECT_EQ(s.format, format(hex(0x112233ff), 13.5f, 600));
     EXPECT_FALSE(s.format.italics);
     EXPECT_EQ(s.format.extra_letter_spacing, 0);
     EXPECT_FALSE(s.format.line_height);

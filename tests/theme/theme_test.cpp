@@ -68,13 +68,13 @@ TEST(ThemeChoice, SwitchingRewritesTheToolkitColoursAndAsksForARepaint) {
     set_choice("paper", SystemMode::Unknown);
     EXPECT_TRUE(ui::kit::take_repaint_due(ui::kit::Clock::now()));
     const ImGuiStyle& s = ImGui::GetStyle();
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), to_imgui(PAPER.text));
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_WindowBg]), to_imgui(PAPER.popup_bg));
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), to_imgui(PAPER.accent_soft));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(PAPER.text)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_WindowBg]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(PAPER.popup_bg)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(PAPER.accent_soft)));
     EXPECT_EQ(s.Colors[ImGuiCol_ChildBg].w, 0.f) << "panels let the ambient background through";
     set_choice("graphite", SystemMode::Unknown);
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), to_imgui(GRAPHITE.text));
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), to_imgui(GRAPHITE.accent_solid));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(GRAPHITE.text)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(GRAPHITE.accent_solid)));
     EXPECT_FLOAT_EQ(s.WindowRounding, 22);
     EXPECT_FLOAT_EQ(s.PopupRounding, 12);
     EXPECT_FLOAT_EQ(s.FrameRounding, 12);
@@ -125,17 +125,17 @@ TEST(ThemeSpacing, PhoneSpacingSurvivesAThemeChange) {
 }
 
 TEST(Colours, ScalingMixingAndConversion) {
-    EXPECT_EQ(Rgba::hex(0x80604020).scaled(0.5f), Rgba::hex(0x40302010));
-    EXPECT_EQ(Rgba::hex(0xc0a08010).scaled(1.6f), Rgba::hex(0xffffcd1a));  // 192*1.6 clamps, 128*1.6=204.8
-    EXPECT_EQ(Rgba::hex(0x03030303).scaled(0.5f), Rgba::hex(0x02020202));  // 1.5 rounds up
-    EXPECT_EQ(mix(Rgba::hex(0x000000ff), Rgba::hex(0xff0000ff), 0.5f), Rgba::hex(0x800000ff));
-    EXPECT_EQ(mix(Rgba::hex(0x102030ff), Rgba::hex(0xffffffff), -1.f), Rgba::hex(0x102030ff));
-    EXPECT_EQ(mix(Rgba::hex(0x102030ff), Rgba::hex(0xffffffff), 2.f), Rgba::hex(0xffffffff));
+    EXPECT_EQ(scaled(hex(0x80604020), 0.5f), hex(0x40302010));
+    EXPECT_EQ(scaled(hex(0xc0a08010), 1.6f), hex(0xffffcd1a));  // 192*1.6 clamps, 128*1.6=204.8
+    EXPECT_EQ(scaled(hex(0x03030303), 0.5f), hex(0x02020202));  // 1.5 rounds up
+    EXPECT_EQ(mix(hex(0x000000ff), hex(0xff0000ff), 0.5f), hex(0x800000ff));
+    EXPECT_EQ(mix(hex(0x102030ff), hex(0xffffffff), -1.f), hex(0x102030ff));
+    EXPECT_EQ(mix(hex(0x102030ff), hex(0xffffffff), 2.f), hex(0xffffffff));
     // Premultiplied white at 50 % becomes straight white at alpha 128.
-    EXPECT_EQ(to_imgui(Rgba::hex(0x80808080)), IM_COL32(255, 255, 255, 128));
-    EXPECT_EQ(to_imgui(Rgba::hex(0x09090909)), IM_COL32(255, 255, 255, 9));
-    EXPECT_EQ(to_imgui(Rgba::hex(0x3e367880)), IM_COL32(124, 108, 239, 128));
-    EXPECT_EQ(to_imgui(TRANSPARENT), 0u);
+    EXPECT_EQ(ui::kit::to_draw(hex(0x80808080)), IM_COL32(255, 255, 255, 128));
+    EXPECT_EQ(ui::kit::to_draw(hex(0x09090909)), IM_COL32(255, 255, 255, 9));
+    EXPECT_EQ(ui::kit::to_draw(hex(0x3e367880)), IM_COL32(124, 108, 239, 128));
+    EXPECT_EQ(ui::kit::to_draw(TRANSPARENT), 0u);
 }
 
 }  // namespace

@@ -41,13 +41,13 @@ TEST(Fit, MeasuresAtMostLogarithmicallyManyTrials) {
 }
 
 TEST(Caps, UpperCasedBoldAndSpaced) {
-    const auto job = caps("stra\u00dfe", theme::Rgba::hex(0x112233ff), 11.5f);
+    const auto job = caps("stra\u00dfe", theme::hex(0x112233ff), 11.5f);
     EXPECT_EQ(job.text, "STRASSE");
     ASSERT_EQ(job.sections.size(), 1u);
     EXPECT_EQ(job.sections[0].format.weight, 700);
     EXPECT_FLOAT_EQ(job.sections[0].format.extra_letter_spacing, 1.15f);
     EXPECT_FLOAT_EQ(job.sections[0].format.size, 11.5f);
-    EXPECT_EQ(job.sections[0].format.color, theme::Rgba::hex(0x112233ff));
+    EXPECT_EQ(job.sections[0].format.color, theme::hex(0x112233ff));
 }
 
 TEST(BrandWord, OneSectionPerLetterAlongTheAccentGradient) {
@@ -60,7 +60,7 @@ TEST(BrandWord, OneSectionPerLetterAlongTheAccentGradient) {
     EXPECT_EQ(job.sections[0].format.color, theme::MIDNIGHT.accent_grad_start);
     EXPECT_EQ(job.sections[7].format.color, theme::MIDNIGHT.accent_grad_end);
     // Letter 3 at t = 3/7 between 7b5cff and a78bff.
-    EXPECT_EQ(job.sections[3].format.color.to_hex(), 0x8e70ffffu);
+    EXPECT_EQ(theme::hex_of(job.sections[3].format.color), 0x8e70ffffu);
     for (const auto& s : job.sections) {
         EXPECT_EQ(s.format.weight, 800);
         EXPECT_FLOAT_EQ(s.format.extra_letter_spacing, -0.4f);
