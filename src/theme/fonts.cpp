@@ -1,5 +1,7 @@
 #include "theme/fonts.hpp"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
@@ -39,6 +41,37 @@ const std::vector<unsigned char>& fallback_bytes() {
         return b;
     }();
     return bytes;
+}
+
+// Inter's advances as the outlines give them: the atlas builder rounds each
+// up to a whole pixel, which blurs the difference between weights and spaces
+// small text unevenly.
+std::vector<std::pair<ImWchar, float>> exact_advances(const ImFont& font, const FontKey& key) {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    std::vector<std::pair<ImWchar, float>> out;
+    auto inter = assets::bytes("inter_variable");
+    if (!lib || inter.empty()) return out;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib, inter.data(), static_cast<FT_Long>(inter.size()), inter_face_index(key.weight), &face))
+        return out;
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;  // as the atlas builder sizes its faces
+    req.height = static_cast<FT_Long>(key.half_pixels / 2.f * 64);
+    if (FT_Request_Size(face, &req) == 0) {
+        out.reserve(font.Glyphs.Size);
+        for (const ImFontGlyph& g : font.Glyphs) {
+            const FT_UInt index = FT_Get_Char_Index(face, g.Codepoint);
+            if (index == 0) continue;  // a fallback font's glyph
+            if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            out.emplace_back(static_cast<ImWchar>(g.Codepoint), face->glyph->linearHoriAdvance / 65536.f);
+        }
+    }
+    FT_Done_Face(face);
+    return out;
 }
 
 bool gl_backend_active() {
@@ -128,7 +161,7 @@ ImFont* FontCache::add(const FontKey& key) {
         atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(fb.data()), static_cast<int>(fb.size()), px, &merge,
                                     k_fallback_ranges);
     }
-    baked_.push_back({key, font});
+    baked_.push_back({key, font, {}});
     return font;
 }
 
@@ -139,16 +172,34 @@ bool FontCache::between_frames() {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     for (const FontKey& k : wanted_) add(k);
     wanted_.clear();
+    atlas->Build();
+    restore_exact_advances();
     if (gl_backend_active() && atlas->TexID) {
         // The renderer's texture holds the old atlas: make a new one.
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
-    } else {
-        atlas->Build();
     }
     ++generation_;
     ui::kit::request_repaint();
     return true;
+}
+
+void FontCache::restore_exact_advances() {
+    for (Baked& b : baked_) {
+        if (b.exact.empty()) b.exact = exact_advances(*b.font, b.key);
+        ImFont& f = *b.font;
+        for (const auto& [cp, adv] : b.exact) {
+            if (ImFontGlyph* g = const_cast<ImFontGlyph*>(f.FindGlyphNoFallback(cp))) g->AdvanceX = adv;
+            if (static_cast<int>(cp) < f.IndexAdvanceX.Size) f.IndexAdvanceX[static_cast<int>(cp)] = adv;
+        }
+        if (ImFontGlyph* tab = const_cast<ImFontGlyph*>(f.FindGlyphNoFallback(U'\t'))) {
+            if (const ImFontGlyph* space = f.FindGlyphNoFallback(U' ')) {
+                tab->AdvanceX = space->AdvanceX * 4;  // as Dear ImGui makes its tab
+                if (f.IndexAdvanceX.Size > '\t') f.IndexAdvanceX['\t'] = tab->AdvanceX;
+            }
+        }
+        if (f.FallbackGlyph) f.FallbackAdvanceX = f.FallbackGlyph->AdvanceX;
+    }
 }
 
 ImFont* FontCache::bake(const FontSpec& spec) {

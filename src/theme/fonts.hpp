@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "theme/text_layout.hpp"
@@ -57,7 +58,11 @@ private:
     struct Baked {
         FontKey key;
         ImFont* font;
+        // Inter's unrounded advances for this face (codepoint, points x
+        // pixels per point), measured once and put back after every rebuild.
+        std::vector<std::pair<ImWchar, float>> exact;
     };
+    void restore_exact_advances();
     std::vector<Baked> baked_;
     std::vector<FontKey> wanted_;
     const ImFontAtlas* atlas_ = nullptr;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
+
 #include "theme/fonts.hpp"
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
@@ -72,12 +74,23 @@ TEST(FontCache, HeavierWeightsLayOutWider) {
     auto width = [](int w) { return layout(job("Hello world, weights differ", WHITE, 15, w), font_metrics()).width; };
     const float w400 = width(400), w600 = width(600), w800 = width(800);
     EXPECT_GT(w400, 100);
-    // Dear ImGui rounds advances to whole pixels, so only clear steps show.
     EXPECT_GT(w600, w400);
-    EXPECT_GT(w800, w400);
+    EXPECT_GT(w800, w600);
     // Sizes scale the advances.
     const float at30 = layout(job("Hello world, weights differ", WHITE, 30, 400), font_metrics()).width;
     EXPECT_NEAR(at30, 2 * w400, w400 * 0.05);
+}
+
+TEST(FontCache, AdvancesStayUnroundedAcrossRebuilds) {
+    Fonts ctx;
+    ImFont* f = fonts().bake({15, 400, false});
+    const float m = f->FindGlyph(U'M')->AdvanceX;
+    EXPECT_NE(m, std::round(m)) << "whole-pixel advances: the outlines' own were not put back";
+    EXPECT_FLOAT_EQ(f->IndexAdvanceX[U'M'], m);
+    fonts().bake({21, 500, false});  // rebuilds every face
+    EXPECT_FLOAT_EQ(f->FindGlyph(U'M')->AdvanceX, m);
+    EXPECT_FLOAT_EQ(f->IndexAdvanceX[U'M'], m);
+    EXPECT_FLOAT_EQ(f->FindGlyph(U'\t')->AdvanceX, 4 * f->FindGlyph(U' ')->AdvanceX);
 }
 
 TEST(FontCache, SymbolsInterLacksComeFromTheFallback) {
