@@ -170,11 +170,14 @@ bool FontCache::between_frames() {
     if (!owns_current_atlas()) bind_current();
     if (wanted_.empty()) return false;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    // Building clears the atlas's texture id: note first whether the renderer
+    // holds a texture of the old atlas.
+    const bool had_texture = gl_backend_active() && atlas->TexID;
     for (const FontKey& k : wanted_) add(k);
     wanted_.clear();
     atlas->Build();
     restore_exact_advances();
-    if (gl_backend_active() && atlas->TexID) {
+    if (had_texture) {
         // The renderer's texture holds the old atlas: make a new one.
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
