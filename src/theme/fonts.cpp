@@ -99,7 +99,7 @@ void FontCache::bind_current() {
     // happens to reuse the address is never handed a dead font.
     ImGuiContextHook hook;
     hook.Type = ImGuiContextHookType_Shutdown;
-    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { fonts().reset(); };
+    hook.Callback = [](ImGuiContext* ctx, ImGuiContextHook*) { fonts().forget(ctx->IO.Fonts); };
     ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
 }
 
@@ -209,6 +209,10 @@ ImFont* FontCache::bake(const FontSpec& spec) {
     ImFont* f = find(spec);
     between_frames();
     return find(spec) ? find(spec) : f;
+}
+
+void FontCache::forget(const ImFontAtlas* atlas) {
+    if (atlas == atlas_) reset();
 }
 
 void FontCache::reset() {

@@ -48,6 +48,8 @@ public:
     FontKey key_of(const FontSpec& spec) const;
     // Forgets every baked font (its context is gone).
     void reset();
+    // Forgets the fonts when they live in `atlas` (its context is going).
+    void forget(const ImFontAtlas* atlas);
     // Starts afresh on the current context's atlas.
     void bind_current();
 
