@@ -10,6 +10,7 @@
 #include "headless.hpp"
 #include "icons/glyph.hpp"
 #include "icons/texture_cache.hpp"
+#include "support/log_capture.hpp"
 
 namespace tarnwick::icons {
 namespace {
@@ -55,7 +56,8 @@ TEST(IconTextureCache, OneRasterisationPerIconAndSize) {
     EXPECT_NE(cache.get(Icon::Send, 24).texture, cache.get(Icon::Mail, 24).texture);
 }
 
-TEST(IconTextureCache, AFailureIsKeptAndNotRetried) {
+TEST(IconTextureCache, AFailureIsWarnedOnceKeptAndNotRetried) {
+    test::LogCapture log("icons");
     CountingMaker counter;
     counter.fail = true;
     TextureCache cache(counter.maker());
@@ -66,6 +68,9 @@ TEST(IconTextureCache, AFailureIsKeptAndNotRetried) {
     }
     EXPECT_EQ(cache.size(), 1u);
     EXPECT_TRUE(counter.sizes.empty());
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("warning: icon bell: no GPU today", 0), 0u) << lines[0];
 }
 
 TEST(IconTextureCache, ClearDestroysEachTextureOnce) {
