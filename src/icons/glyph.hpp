@@ -23,7 +23,8 @@ void brand_mark(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 tint);
 // The mark of the "Continue with Google" button, centred in the rectangle.
 void google_mark(ImDrawList* painter, ImVec2 min, ImVec2 max);
 
-// The toolkit's pixels per point (the framebuffer scale).
+// The toolkit's pixels per point: Dear ImGui's framebuffer scale, so a
+// change of display scale gives new pixel sizes and new textures.
 float pixels_per_point();
 
 }  // namespace tarnwick::icons

@@ -1,6 +1,7 @@
 // Icon textures by key ("bytes://icon-send-32.svg"): each icon is rasterised
 // once per pixel size and kept until the cache is cleared. Texture creation
-// sits behind `TextureMaker` so the cache runs without GL in tests.
+// sits behind `TextureMaker` so the cache runs without GL in tests. Main
+// thread only: rasterising happens in the call that first needs a size.
 #pragma once
 #include <imgui.h>
 
