@@ -42,8 +42,7 @@ TEST(ImGuiWideChars, CharactersAboveBmpSurviveTextBuffers) {
     ImGui::End();
     ImGui::Render();
     ImGui::NewFrame();
-    ImGui::End();  // closes the implicit debug window
-    ImGui::EndFrame();
+    ImGui::EndFrame();  // also ends the implicit debug window
     SUCCEED();
 }
 
