@@ -120,11 +120,21 @@ TEST_F(ScrollTest, ScrollIntoViewAlignsTheTarget) {
         const ImRect& r = s.rects[c.row];
         const ImRect& v = s.out.visible;
         std::string w = c.where;
-        if (w == "centre") EXPECT_NEAR(r.GetCenter().y, v.GetCenter().y, 0.5f) << "row " << c.row;
-        if (w == "top") EXPECT_NEAR(r.Min.y, v.Min.y, 0.5f) << "row " << c.row;
-        if (w == "bottom") EXPECT_NEAR(r.Max.y, v.Max.y, 0.5f) << "row " << c.row;
-        if (w == "start") EXPECT_FLOAT_EQ(s.out.offset, 0) << "row " << c.row;
-        if (w == "end") EXPECT_FLOAT_EQ(s.out.offset, s.max()) << "row " << c.row;
+        if (w == "centre") {
+            EXPECT_NEAR(r.GetCenter().y, v.GetCenter().y, 0.5f) << "row " << c.row;
+        }
+        if (w == "top") {
+            EXPECT_NEAR(r.Min.y, v.Min.y, 0.5f) << "row " << c.row;
+        }
+        if (w == "bottom") {
+            EXPECT_NEAR(r.Max.y, v.Max.y, 0.5f) << "row " << c.row;
+        }
+        if (w == "start") {
+            EXPECT_FLOAT_EQ(s.out.offset, 0) << "row " << c.row;
+        }
+        if (w == "end") {
+            EXPECT_FLOAT_EQ(s.out.offset, s.max()) << "row " << c.row;
+        }
     }
 }
 
