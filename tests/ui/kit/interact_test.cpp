@@ -1,5 +1,6 @@
 // Interaction on hand-drawn widgets and the widget log the tests read.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "support/driver.hpp"
 #include "ui/kit/interact.hpp"
@@ -86,6 +87,29 @@ TEST(Interact, TheLogHoldsExactlyTheLastFramesWidgetsInDrawingOrder) {
     EXPECT_EQ(kit::widget_log().size(), 3u);
     EXPECT_FALSE(d.find("Second"));
     EXPECT_FALSE(d.click("Second"));
+}
+
+TEST(Interact, HoverTextShowsAfterItsDelayOnly) {
+    test::Driver d;
+    bool tooltip = false;
+    d.set_screen([&] {
+        kit::begin_screen(kit::id_of("screen"));
+        auto r = kit::interact(kit::id_of("back"), kit::allocate({34, 34}), kit::Sense::Click, {kit::Role::Button, "Back"});
+        kit::hover_text(r, "Back", 0.5f);
+        kit::end_screen();
+        ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+        tooltip = w && w->Active;
+    });
+    d.frame();
+    d.move_to({17, 17});
+    d.frames(10);  // 1/6 s
+    EXPECT_FALSE(tooltip);
+    d.advance(0.5);
+    d.frames(2);
+    EXPECT_TRUE(tooltip);
+    d.move_to({200, 200});
+    d.frame();
+    EXPECT_FALSE(tooltip);
 }
 
 }  // namespace
