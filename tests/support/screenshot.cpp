@@ -1,6 +1,5 @@
 #include "support/screenshot.hpp"
 
-#include <dlfcn.h>
 #include <vips/vips.h>
 
 #include <cstdint>
@@ -8,17 +7,6 @@
 #include <unordered_set>
 
 namespace tarnwick::test {
-namespace {
-
-// Mesa's software driver is unloaded when the window closes, and what it
-// leaks at exit can then not be named for the leak checker's suppressions.
-// Keeping it loaded lets "leak:swrast_dri" match.
-[[maybe_unused]] const bool g_driver_pinned = [] {
-    return dlopen("swrast_dri.so", RTLD_LAZY | RTLD_NODELETE) != nullptr ||
-           dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE) != nullptr;
-}();
-
-}  // namespace
 
 bool write_png(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height,
                std::string& error) {
