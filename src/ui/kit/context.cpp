@@ -28,7 +28,10 @@ void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     k.wheel_next = 0;
 }
 
-void on_new_frame_done(ImGuiContext* ctx, ImGuiContextHook*) { note_events_left(ctx->InputEventsQueue.Size); }
+void on_new_frame_done(ImGuiContext* ctx, ImGuiContextHook*) {
+    note_events_left(ctx->InputEventsQueue.Size);
+    if (ctx->IO.MouseWheel != 0.f || ctx->IO.MouseWheelH != 0.f) registry().kits.at(ctx)->last_scroll = ctx->Time;
+}
 
 void on_end_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);

@@ -132,7 +132,7 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     const float wheel = ImGui::GetIO().MouseWheel;
     if (k.wheel_target == id && wheel != 0.f) {
         float base = want.value_or(current);
-        want = std::clamp(base - wheel * options.wheel_step, 0.f, max_offset(st));
+        want = std::clamp(base - wheel * k_wheel_points, 0.f, max_offset(st));
         st.animating = false;
         user = true;
     }
