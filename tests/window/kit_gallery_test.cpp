@@ -95,7 +95,7 @@ struct Gallery final : lib::Application {
         kit::begin_central(kit::id_of("central"), {.margin = kit::Margin::all(16)});
         kit::begin_row(kit::id_of("chips"), kit::RowLayout::Wrapping, {.spacing = 6});
         for (const char* c : {"wrapping", "rows", "of", "chips", "that", "continue", "on", "the", "next", "line",
-                              "when", "they", "do", "not", "fit"})
+                              "when", "they", "do", "not", "fit", "in", "the", "width", "left"})
             chip(c);
         kit::end_row();
         kit::space(10);
@@ -140,14 +140,14 @@ struct Gallery final : lib::Application {
         }
         // Foreground and tooltip layers, each clipped to its own rectangle.
         {
-            ImRect clip({vp->Size.x - 260, 80}, {vp->Size.x - 20, 110});
+            ImRect clip({vp->Size.x - 300, 200}, {vp->Size.x - 60, 230});
             kit::Clip c(kit::layer_list(kit::Layer::Foreground), clip);
             c.list->AddRectFilled({clip.Min.x - 40, clip.Min.y - 10}, {clip.Max.x + 40, clip.Max.y + 10},
                                   kit::to_draw(kit::rgba(0x34d399ff)), 8);
             c.list->AddText({clip.Min.x + 8, clip.Min.y + 6}, kit::to_draw(kit::k_black), "foreground layer (clipped)");
         }
         {
-            ImRect clip({vp->Size.x - 260, 116}, {vp->Size.x - 20, 140});
+            ImRect clip({vp->Size.x - 300, 236}, {vp->Size.x - 60, 260});
             kit::Clip c(kit::layer_list(kit::Layer::Tooltip), clip);
             c.list->AddRectFilled(clip.Min, clip.Max, kit::to_draw(kit::rgba(0x1b1838ff)), 6);
             c.list->AddText({clip.Min.x + 8, clip.Min.y + 4}, kit::to_draw(k_text), "tooltip layer");
