@@ -29,6 +29,12 @@ struct Open {
 
 std::vector<Open>& opened() {
     static thread_local std::vector<Open> stack;
+    // A frame left unfinished (a failed check) leaves nothing for the next.
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        stack.clear();
+        frame = ImGui::GetFrameCount();
+    }
     return stack;
 }
 
