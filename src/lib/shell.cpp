@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "lib/log.hpp"
+#include "theme/fonts.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/scale.hpp"
 
@@ -156,6 +157,8 @@ void Shell::frame(Application& app, bool present) {
     app.logic(*this);
     if (glfwWindowShouldClose(window_)) return;
 
+    // Fonts asked for last frame are baked here, never inside a frame.
+    theme::fonts_between_frames();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // The screens work in points: the window's pixels are converted once here.
