@@ -112,6 +112,7 @@ TEST(OAuthListener, ServesRequestsUntilOneCarriesTheRightState) {
     EXPECT_NE(got->find("Signed in"), std::string::npos);
     auto token = w.tokens.recv_for(5s);
     EXPECT_EQ(token, "tok en");
+    for (int i = 0; i < 500 && repaints == 0; ++i) std::this_thread::sleep_for(10ms);  // asked right after the send
     EXPECT_EQ(repaints, 1);
     // The listener closes after its token: later connections are refused.
     bool refused = false;

@@ -1,6 +1,7 @@
 #include "platform/notify.hpp"
 
 #include "platform/linux/glib_loop.hpp"
+#include "platform/linux/session_bus.hpp"
 
 #include <gio/gio.h>
 #include <libnotify/notify.h>
@@ -37,9 +38,10 @@ std::string take_error(GError* e) {
 
 // Loop thread only.
 std::optional<std::string> check_on_loop() {
+    std::string bus_error;
+    GDBusConnection* bus = glib::session_bus(bus_error);
+    if (!bus) return bus_error;
     GError* err = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-    if (!bus) return "no session bus: " + take_error(err);
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
         "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"), G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &err);

@@ -1,6 +1,7 @@
 #include "platform/tray.hpp"
 
 #include "platform/linux/glib_loop.hpp"
+#include "platform/linux/session_bus.hpp"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -85,9 +86,10 @@ std::optional<std::string> ensure_gtk() {
 }
 
 std::optional<std::string> check_tray_host() {
+    std::string bus_error;
+    GDBusConnection* bus = glib::session_bus(bus_error);
+    if (!bus) return bus_error;
     GError* err = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-    if (!bus) return "no session bus: " + take_error(err);
     GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                               "org.freedesktop.DBus", "NameHasOwner",
                                               g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
