@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(DesktopNotifier, PostsToTheBusServerAndReportsOnlyAClick) {
-    const auto& bus = testing::private_session_bus();
+    const auto& bus = test::private_session_bus();
     if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
     auto desktop = platform::desktop_notifier();
     auto previous = use_notifier(desktop);
@@ -23,7 +23,7 @@ TEST(DesktopNotifier, PostsToTheBusServerAndReportsOnlyAClick) {
     ASSERT_TRUE(missing) << "no server runs yet";
     EXPECT_NE(missing->find("no notification server"), std::string::npos) << *missing;
 
-    testing::FakeNotificationServer server(bus.address);
+    test::FakeNotificationServer server(bus.address);
     ASSERT_TRUE(server.ok()) << server.error();
     EXPECT_EQ(desktop->check(), std::nullopt);
 

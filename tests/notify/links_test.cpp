@@ -1,6 +1,6 @@
 #include "notify/links.hpp"
 
-#include "support/log_capture.hpp"
+#include "support/log_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using testing::LogCapture;
+using test::LogCapture;
 
 struct Link {
     const char* url;
@@ -90,7 +90,7 @@ TEST(Links, OpenerGetsOnlyAllowedLinksEachAsOneArgument) {
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(log.count_containing("refused to open"), static_cast<int>(std::size(links) - expected.size()));
+    EXPECT_EQ(test::count_containing(log, "refused to open"), static_cast<int>(std::size(links) - expected.size()));
 }
 
 TEST(Links, MissingOpenerIsLoggedNotFatal) {
@@ -98,7 +98,7 @@ TEST(Links, MissingOpenerIsLoggedNotFatal) {
     LogCapture log("notify");
     open_in_browser("https://example.com");
     set_link_opener(previous);
-    EXPECT_EQ(log.count_containing("could not open https://example.com: No such file or directory"), 1);
+    EXPECT_EQ(test::count_containing(log, "could not open https://example.com: No such file or directory"), 1);
 }
 
 }  // namespace

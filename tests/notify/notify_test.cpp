@@ -1,7 +1,7 @@
 #include "notify/notify.hpp"
 
 #include "support/fake_notifier.hpp"
-#include "support/log_capture.hpp"
+#include "support/log_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ namespace tarnwick::notify {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeNotifier;
-using testing::LogCapture;
+using test::FakeNotifier;
+using test::LogCapture;
 
 struct NotifyFake : ::testing::Test {
     std::shared_ptr<FakeNotifier> fake = std::make_shared<FakeNotifier>();
@@ -68,7 +68,7 @@ TEST_F(NotifyFake, NoServerMeansNotEnabledLoggedOnce) {
     LogCapture log("notify");
     fake->check_result = "no notification server on the session bus";
     request_permission();
-    ASSERT_TRUE(eventually([&] { return log.count_containing("not enabled") == 1; }));
+    ASSERT_TRUE(eventually([&] { return test::count_containing(log, "not enabled") == 1; }));
     request_permission();
     ASSERT_TRUE(eventually([&] { return fake->checks() == 2; }));
     std::this_thread::sleep_for(50ms);  // room for a wrong second line to show up
@@ -76,18 +76,18 @@ TEST_F(NotifyFake, NoServerMeansNotEnabledLoggedOnce) {
     message_received("a", "b", tx);
     message_received("c", "d", tx);
     EXPECT_TRUE(fake->notes().empty());
-    EXPECT_EQ(log.count_containing("notifications: not enabled: no notification server"), 1);
+    EXPECT_EQ(test::count_containing(log, "notifications: not enabled: no notification server"), 1);
 }
 
 TEST_F(NotifyFake, ServerPresentAllowsAndFailuresAreLoggedPerAttempt) {
     LogCapture log("notify");
     request_permission();
-    ASSERT_TRUE(eventually([&] { return log.count_containing("notifications: allowed") == 1; }));
+    ASSERT_TRUE(eventually([&] { return test::count_containing(log, "notifications: allowed") == 1; }));
     fake->post_failure = "server went away";
     auto [tx, rx] = make_channel<Activation>();
     message_received("a", "b", tx);
     message_received("a", "b", tx);
-    EXPECT_EQ(log.count_containing("could not show a notification: server went away"), 2);
+    EXPECT_EQ(test::count_containing(log, "could not show a notification: server went away"), 2);
 }
 
 }  // namespace

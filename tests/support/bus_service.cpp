@@ -4,7 +4,7 @@
 
 #include <future>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 namespace {
 
 void on_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
@@ -110,4 +110,4 @@ void BusService::run(std::string address) {
     g_main_context_unref(ctx);
 }
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

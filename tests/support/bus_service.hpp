@@ -12,7 +12,7 @@ typedef struct _GMainLoop GMainLoop;
 typedef struct _GMainContext GMainContext;
 typedef struct _GVariant GVariant;
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 class BusService {
 public:
@@ -49,4 +49,4 @@ private:
     std::promise<void>* run_ready_ = nullptr;
 };
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 namespace {
 
 constexpr const char* k_xml = R"(<node>
@@ -72,4 +72,4 @@ void FakeNotificationServer::dismiss(std::uint32_t id) {
     service_->emit("NotificationClosed", g_variant_new("(uu)", id, 2u));
 }
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

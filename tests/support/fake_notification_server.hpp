@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 class FakeNotificationServer {
 public:
@@ -42,4 +42,4 @@ private:
     std::unique_ptr<BusService> service_;  // last: stops before the rest goes
 };
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

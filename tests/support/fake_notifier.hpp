@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 class FakeNotifier final : public platform::Notifier {
 public:
@@ -62,4 +62,4 @@ private:
     int checks_ = 0;
 };
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 class FakeTrayHost final : public platform::TrayHost {
 public:
@@ -26,4 +26,4 @@ public:
     }
 };
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

@@ -1,8 +1,6 @@
-// Captures the log lines of one module while in scope, for tests that check
-// what was logged (and how often).
+// Collects what one module's logger writes while the object lives.
 #pragma once
-#include "lib/log.hpp"
-
+#include <spdlog/spdlog.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <memory>
@@ -10,38 +8,20 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 class LogCapture {
 public:
-    explicit LogCapture(std::string_view module)
-        : logger_(log::get(module)), sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
-        sink_->set_pattern("%l %v");
-        logger_->sinks().push_back(sink_);
-        level_ = logger_->level();
-        logger_->set_level(spdlog::level::debug);
-    }
-    ~LogCapture() {
-        auto& s = logger_->sinks();
-        std::erase(s, sink_);
-        logger_->set_level(level_);
-    }
+    explicit LogCapture(std::string_view module);
+    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
-
-    // Lines as "LEVEL message", oldest first.
-    std::vector<std::string> lines() const { return sink_->last_formatted(); }
-    int count_containing(std::string_view part) const {
-        int n = 0;
-        for (const auto& l : lines())
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
+    // "level: text" per line, oldest first.
+    std::vector<std::string> lines() const;
 
 private:
     std::shared_ptr<spdlog::logger> logger_;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-    spdlog::level::level_enum level_;
 };
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

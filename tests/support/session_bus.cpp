@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 namespace {
 
 pid_t g_daemon = -1;
@@ -79,4 +79,4 @@ const SessionBus& private_session_bus() {
     return bus;
 }
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

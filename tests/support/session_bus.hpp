@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 struct SessionBus {
     std::string address;  // empty when the daemon could not start
@@ -14,4 +14,4 @@ struct SessionBus {
 
 const SessionBus& private_session_bus();
 
-}  // namespace tarnwick::testing
+}  // namespace tarnwick::test

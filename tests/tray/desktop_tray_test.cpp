@@ -1,7 +1,7 @@
 #include "tray/tray.hpp"
 
 #include "support/bus_service.hpp"
-#include "support/log_capture.hpp"
+#include "support/log_count.hpp"
 #include "support/session_bus.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -37,7 +37,7 @@ constexpr const char* k_watcher_xml = R"(<node>
 struct FakeWatcher {
     std::mutex mutex;
     std::string item_bus, item_path;
-    testing::BusService service;
+    test::BusService service;
 
     explicit FakeWatcher(const std::string& address)
         : service(
@@ -126,16 +126,16 @@ bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); 
 
 TEST(DesktopTray, NoTrayHostGivesNoTray) {
     if (!have_display()) GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    const auto& bus = testing::private_session_bus();
+    const auto& bus = test::private_session_bus();
     if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
-    testing::LogCapture log("tray");
+    test::LogCapture log("tray");
     EXPECT_FALSE(Tray::create());
-    EXPECT_EQ(log.count_containing("no tray: no tray host"), 1);
+    EXPECT_EQ(test::count_containing(log, "no tray: no tray host"), 1);
 }
 
 TEST(DesktopTray, RegistersWithTheHostAndItsMenuSendsRequests) {
     if (!have_display()) GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    const auto& bus = testing::private_session_bus();
+    const auto& bus = test::private_session_bus();
     if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
     FakeWatcher watcher(bus.address);
     ASSERT_TRUE(watcher.service.ok()) << watcher.service.error();

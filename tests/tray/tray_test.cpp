@@ -1,7 +1,7 @@
 #include "tray/tray.hpp"
 
 #include "support/fake_tray_host.hpp"
-#include "support/log_capture.hpp"
+#include "support/log_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(Tray, PictureIsTheBuiltInRgbaIcon) {
 }
 
 TEST(Tray, AsksTheHostForTheIconAndMenu) {
-    testing::FakeTrayHost host;
+    test::FakeTrayHost host;
     auto tray = Tray::create(host, [] {});
     ASSERT_TRUE(tray);
     ASSERT_TRUE(host.spec);
@@ -54,7 +54,7 @@ TEST(Tray, AsksTheHostForTheIconAndMenu) {
 }
 
 TEST(Tray, EventsBecomeRequestsEachWithARepaint) {
-    testing::FakeTrayHost host;
+    test::FakeTrayHost host;
     std::atomic<int> repaints = 0;
     auto tray = Tray::create(host, [&] { ++repaints; });
     ASSERT_TRUE(tray);
@@ -77,15 +77,15 @@ TEST(Tray, EventsBecomeRequestsEachWithARepaint) {
 }
 
 TEST(Tray, NoHostMeansNoTrayAndALogLine) {
-    testing::FakeTrayHost host;
+    test::FakeTrayHost host;
     host.failure = "no tray host (no StatusNotifierWatcher on the session bus)";
-    testing::LogCapture log("tray");
+    test::LogCapture log("tray");
     EXPECT_FALSE(Tray::create(host, [] {}));
-    EXPECT_EQ(log.count_containing("no tray: no tray host"), 1);
+    EXPECT_EQ(test::count_containing(log, "no tray: no tray host"), 1);
 }
 
 TEST(Tray, ARequestAfterTheWindowIsGoneEndsItsThread) {
-    testing::FakeTrayHost host;
+    test::FakeTrayHost host;
     std::atomic<int> repaints = 0;
     auto tray = Tray::create(host, [&] { ++repaints; });
     ASSERT_TRUE(tray);
