@@ -1,10 +1,5 @@
-<<<<<<< HEAD
-// Naming the calling thread for debuggers and `top`. Linux keeps at most 15
-// bytes of a name, so longer names are cut; never fails the caller.
-=======
 // Names the calling thread for debuggers and `top`. The kernel keeps 15
 // bytes, so a longer name is cut rather than refused.
->>>>>>> main
 #pragma once
 #include <string_view>
 
