@@ -195,6 +195,8 @@ void append_escaped(std::string& out, std::string_view s) {
 
 }  // namespace
 
+Value Value::make_null() { return Value{}; }
+
 Value Value::make_bool(bool b) {
     Value v;
     v.kind = Kind::boolean;

@@ -48,7 +48,7 @@ struct Value {
 
     bool is_null() const { return kind == Kind::null; }
 
-    static Value make_null() { return Value{}; }
+    static Value make_null();
     static Value make_bool(bool b);
     static Value make_int(std::int64_t i);   // picks `unsigned_` for i >= 0, as the parser does
     static Value make_string(std::string s);
