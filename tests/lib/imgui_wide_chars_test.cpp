@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <string>
 
@@ -35,16 +36,21 @@ TEST(ImGuiWideChars, CharactersAboveBmpSurviveTextBuffers) {
     ImTextStrToUtf8(back, sizeof(back), wide, wide + n);
     EXPECT_EQ(text, std::string(back));
 
-    // And through an input field's text buffer, fed as typed characters.
-    ImGui::NewFrame();
-    ImGui::GetIO().AddInputCharacter(0x1F600);
-    ImGui::Begin("w");
-    ImGui::End();
-    ImGui::Render();
-    ImGui::NewFrame();
-    ImGui::End();  // closes the implicit debug window
-    ImGui::EndFrame();
-    SUCCEED();
+    // And through an input field's text buffer, typed as characters.
+    std::string field;
+    auto frame = [&](const char* typed) {
+        ImGui::NewFrame();
+        if (typed) ImGui::GetIO().AddInputCharactersUTF8(typed);
+        ImGui::Begin("w");
+        if (!typed) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##f", &field);
+        ImGui::End();
+        ImGui::Render();
+    };
+    frame(nullptr);
+    frame(text.c_str());
+    frame("");
+    EXPECT_EQ(field, text);
 }
 
 }  // namespace
