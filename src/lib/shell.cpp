@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "lib/log.hpp"
+#include "theme/fonts.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/scale.hpp"
 
 static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
 
@@ -155,8 +157,13 @@ void Shell::frame(Application& app, bool present) {
     app.logic(*this);
     if (glfwWindowShouldClose(window_)) return;
 
+    // Fonts asked for last frame are baked here, never inside a frame.
+    theme::fonts_between_frames();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // The screens work in points: the window's pixels are converted once here.
+    ui::kit::set_pixels_per_point(content_scale());
+    ui::kit::convert_input_to_points(ImGui::GetIO());
     ImGui::NewFrame();
     app.ui(*this);
     ImGui::Render();
