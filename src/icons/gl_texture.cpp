@@ -1,0 +1,57 @@
+#include "icons/gl_texture.hpp"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+namespace tarnwick::icons {
+namespace {
+
+std::optional<ImTextureID> create(const Image& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+        error = "empty picture";
+        return std::nullopt;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }  // start from a clean error flag: only this upload's failure counts
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    if (tex == 0) {
+        error = "no texture could be made";
+        return std::nullopt;
+    }
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    GLenum failure = glGetError();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    if (failure != GL_NO_ERROR) {
+        glDeleteTextures(1, &tex);
+        error = "the graphics driver refused the texture";
+        return std::nullopt;
+    }
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex));
+}
+
+void destroy(ImTextureID id) {
+    auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id));
+    glDeleteTextures(1, &tex);
+}
+
+}  // namespace
+
+TextureMaker gl_texture_maker() { return TextureMaker{&create, &destroy}; }
+
+}  // namespace tarnwick::icons
