@@ -33,31 +33,37 @@ Field<T> field(std::string_view key, const T& value) { return {key, value, false
 struct ClientMessage {
     struct Join {
         static constexpr std::string_view tag = "Join";
+        bool operator==(const Join&) const = default;
         std::string name;
         auto fields() const { return std::tuple{wire::field("name", name)}; }
     };
     struct Ping {
         static constexpr std::string_view tag = "Ping";
+        bool operator==(const Ping&) const = default;
         auto fields() const { return std::tuple{}; }
     };
     struct JoinRoom {
         static constexpr std::string_view tag = "JoinRoom";
+        bool operator==(const JoinRoom&) const = default;
         std::int32_t room_id = 0;
         std::optional<std::string> password;
         auto fields() const { return std::tuple{wire::field("room_id", room_id), wire::field("password", password)}; }
     };
     struct LeaveRoom {
         static constexpr std::string_view tag = "LeaveRoom";
+        bool operator==(const LeaveRoom&) const = default;
         auto fields() const { return std::tuple{}; }
     };
     struct Chat {
         static constexpr std::string_view tag = "Chat";
+        bool operator==(const Chat&) const = default;
         std::string message;
         std::optional<std::string> reply_to;
         auto fields() const { return std::tuple{wire::field("message", message), wire::field("reply_to", reply_to)}; }
     };
     struct FileMessage {
         static constexpr std::string_view tag = "FileMessage";
+        bool operator==(const FileMessage&) const = default;
         std::vector<std::int32_t> file_ids;
         std::optional<std::string> message;
         std::optional<std::string> reply_to;
@@ -67,23 +73,27 @@ struct ClientMessage {
     };
     struct Reaction {
         static constexpr std::string_view tag = "Reaction";
+        bool operator==(const Reaction&) const = default;
         std::string message_id;
         std::string emoji;
         auto fields() const { return std::tuple{wire::field("message_id", message_id), wire::field("emoji", emoji)}; }
     };
     struct EditMessage {
         static constexpr std::string_view tag = "EditMessage";
+        bool operator==(const EditMessage&) const = default;
         std::string message_id;
         std::string message;
         auto fields() const { return std::tuple{wire::field("message_id", message_id), wire::field("message", message)}; }
     };
     struct DeleteMessage {
         static constexpr std::string_view tag = "DeleteMessage";
+        bool operator==(const DeleteMessage&) const = default;
         std::string message_id;
         auto fields() const { return std::tuple{wire::field("message_id", message_id)}; }
     };
     struct EditPrivateMessage {
         static constexpr std::string_view tag = "EditPrivateMessage";
+        bool operator==(const EditPrivateMessage&) const = default;
         std::string to;
         std::string message_id;
         std::string message;
@@ -93,23 +103,27 @@ struct ClientMessage {
     };
     struct DeletePrivateMessage {
         static constexpr std::string_view tag = "DeletePrivateMessage";
+        bool operator==(const DeletePrivateMessage&) const = default;
         std::string to;
         std::string message_id;
         auto fields() const { return std::tuple{wire::field("to", to), wire::field("message_id", message_id)}; }
     };
     struct PinMessage {
         static constexpr std::string_view tag = "PinMessage";
+        bool operator==(const PinMessage&) const = default;
         std::string message_id;
         auto fields() const { return std::tuple{wire::field("message_id", message_id)}; }
     };
     struct MuteUser {
         static constexpr std::string_view tag = "MuteUser";
+        bool operator==(const MuteUser&) const = default;
         std::string target;
         bool muted = false;
         auto fields() const { return std::tuple{wire::field("target", target), wire::field("muted", muted)}; }
     };
     struct PrivateChat {
         static constexpr std::string_view tag = "PrivateChat";
+        bool operator==(const PrivateChat&) const = default;
         std::string to;
         std::string message;
         std::optional<std::string> id;
@@ -120,6 +134,7 @@ struct ClientMessage {
     };
     struct PrivateFile {
         static constexpr std::string_view tag = "PrivateFile";
+        bool operator==(const PrivateFile&) const = default;
         std::string to;
         std::vector<std::int32_t> file_ids;
         std::optional<std::string> message;
@@ -132,6 +147,7 @@ struct ClientMessage {
     };
     struct PrivateReaction {
         static constexpr std::string_view tag = "PrivateReaction";
+        bool operator==(const PrivateReaction&) const = default;
         std::string to;
         std::string message_id;
         std::string emoji;
@@ -141,43 +157,51 @@ struct ClientMessage {
     };
     struct GetPrivateHistory {
         static constexpr std::string_view tag = "GetPrivateHistory";
+        bool operator==(const GetPrivateHistory&) const = default;
         std::string peer_id;
         auto fields() const { return std::tuple{wire::field("peer_id", peer_id)}; }
     };
     struct MarkPrivateRead {
         static constexpr std::string_view tag = "MarkPrivateRead";
+        bool operator==(const MarkPrivateRead&) const = default;
         std::string peer_id;
         auto fields() const { return std::tuple{wire::field("peer_id", peer_id)}; }
     };
     struct Presence {
         static constexpr std::string_view tag = "Presence";
+        bool operator==(const Presence&) const = default;
         bool active = false;
         std::optional<std::uint32_t> ttl_secs;  // the client never fills it; written as null
         auto fields() const { return std::tuple{wire::field("active", active), wire::field("ttl_secs", ttl_secs)}; }
     };
     struct CallInvite {
         static constexpr std::string_view tag = "CallInvite";
+        bool operator==(const CallInvite&) const = default;
         std::string to;
         std::string call_id;
         auto fields() const { return std::tuple{wire::field("to", to), wire::field("call_id", call_id)}; }
     };
     struct CallAccept {
         static constexpr std::string_view tag = "CallAccept";
+        bool operator==(const CallAccept&) const = default;
         std::string call_id;
         auto fields() const { return std::tuple{wire::field("call_id", call_id)}; }
     };
     struct CallReject {
         static constexpr std::string_view tag = "CallReject";
+        bool operator==(const CallReject&) const = default;
         std::string call_id;
         auto fields() const { return std::tuple{wire::field("call_id", call_id)}; }
     };
     struct CallHangup {
         static constexpr std::string_view tag = "CallHangup";
+        bool operator==(const CallHangup&) const = default;
         std::string call_id;
         auto fields() const { return std::tuple{wire::field("call_id", call_id)}; }
     };
     struct CallSignal {
         static constexpr std::string_view tag = "CallSignal";
+        bool operator==(const CallSignal&) const = default;
         std::string call_id;
         std::string kind;
         nlohmann::json data;
@@ -185,6 +209,7 @@ struct ClientMessage {
     };
     struct CallDiag {
         static constexpr std::string_view tag = "CallDiag";
+        bool operator==(const CallDiag&) const = default;
         std::string call_id;
         std::string event;
         nlohmann::json data;
@@ -194,11 +219,13 @@ struct ClientMessage {
     };
     struct CallResume {
         static constexpr std::string_view tag = "CallResume";
+        bool operator==(const CallResume&) const = default;
         std::string call_id;
         auto fields() const { return std::tuple{wire::field("call_id", call_id)}; }
     };
     struct Typing {
         static constexpr std::string_view tag = "Typing";
+        bool operator==(const Typing&) const = default;
         std::optional<std::string> to;  // the partner in a private conversation; none in a room
         auto fields() const { return std::tuple{wire::Field<std::optional<std::string>>{"to", to, true}}; }
     };
@@ -209,9 +236,14 @@ struct ClientMessage {
                               PrivateReaction, GetPrivateHistory, MarkPrivateRead, Presence, CallInvite, CallAccept,
                               CallReject, CallHangup, CallSignal, CallDiag, CallResume, Typing>;
     Kind kind;
+    bool operator==(const ClientMessage&) const = default;
 
+    template <typename K, typename... Ks>
+    static constexpr bool one_of(const std::variant<Ks...>*) { return (std::is_same_v<K, Ks> || ...); }
+
+    // Only the kinds themselves convert, never a bare text or number.
     template <typename K>
-        requires(!std::is_same_v<std::remove_cvref_t<K>, ClientMessage> && std::is_constructible_v<Kind, K &&>)
+        requires(one_of<std::remove_cvref_t<K>>(static_cast<const Kind*>(nullptr)))
     ClientMessage(K&& k) : kind(std::forward<K>(k)) {}  // NOLINT: a kind is a message
 
     template <typename K>

@@ -10,6 +10,10 @@ namespace {
 
 using M = ClientMessage;
 
+// A message is built from one of its kinds, never from a bare text.
+static_assert(std::is_convertible_v<M::Ping, ClientMessage>);
+static_assert(!std::is_convertible_v<const char*, ClientMessage>);
+
 struct Golden {
     ClientMessage message;
     std::string_view text;
@@ -81,6 +85,14 @@ TEST(ClientMessageWriter, TagIsTheTypeMember) {
         EXPECT_EQ(parsed.at("type").get<std::string>(), tag(message));
         EXPECT_TRUE(text.starts_with(R"({"type":")")) << text;
     }
+}
+
+TEST(ClientMessage, ComparesKindAndFields) {
+    EXPECT_EQ(ClientMessage(M::Typing{"db-7"}), ClientMessage(M::Typing{"db-7"}));
+    EXPECT_NE(ClientMessage(M::Typing{"db-7"}), ClientMessage(M::Typing{}));
+    EXPECT_NE(ClientMessage(M::CallAccept{"c-1"}), ClientMessage(M::CallReject{"c-1"}));
+    EXPECT_TRUE(ClientMessage(M::Ping{}).is<M::Ping>());
+    EXPECT_EQ(ClientMessage(M::Chat{"x", "r"}).get_if<M::Chat>()->reply_to, "r");
 }
 
 TEST(ClientMessageWriter, AppendsToWhatTheBufferHolds) {
