@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "icons/gl_texture.hpp"
 #include "lib/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/fonts.hpp"
@@ -42,6 +43,29 @@ namespace kit = ui::kit;
 using icons::Icon;
 
 const char* const k_names[] = {"midnight", "light", "graphite", "paper"};
+
+// A 2:1 picture (a horizontal gradient with a dark centre square) for the
+// round picture: the circle shows its centred square.
+struct Pictures final : kit::PictureSource {
+    std::optional<kit::Picture> picture;
+    void request(std::string_view) override {
+        if (picture) return;
+        icons::Image img;
+        img.width = 96;
+        img.height = 48;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const bool centre = x >= 24 && x < 72 && (x - 48) * (x - 48) + (y - 24) * (y - 24) < 300;
+                const auto t = static_cast<unsigned char>(x * 255 / (img.width - 1));
+                img.rgba.insert(img.rgba.end(), {centre ? (unsigned char)30 : t, (unsigned char)(centre ? 30 : 140),
+                                                 static_cast<unsigned char>(centre ? 60 : 255 - t), 255});
+            }
+        std::string error;
+        if (auto tex = icons::gl_texture_maker().create(img, error)) picture = kit::Picture{*tex, {96, 48}};
+    }
+    std::optional<kit::Picture> find(std::string_view) const override { return picture; }
+};
+Pictures g_pictures;
 
 struct State {
     std::string search, email = "ann@example.com", password = "hunter22",
@@ -146,6 +170,17 @@ void right_column(int i) {
     ui::round_button(Icon::PhoneOff, 52, p.danger, kit::k_white, "End");
     ui::round_button(Icon::Speaker, 52, p.control_bg, p.text, "Speaker");
     kit::end_row();
+    kit::space(8);
+    const ImRect avatars = kit::allocate({kit::available().x, 40});
+    ImDrawList* adl = ImGui::GetWindowDrawList();
+    kit::paint_avatar(g_pictures, adl, {avatars.Min, {avatars.Min.x + 40, avatars.Min.y + 40}}, "db-9", "Pic Ture",
+                      "/avatars/9.png");
+    const char* names[] = {"Ann Lee", "Bo", "Zoë Çelik", "", "Max"};
+    for (int k = 0; k < 5; ++k) {
+        const float x = avatars.Min.x + 50 + k * 48;
+        kit::paint_avatar(g_pictures, adl, {{x, avatars.Min.y}, {x + 40, avatars.Min.y + 40}},
+                          std::string("db-") + std::to_string(k + 20), names[k], std::nullopt);
+    }
 }
 
 struct Gallery final : lib::Application {
