@@ -155,13 +155,14 @@ void right_column(int i) {
         const char* names[] = {"Ann Lee", "Bo", "Chiara Rossi-Lombardi"};
         const char* keys[] = {"db-1", "db-2", "db-3"};
         for (int k = 0; k < 3; ++k) {
-            const ImRect row = kit::allocate({kit::available().x, 26});
-            kit::paint_initials(ImGui::GetWindowDrawList(), {{row.Min.x, row.Min.y + 1}, {row.Min.x + 24, row.Min.y + 25}},
-                                keys[k], names[k]);
-            ImGui::SetCursorScreenPos({row.Min.x + 32, row.Min.y + 5});
+            const float right = ImGui::GetCursorScreenPos().x + kit::available().x;
+            kit::begin_row(kit::id_of(kit::id_of("member"), "row", k), kit::RowLayout::LeftToRight,
+                           {.spacing = 8, .height = 28});
+            const ImRect pic = kit::allocate({24, 24});
+            kit::paint_initials(ImGui::GetWindowDrawList(), pic, keys[k], names[k]);
             kit::text_line(names[k], p.text, 14, 500, 150);
-            if (k == 0) kit::paint_new_chip(ImGui::GetWindowDrawList(), row.Max.x, row.GetCenter().y);
-            ImGui::SetCursorScreenPos({row.Min.x, row.Max.y + 2});
+            if (k == 0) kit::paint_new_chip(ImGui::GetWindowDrawList(), right, pic.GetCenter().y);
+            kit::end_row();
         }
     });
     ImGui::SetCursorScreenPos({c0.x, card.Max.y + 16});
