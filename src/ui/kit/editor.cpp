@@ -41,6 +41,7 @@ struct EditorState {
     bool dragging = false;
     bool active = false;  // held the focus at the end of its last frame
     std::optional<EditCursor> pending;
+    bool placed = false;  // the cursor was put somewhere (by the user or from outside)
     int last_frame = 0;
     float last_height = -1;
 };
@@ -180,6 +181,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     if (st.pending) {
         st.edit.set_cursor(st.pending->cursor, st.pending->anchor);
         st.pending.reset();
+        st.placed = true;
     }
     st.edit.set_limit(o.max_chars);
 
@@ -218,6 +220,9 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
 
     if (take_focus_request(id)) {
         if (g.ActiveId != id) activate();
+        // A field focused from outside for the first time continues its text.
+        if (!st.placed) st.edit.set_cursor(st.edit.text().size());
+        st.placed = true;
     }
     const bool pressed_here = hovered && io.MouseClicked[0];
     if (pressed_here) {
@@ -227,6 +232,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
         if (io.MouseClickedCount[0] >= 2 && !io.KeyShift) st.edit.select_word_at(mx, my);
         else st.edit.click(mx, my, io.KeyShift);
         st.dragging = true;
+        st.placed = true;
         moved_by_pointer = true;
         ImGui::SetKeyOwner(ImGuiKey_MouseLeft, id);
     } else if (g.ActiveId == id && io.MouseClicked[0]) {

@@ -302,6 +302,37 @@ TEST(Editor, CursorSetFromOutside) {
     EXPECT_EQ(f.text, "xy");
 }
 
+TEST(Editor, AFieldFocusedFromOutsideContinuesItsText) {
+    EditFixture f;
+    f.text = "draft";
+    f.d.frame();
+    f.focus();
+    f.d.type_text("!");
+    EXPECT_EQ(f.text, "draft!");
+    // Later focus requests keep the cursor where the user left it.
+    f.d.press(ImGuiKey_Home);
+    f.d.press(ImGuiKey_Escape);
+    EXPECT_FALSE(kit::has_focus(f.id));
+    f.focus();
+    f.d.type_text(">");
+    EXPECT_EQ(f.text, ">draft!");
+}
+
+TEST(Editor, ALongSingleLineScrollsToKeepTheCursorInView) {
+    EditFixture f;
+    f.options.width = 60;
+    f.focus();
+    f.d.type_text("the quick brown fox jumps over the lazy dog");
+    const ImRect r = f.entry().rect;
+    EXPECT_EQ(r.GetWidth(), 60.f);
+    // The end of the text is in view: a press at the right edge lands near it.
+    f.d.press_at({r.Max.x - 1, r.GetCenter().y});
+    EXPECT_GE(f.cursor(), 38u);
+    f.d.press(ImGuiKey_Home);
+    f.d.press_at({r.Min.x + 1, r.GetCenter().y});
+    EXPECT_EQ(f.cursor(), 0u);
+}
+
 TEST(Editor, MultiLineGrowsToItsCapThenScrollsInside) {
     EditFixture f;
     f.options.multiline = true;
