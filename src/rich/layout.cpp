@@ -213,8 +213,9 @@ std::optional<Hit> Laid::paint(Pictures& pictures, ImDrawList* dl, const Style& 
                 !hovered ? style.link : style.link == theme::WHITE ? theme::WHITE : p.accent_line;
             if (dl) {
                 for (const theme::Rect& r : rs) {
-                    const float y = std::round((r.y0 + r.y1) / 2 + 0.36f * style.size + 2) + 0.5f;
-                    dl->AddLine({r.x0, y}, {r.x1, y}, ui::kit::to_draw(under), 1);
+                    // On a pixel row's centre: Dear ImGui adds the half pixel itself.
+                    const float y = std::round((r.y0 + r.y1) / 2 + 0.36f * style.size + 2);
+                    dl->AddLine({r.x0 - 0.5f, y}, {r.x1 - 0.5f, y}, ui::kit::to_draw(under), 1);
                 }
             }
             if (hovered) hit = Hit{Hit::Link, s.seg.text};
