@@ -65,6 +65,52 @@ bool in_table(std::string_view key) {
     return std::binary_search(keys.begin(), keys.end(), key);
 }
 
+// What the table allows, found once from the keys: the code points keys
+// start with, and the most parts a key has. Candidates that cannot match
+// are dropped without building keys, so text in scripts above U+2000 costs
+// one search per character.
+struct TableFacts {
+    std::vector<char32_t> firsts;  // sorted
+    std::size_t max_parts = 0;
+};
+
+const TableFacts& facts() {
+    static const TableFacts f = [] {
+        TableFacts t;
+        for (std::string_view key : emoji_keys()) {
+            char32_t first = 0;
+            std::size_t i = 0;
+            for (; i < key.size() && key[i] != '-'; ++i)
+                first = first * 16 + static_cast<char32_t>(key[i] <= '9' ? key[i] - '0' : key[i] - 'a' + 10);
+            t.firsts.push_back(first);
+            t.max_parts = std::max<std::size_t>(t.max_parts, 1 + std::count(key.begin(), key.end(), '-'));
+        }
+        std::sort(t.firsts.begin(), t.firsts.end());
+        t.firsts.erase(std::unique(t.firsts.begin(), t.firsts.end()), t.firsts.end());
+        return t;
+    }();
+    return f;
+}
+
+// Whether some length of the candidate could have a key.
+bool may_match(std::u32string_view run) {
+    for (char32_t c : run) {
+        if (c == 0xFE0F) continue;
+        if (is_skin_tone(c)) return true;  // its key, if any, starts later
+        const auto& firsts = facts().firsts;
+        return std::binary_search(firsts.begin(), firsts.end(), c);
+    }
+    return false;
+}
+
+// Parts left once selectors and skin tones are gone: a length with more
+// than any key has can be skipped.
+std::size_t toneless_parts(std::u32string_view run) {
+    std::size_t n = 0;
+    for (char32_t c : run) n += c != 0xFE0F && !is_skin_tone(c);
+    return n;
+}
+
 void add_text(std::vector<Seg>& out, std::string_view text) {
     if (!text.empty()) out.push_back(text_seg(std::string(text)));
 }
@@ -136,8 +182,10 @@ void emojify(std::string_view text, std::vector<Seg>& out) {
         run.clear();
         for (std::size_t k = 0; k < len; ++k) run.push_back(cs[i + k].ch);
         std::optional<std::string> key;
+        if (!may_match(run)) len = 0;
         for (; len > 0; --len) {
             if (run[len - 1] == 0x200D) continue;
+            if (toneless_parts(std::u32string_view(run).substr(0, len)) > facts().max_parts) continue;
             if ((key = emoji_key(std::u32string_view(run).substr(0, len)))) break;
         }
         if (!key) {
