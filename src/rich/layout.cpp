@@ -191,6 +191,8 @@ std::optional<Hit> Laid::paint(Pictures& pictures, ImDrawList* dl, const Style& 
                                std::optional<ImVec2> pointer) const {
     std::optional<Hit> hit;
     if (!galley) return hit;
+    // The glyphs land on whole pixels; pills, underlines and hits follow them.
+    origin = {std::floor(origin.x), std::floor(origin.y)};
     const theme::Palette& p = theme::active();
     // Pills first, so the text lies on them.
     for (const Span& s : spans) {
