@@ -99,28 +99,30 @@ struct Owner {
     }
 };
 
-TEST(Clipboard, ReadsTheLocalFilesOfACopiedFileList) {
-    Owner owner("files");
-    ASSERT_GT(owner.pid, 0);
+// One test, not two: the display has one clipboard, and tests running side
+// by side would take it from each other.
+TEST(Clipboard, ReadsACopiedFileListThenACopiedPicture) {
     auto* board = platform::clipboard();
     ASSERT_NE(board, nullptr);
-    auto files = board->files();
-    ASSERT_TRUE(files);
-    EXPECT_EQ(*files, (std::vector<std::filesystem::path>{"/etc/hostname", "/tmp/a b.txt"}));
-    EXPECT_FALSE(board->picture());
-}
-
-TEST(Clipboard, ReadsACopiedPictureAsRgbaPixels) {
-    Owner owner("picture");
-    ASSERT_GT(owner.pid, 0);
-    auto* board = platform::clipboard();
-    ASSERT_NE(board, nullptr);
-    auto picture = board->picture();
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, k_w);
-    EXPECT_EQ(picture->height, k_h);
-    EXPECT_EQ(picture->rgba, owner_pixels());
-    EXPECT_FALSE(board->files());
+    {
+        Owner owner("files");
+        ASSERT_GT(owner.pid, 0);
+        auto files = board->files();
+        ASSERT_TRUE(files);
+        // Only local files; the web address is left out, the escape undone.
+        EXPECT_EQ(*files, (std::vector<std::filesystem::path>{"/etc/hostname", "/tmp/a b.txt"}));
+        EXPECT_FALSE(board->picture());
+    }
+    {
+        Owner owner("picture");
+        ASSERT_GT(owner.pid, 0);
+        auto picture = board->picture();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, k_w);
+        EXPECT_EQ(picture->height, k_h);
+        EXPECT_EQ(picture->rgba, owner_pixels());
+        EXPECT_FALSE(board->files());
+    }
 }
 
 }  // namespace
