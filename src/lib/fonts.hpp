@@ -1,15 +1,15 @@
-// The interface font: Inter's variable build, embedded; weights through its
-// named instances (100 to 900 in steps of 100).
+// Older entry points to the interface font, kept for callers that only need
+// one face; the font cache in theme/fonts.hpp is the real owner.
 #pragma once
 #include <imgui.h>
 
 namespace tarnwick::lib {
 
-// The FreeType face index of the named instance nearest to `weight`.
+// The FreeType face index of Inter's named instance nearest to `weight`.
 int inter_face_index(int weight);
 
-// Adds Inter at `pixels` and `weight` to the current context's atlas; nothing
-// when the embedded font is missing (Dear ImGui's own font stands in).
+// Bakes Inter at `pixels` and `weight` into the current context's atlas (between
+// frames) and returns it; nothing when the embedded font is missing.
 ImFont* add_inter(float pixels, int weight);
 
 }  // namespace tarnwick::lib

@@ -2,9 +2,9 @@
 
 #include <imgui.h>
 
-#include "lib/fonts.hpp"
 #include "lib/log.hpp"
 #include "lib/shell.hpp"
+#include "theme/theme.hpp"
 #include "ui/splash.hpp"
 
 namespace tarnwick::lib {
@@ -29,7 +29,7 @@ int run(const WindowOptions& options) {
         log::get("")->error("{}", error);
         return 1;
     }
-    add_inter(15.f * shell->content_scale(), 400);
+    theme::apply();
     SplashApp app;
     return shell->run(app);
 }

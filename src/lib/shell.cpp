@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "lib/log.hpp"
+#include "theme/fonts.hpp"
 #include "ui/kit/repaint.hpp"
 
 static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
@@ -155,6 +156,8 @@ void Shell::frame(Application& app, bool present) {
     app.logic(*this);
     if (glfwWindowShouldClose(window_)) return;
 
+    // Fonts asked for last frame are baked here, never inside a frame.
+    theme::fonts_between_frames();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();

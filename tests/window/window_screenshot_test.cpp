@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "lib/fonts.hpp"
 #include "lib/shell.hpp"
 #include "support/screenshot.hpp"
+#include "theme/theme.hpp"
 #include "ui/splash.hpp"
 
 namespace tarnwick {
@@ -23,7 +23,7 @@ TEST(Window, OpensAndDrawsTheSplash) {
     std::string error;
     auto shell = lib::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
-    lib::add_inter(15.f, 400);
+    theme::apply();
     SplashOnly app;
     for (int i = 0; i < 3; ++i) shell->frame(app, /*present=*/i < 2);
     int w = 0, h = 0;

@@ -34,8 +34,15 @@ void request_repaint() {
 void repaint_after(Clock::duration delay) {
     auto& s = state();
     auto at = Clock::now() + delay;
-    std::lock_guard lock(s.mutex);
-    if (!s.deadline || at < *s.deadline) s.deadline = at;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.deadline && *s.deadline <= at) return;
+        s.deadline = at;
+        waker = s.waker;
+    }
+    // A loop already asleep waits for the old deadline: wake it to wait anew.
+    if (waker) waker();
 }
 
 std::optional<Clock::time_point> next_deadline() {

@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 // exists (tests, headless) it only marks a repaint as wanted.
 void request_repaint();
 
-// Main thread: draw again once `delay` has passed; the earliest deadline wins.
+// Any thread: draw again once `delay` has passed; the earliest deadline wins.
 void repaint_after(Clock::duration delay);
 
 // The loop's side: the deadline to wait for (nothing: wait for input), and

@@ -1,0 +1,274 @@
+#include "theme/fonts.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui_freetype.h>
+#include <imgui_internal.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "lib/assets.hpp"
+#include "lib/log.hpp"
+#include "ui/kit/repaint.hpp"
+#include "ui/kit/scale.hpp"
+
+namespace tarnwick::theme {
+namespace {
+
+constexpr const char* k_fallback_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Kept short: every rebuild bakes every range of every face again.
+// Inter: Latin with its extensions, Greek, Cyrillic, punctuation, currency,
+// letter-like signs, arrows, mathematics, shapes.
+const ImWchar k_inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0, 0x20CF,
+                                  0x2100, 0x215F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0};
+// DejaVu Sans only fills gaps (merged glyphs never replace Inter's): arrows,
+// mathematics, technical signs, shapes, symbols and dingbats.
+const ImWchar k_fallback_ranges[] = {0x2190, 0x23FF, 0x25A0, 0x27BF, 0};
+
+const std::vector<unsigned char>& fallback_bytes() {
+    static const std::vector<unsigned char> bytes = [] {
+        std::ifstream in(k_fallback_path, std::ios::binary);
+        std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (b.empty()) log::get("theme")->warn("no symbol fallback font at {}; symbols Inter lacks show as boxes",
+                                              k_fallback_path);
+        return b;
+    }();
+    return bytes;
+}
+
+// Inter's advances as the outlines give them: the atlas builder rounds each
+// up to a whole pixel, which blurs the difference between weights and spaces
+// small text unevenly.
+std::vector<std::pair<ImWchar, float>> exact_advances(const ImFont& font, const FontKey& key) {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    std::vector<std::pair<ImWchar, float>> out;
+    auto inter = assets::bytes("inter_variable");
+    if (!lib || inter.empty()) return out;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib, inter.data(), static_cast<FT_Long>(inter.size()), inter_face_index(key.weight), &face))
+        return out;
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;  // as the atlas builder sizes its faces
+    req.height = static_cast<FT_Long>(key.half_pixels / 2.f * 64);
+    if (FT_Request_Size(face, &req) == 0) {
+        out.reserve(font.Glyphs.Size);
+        for (const ImFontGlyph& g : font.Glyphs) {
+            const FT_UInt index = FT_Get_Char_Index(face, g.Codepoint);
+            if (index == 0) continue;  // a fallback font's glyph
+            if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            out.emplace_back(static_cast<ImWchar>(g.Codepoint), face->glyph->linearHoriAdvance / 65536.f);
+        }
+    }
+    FT_Done_Face(face);
+    return out;
+}
+
+bool gl_backend_active() {
+    const char* name = ImGui::GetIO().BackendRendererName;
+    return name && std::strcmp(name, "imgui_impl_opengl3") == 0;
+}
+
+}  // namespace
+
+int snap_weight(int weight) {
+    return static_cast<int>(std::lround(std::clamp(weight, 100, 900) / 100.0)) * 100;
+}
+
+int inter_face_index(int weight) { return (snap_weight(weight) / 100) << 16; }
+
+FontKey FontCache::key_of(const FontSpec& spec) const {
+    const int half = static_cast<int>(std::lround(ui::kit::font_pixels(std::max(spec.size, 1.f)) * 2));
+    return {snap_weight(spec.weight), std::max(half, 2), spec.italics};
+}
+
+void FontCache::bind_current() {
+    reset();
+    atlas_ = ImGui::GetIO().Fonts;
+    // Forget the fonts when their context goes, so a later context that
+    // happens to reuse the address is never handed a dead font.
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { fonts().reset(); };
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+}
+
+bool FontCache::owns_current_atlas() const {
+    return ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas_;
+}
+
+ImFont* FontCache::find(const FontSpec& spec) {
+    if (!ImGui::GetCurrentContext()) return nullptr;
+    if (!owns_current_atlas()) bind_current();
+    if (ui::kit::pixels_per_point() != ppp_seen_) {
+        // Other pixel sizes: what was laid out must be measured again.
+        ppp_seen_ = ui::kit::pixels_per_point();
+        ++generation_;
+    }
+    const FontKey key = key_of(spec);
+    for (const Baked& b : baked_)
+        if (b.key == key) return b.font;
+    if (std::find(wanted_.begin(), wanted_.end(), key) == wanted_.end()) {
+        wanted_.push_back(key);
+        ui::kit::request_repaint();
+    }
+    // Nearest stand-in for this frame: same italics first, then weight, then size.
+    ImFont* best = nullptr;
+    long best_cost = 0;
+    for (const Baked& b : baked_) {
+        long cost = (b.key.italics != key.italics ? 1'000'000L : 0) + std::abs(b.key.weight - key.weight) * 100L +
+                    std::abs(b.key.half_pixels - key.half_pixels);
+        if (!best || cost < best_cost) best = b.font, best_cost = cost;
+    }
+    return best ? best : (ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0]);
+}
+
+ImFont* FontCache::add(const FontKey& key) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    IM_ASSERT(!atlas->Locked && "fonts are baked between frames only");
+    auto inter = assets::bytes("inter_variable");
+    if (inter.empty()) return nullptr;
+    const float px = key.half_pixels / 2.f;
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;  // the bytes live in the binary
+    cfg.FontNo = inter_face_index(key.weight);
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting;
+    if (key.italics) cfg.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_Oblique;
+    std::snprintf(cfg.Name, sizeof(cfg.Name), "Inter %d%s %.1fpx", key.weight, key.italics ? " italic" : "", px);
+    ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(inter.data()), static_cast<int>(inter.size()),
+                                               px, &cfg, k_inter_ranges);
+    if (!font) return nullptr;
+    const auto& fb = fallback_bytes();
+    if (!fb.empty()) {
+        ImFontConfig merge;
+        merge.MergeMode = true;
+        merge.FontDataOwnedByAtlas = false;
+        merge.OversampleH = 1;
+        merge.OversampleV = 1;
+        merge.FontBuilderFlags = cfg.FontBuilderFlags | (key.weight >= 600 ? ImGuiFreeTypeBuilderFlags_Bold : 0);
+        atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(fb.data()), static_cast<int>(fb.size()), px, &merge,
+                                    k_fallback_ranges);
+    }
+    baked_.push_back({key, font, {}});
+    return font;
+}
+
+bool FontCache::between_frames() {
+    if (!ImGui::GetCurrentContext()) return false;
+    if (!owns_current_atlas()) bind_current();
+    if (wanted_.empty()) return false;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    // Building clears the atlas's texture id: note first whether the renderer
+    // holds a texture of the old atlas.
+    const bool had_texture = gl_backend_active() && atlas->TexID;
+    for (const FontKey& k : wanted_) add(k);
+    wanted_.clear();
+    atlas->Build();
+    restore_exact_advances();
+    if (had_texture) {
+        // The renderer's texture holds the old atlas: make a new one.
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ++generation_;
+    ui::kit::request_repaint();
+    return true;
+}
+
+void FontCache::restore_exact_advances() {
+    for (Baked& b : baked_) {
+        if (b.exact.empty()) b.exact = exact_advances(*b.font, b.key);
+        ImFont& f = *b.font;
+        for (const auto& [cp, adv] : b.exact) {
+            if (ImFontGlyph* g = const_cast<ImFontGlyph*>(f.FindGlyphNoFallback(cp))) g->AdvanceX = adv;
+            if (static_cast<int>(cp) < f.IndexAdvanceX.Size) f.IndexAdvanceX[static_cast<int>(cp)] = adv;
+        }
+        if (ImFontGlyph* tab = const_cast<ImFontGlyph*>(f.FindGlyphNoFallback(U'\t'))) {
+            if (const ImFontGlyph* space = f.FindGlyphNoFallback(U' ')) {
+                tab->AdvanceX = space->AdvanceX * 4;  // as Dear ImGui makes its tab
+                if (f.IndexAdvanceX.Size > '\t') f.IndexAdvanceX['\t'] = tab->AdvanceX;
+            }
+        }
+        if (f.FallbackGlyph) f.FallbackAdvanceX = f.FallbackGlyph->AdvanceX;
+    }
+}
+
+ImFont* FontCache::bake(const FontSpec& spec) {
+    ImFont* f = find(spec);
+    between_frames();
+    return find(spec) ? find(spec) : f;
+}
+
+void FontCache::reset() {
+    baked_.clear();
+    wanted_.clear();
+    atlas_ = nullptr;
+    ++generation_;
+}
+
+FontCache& fonts() {
+    static FontCache cache;
+    return cache;
+}
+
+void FontMetrics::advances(const FontSpec& spec, std::u32string_view chars, float* out) {
+    ImFont* font = fonts().find(spec);
+    if (!font || font->FontSize <= 0) {
+        for (std::size_t i = 0; i < chars.size(); ++i) out[i] = spec.size * 0.5f;
+        return;
+    }
+    const float scale = spec.size / font->FontSize;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const ImWchar c = static_cast<ImWchar>(chars[i]);
+        out[i] = (c < static_cast<ImWchar>(font->IndexAdvanceX.Size) ? font->IndexAdvanceX.Data[c]
+                                                                      : font->FallbackAdvanceX) *
+                 scale;
+    }
+}
+
+// Dear ImGui's line box is the baked pixel size: the size in points.
+float FontMetrics::row_height(const FontSpec& spec) { return spec.size; }
+
+FontMetrics& font_metrics() {
+    static FontMetrics m;
+    return m;
+}
+
+LayoutCache& layout_cache() {
+    static LayoutCache c;
+    return c;
+}
+
+std::shared_ptr<const Galley> layout_cached(const LayoutJob& job) { return layout_cache().layout(job, font_metrics()); }
+
+void install_fonts() {
+    FontCache& c = fonts();
+    c.bind_current();
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;  // the atlas grows with every face: no spare half
+    // The body face first: it is the default for Dear ImGui's own widgets.
+    c.find({15, 400, false});
+    for (int w : {500, 600, 700}) c.find({15.f, w, false});
+    c.between_frames();
+    if (ImFont* body = c.find({15, 400, false}); body && !c.pending()) io.FontDefault = body;
+    layout_cache().clear();
+}
+
+void fonts_between_frames() {
+    fonts().between_frames();
+    layout_cache().end_frame();
+}
+
+}  // namespace tarnwick::theme

@@ -1,0 +1,96 @@
+// The interface fonts: Inter's variable build (embedded) with DejaVu Sans
+// merged in for symbols Inter lacks. Each weight is one of Inter's named
+// instances, baked per pixel size on first use. A font asked for during a
+// frame that is not baked yet is noted; `between_frames` bakes it (the atlas
+// is never rebuilt during a frame) and asks for a repaint, while the frame in
+// progress uses the nearest baked one.
+#pragma once
+#include <imgui.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "theme/text_layout.hpp"
+
+namespace tarnwick::theme {
+
+// The named instance nearest to a weight: 100 .. 900 in steps of 100.
+int snap_weight(int weight);
+// The FreeType face index of that instance (instance n is weight n x 100).
+int inter_face_index(int weight);
+
+struct FontKey {
+    int weight = 400;  // snapped
+    int half_pixels = 30;  // baked pixel size x 2
+    bool italics = false;
+    friend bool operator==(const FontKey&, const FontKey&) = default;
+};
+
+class FontCache {
+public:
+    // The baked font for a face at the current pixels per point; when it is
+    // not baked yet, notes it and answers the nearest baked one (nothing when
+    // none is baked at all).
+    ImFont* find(const FontSpec& spec);
+    // True when fonts wait to be baked.
+    bool pending() const { return !wanted_.empty(); }
+    // Between frames only: bakes what was noted, rebuilds the atlas (and the
+    // OpenGL texture once one exists), asks for a repaint. True when it did.
+    bool between_frames();
+    // Bakes one face now; between frames only.
+    ImFont* bake(const FontSpec& spec);
+    // Changes whenever the atlas was rebuilt: laid-out text must be redone.
+    std::uint64_t generation() const { return generation_; }
+
+    // Baked at points x the toolkit's pixels per point.
+    FontKey key_of(const FontSpec& spec) const;
+    // Forgets every baked font (its context is gone).
+    void reset();
+    // Starts afresh on the current context's atlas.
+    void bind_current();
+
+private:
+    ImFont* add(const FontKey& key);
+    bool owns_current_atlas() const;
+
+    struct Baked {
+        FontKey key;
+        ImFont* font;
+        // Inter's unrounded advances for this face (codepoint, points x
+        // pixels per point), measured once and put back after every rebuild.
+        std::vector<std::pair<ImWchar, float>> exact;
+    };
+    void restore_exact_advances();
+    std::vector<Baked> baked_;
+    std::vector<FontKey> wanted_;
+    const ImFontAtlas* atlas_ = nullptr;
+    std::uint64_t generation_ = 1;
+    float ppp_seen_ = 1;
+};
+
+FontCache& fonts();
+
+// Metrics of the baked fonts, for layout.
+class FontMetrics final : public TextMetrics {
+public:
+    void advances(const FontSpec& font, std::u32string_view chars, float* out) override;
+    float row_height(const FontSpec& font) override;
+    std::uint64_t generation() const override { return fonts().generation(); }
+};
+
+FontMetrics& font_metrics();
+// The process's cache of laid-out text over the baked fonts.
+LayoutCache& layout_cache();
+std::shared_ptr<const Galley> layout_cached(const LayoutJob& job);
+
+// Registers the fonts in the current context (the body face at 15 points
+// becomes Dear ImGui's default font) and bakes them. Between frames only.
+void install_fonts();
+
+// The window loop calls this between frames: bakes noted fonts and ends the
+// layout cache's frame.
+void fonts_between_frames();
+
+}  // namespace tarnwick::theme

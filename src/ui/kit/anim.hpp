@@ -1,0 +1,23 @@
+// Small animations driven by the frame's input time: a boolean easing
+// between 0 and 1, and the turning spinner. Both ask for the next frame while
+// they move; nothing relies on continuous repainting.
+#pragma once
+#include <imgui.h>
+
+#include "ui/kit/colour.hpp"
+#include "ui/kit/id.hpp"
+
+namespace tarnwick::ui::kit {
+
+// Progress of `id` towards `target` (1 for true, 0 for false), moving
+// linearly over `seconds`. The first call for an id starts at the target.
+// Requests a repaint while it moves.
+float animate_bool(Id id, bool target, float seconds);
+
+// Paints a spinner (a turning three-quarter ring) at `centre`; asks for the
+// next frame. `time` in seconds turns it.
+void paint_spinner(ImDrawList* list, ImVec2 centre, float radius, Rgba colour, double time);
+// Allocates a `size` square in the current layout and paints a spinner in it.
+void spinner(float size, Rgba colour);
+
+}  // namespace tarnwick::ui::kit

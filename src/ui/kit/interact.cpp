@@ -1,0 +1,67 @@
+#include "ui/kit/interact.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "ui/kit/focus.hpp"
+
+namespace tarnwick::ui::kit {
+
+Response Response::operator|(const Response& o) const {
+    Response r = *this;
+    r.rect.Add(o.rect);
+    r.hovered |= o.hovered;
+    r.held |= o.held;
+    r.clicked |= o.clicked;
+    r.secondary_clicked |= o.secondary_clicked;
+    r.double_clicked |= o.double_clicked;
+    r.dragged |= o.dragged;
+    r.focused |= o.focused;
+    if (o.dragged) r.drag_delta = o.drag_delta;
+    return r;
+}
+
+Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, bool enabled) {
+    ImGuiContext& g = *GImGui;
+    Response r;
+    r.id = id;
+    r.rect = rect;
+    r.enabled = enabled;
+    const bool visible = ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Hover || !enabled ? ImGuiItemFlags_NoNav : 0);
+    if (visible) {
+        if (sense == Sense::Hover || !enabled) {
+            // Not claiming the hovered id: widgets drawn over this one (the
+            // buttons on a hover-sensing row) stay hoverable.
+            r.hovered = ImGui::IsItemHovered();
+        } else {
+            bool hovered = false, held = false;
+            ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft;
+            r.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held, flags);
+            r.hovered = hovered;
+            r.held = held;
+            if (held && sense == Sense::Drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+                r.dragged = true;
+                r.drag_delta = g.IO.MouseDelta;
+            }
+            r.secondary_clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+            r.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+            r.focused = has_focus(id) || (g.NavId == id && !g.NavDisableHighlight);
+        }
+    }
+    WidgetEntry e;
+    e.id = id;
+    e.role = what.role;
+    e.label = std::string(what.label);
+    e.rect = rect;
+    e.enabled = enabled;
+    e.focused = r.focused;
+    e.value = std::string(what.value);
+    log_widget(std::move(e));
+    return r;
+}
+
+void hand_cursor_if_hovered(const Response& r) {
+    if (r.hovered && r.enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+}  // namespace tarnwick::ui::kit

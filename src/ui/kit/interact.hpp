@@ -1,0 +1,52 @@
+// Interaction for hand-drawn widgets: a rectangle and an id become a
+// Response (hovered, clicked, ...) and an entry of the widget log. The order
+// inside a widget follows Dear ImGui's: id, size, allocate (layout.hpp),
+// interact, then paint.
+#pragma once
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string_view>
+
+#include "ui/kit/id.hpp"
+#include "ui/kit/widget_log.hpp"
+
+namespace tarnwick::ui::kit {
+
+// What a rectangle responds to. Hover senses nothing but the pointer being
+// over it (a disabled button, a label); Click adds presses and keyboard
+// activation; Drag adds dragging with the primary button.
+enum class Sense { Hover, Click, Drag };
+
+struct Response {
+    Id id = 0;
+    ImRect rect;
+    bool enabled = true;
+    bool hovered = false;            // the pointer is over it and nothing in front takes the pointer
+    bool held = false;               // the primary button went down on it and is still down
+    bool clicked = false;            // primary click released on it, or keyboard activation
+    bool secondary_clicked = false;  // secondary button pressed on it
+    bool double_clicked = false;
+    bool dragged = false;            // held and moved
+    bool focused = false;            // holds keyboard (navigation) focus
+    ImVec2 drag_delta{0, 0};         // this frame's pointer movement while dragged
+
+    // Union of two responses of one control (a switch's track and label).
+    Response operator|(const Response& other) const;
+};
+
+// What the widget log records about the widget.
+struct Describe {
+    Role role = Role::Other;
+    std::string_view label;
+    std::string_view value;
+};
+
+// Registers `rect` under `id` in the current window, senses input on it and
+// logs it. A disabled widget only senses hover. Call once per frame per id.
+Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what = {}, bool enabled = true);
+
+// The pointing-hand cursor while `r` is hovered (enabled widgets).
+void hand_cursor_if_hovered(const Response& r);
+
+}  // namespace tarnwick::ui::kit

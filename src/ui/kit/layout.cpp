@@ -1,0 +1,124 @@
+#include "ui/kit/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/context.hpp"
+#include "ui/kit/memory.hpp"
+#include "ui/kit/repaint.hpp"
+
+namespace tarnwick::ui::kit {
+namespace {
+
+ImRect place_in_row(detail::RowState& row, ImVec2 size) {
+    const bool first = row.items == 0;
+    const auto layout = static_cast<RowLayout>(row.layout);
+    ImVec2 at;
+    if (layout == RowLayout::RightToLeft) {
+        if (!first) row.cursor.x -= row.spacing;
+        at = {row.cursor.x - size.x, row.cursor.y};
+        row.cursor.x = at.x;
+    } else {
+        float x = first ? row.cursor.x : row.cursor.x + row.spacing;
+        if (layout == RowLayout::Wrapping && !first && x + size.x > row.bounds.Max.x) {
+            // New line, below the tallest item of this one.
+            row.cursor = {row.bounds.Min.x, row.cursor.y + row.line_height + ImGui::GetStyle().ItemSpacing.y};
+            row.line_height = 0;
+            x = row.bounds.Min.x;
+        }
+        at = {x + row.offset, row.cursor.y};
+        row.cursor.x = x + size.x;
+    }
+    if (row.bounds.GetHeight() > 0 && layout != RowLayout::Wrapping)
+        at.y = row.bounds.Min.y + std::round((row.bounds.GetHeight() - size.y) * 0.5f);
+    row.line_height = std::max(row.line_height, size.y);
+    ImRect r(at, {at.x + size.x, at.y + size.y});
+    row.max = first ? r.Max : ImMax(row.max, r.Max);
+    row.used_width = std::max(row.used_width, std::abs(row.cursor.x - (layout == RowLayout::RightToLeft
+                                                                          ? row.bounds.Max.x
+                                                                          : row.bounds.Min.x)));
+    ++row.items;
+    return r;
+}
+
+}  // namespace
+
+ImRect allocate(ImVec2 size) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    auto& rows = detail::kit().rows;
+    if (!rows.empty()) {
+        ImRect r = place_in_row(rows.back(), size);
+        window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, r.Max);
+        // Dear ImGui widgets that follow draw where the row put the item.
+        window->DC.CursorPos = r.Min;
+        return r;
+    }
+    ImRect r(window->DC.CursorPos, {window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y});
+    ImGui::ItemSize(size);
+    return r;
+}
+
+ImVec2 available() {
+    auto& rows = detail::kit().rows;
+    if (!rows.empty()) {
+        const auto& row = rows.back();
+        float w = static_cast<RowLayout>(row.layout) == RowLayout::RightToLeft ? row.cursor.x - row.bounds.Min.x
+                                                                                : row.bounds.Max.x - row.cursor.x;
+        float h = row.bounds.GetHeight() > 0 ? row.bounds.GetHeight() : ImGui::GetContentRegionAvail().y;
+        return {std::max(0.f, w), h};
+    }
+    return ImGui::GetContentRegionAvail();
+}
+
+void space(float points) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    auto& rows = detail::kit().rows;
+    if (!rows.empty()) {
+        auto& row = rows.back();
+        row.cursor.x += static_cast<RowLayout>(row.layout) == RowLayout::RightToLeft ? -points : points;
+        return;
+    }
+    window->DC.CursorPos.y += points;
+}
+
+void begin_row(Id id, RowLayout layout, const RowOptions& options) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    auto& k = detail::kit();
+    ImVec2 origin = window->DC.CursorPos;
+    float width = options.width >= 0 ? options.width : available().x;
+    IM_ASSERT(k.rows.empty() && "rows do not nest");
+    detail::RowState row;
+    row.id = id;
+    row.layout = static_cast<int>(layout);
+    row.spacing = options.spacing >= 0 ? options.spacing : ImGui::GetStyle().ItemSpacing.x;
+    row.bounds = ImRect(origin, {origin.x + width, origin.y + options.height});
+    row.cursor = layout == RowLayout::RightToLeft ? ImVec2(row.bounds.Max.x, origin.y) : origin;
+    if (layout == RowLayout::Centred) {
+        float last = recall_float(id).value_or(0.f);
+        row.offset = std::max(0.f, std::round((width - last) * 0.5f));
+    }
+    k.rows.push_back(row);
+}
+
+ImRect end_row() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    auto& k = detail::kit();
+    IM_ASSERT(!k.rows.empty() && "end_row without begin_row");
+    detail::RowState row = k.rows.back();
+    k.rows.pop_back();
+    float height = std::max(row.bounds.GetHeight(), row.items > 0 ? row.max.y - row.bounds.Min.y : 0.f);
+    ImRect covered = row.bounds;
+    covered.Max.y = row.bounds.Min.y + height;
+    if (static_cast<RowLayout>(row.layout) == RowLayout::Centred) {
+        auto last = recall_float(row.id);
+        if (!last || std::abs(*last - row.used_width) > 0.5f) {
+            remember_float(row.id, row.used_width);
+            request_repaint();
+        }
+    }
+    window->DC.CursorPos = row.bounds.Min;
+    ImGui::ItemSize({row.bounds.GetWidth(), height});
+    return covered;
+}
+
+}  // namespace tarnwick::ui::kit

@@ -1,0 +1,112 @@
+#include "ui/kit/overlay.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "ui/kit/context.hpp"
+#include "ui/kit/input.hpp"
+#include "ui/kit/memory.hpp"
+
+namespace tarnwick::ui::kit {
+namespace {
+
+struct OpenOverlay {
+    Id id;
+    ModalOptions modal;
+    int areas_before;  // areas begun before this one in the frame
+};
+
+std::vector<OpenOverlay>& overlays() {
+    static thread_local std::vector<OpenOverlay> stack;
+    return stack;
+}
+
+// Rectangles of the areas that ended inside an overlay: a press on a popup
+// opened from a modal is not a press on the modal's backdrop.
+std::vector<Id>& popups() {
+    static thread_local std::vector<Id> stack;
+    return stack;
+}
+
+std::vector<ImRect>& inner_rects() {
+    static thread_local std::vector<ImRect> rects;
+    return rects;
+}
+
+bool escape_pressed(Id id) { return take_key(id_of(id, "escape"), ImGuiKey_Escape); }
+
+}  // namespace
+
+void begin_modal(Id id, const ModalOptions& options) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    // The backdrop: a full-window area in front of everything drawn so far.
+    char name[40];
+    std::snprintf(name, sizeof name, "##backdrop-%08X", id);
+    ImGui::SetNextWindowPos(vp->Pos);
+    ImGui::SetNextWindowSize(vp->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::PopStyleVar(2);
+    ImGuiWindow* backdrop = ImGui::GetCurrentWindow();
+    ImGui::BringWindowToDisplayFront(backdrop);
+    backdrop->DrawList->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
+                                      to_draw(options.backdrop));
+    ImGui::End();
+
+    ImVec2 size{options.width, recall_float(id_of(id, "modal-height")).value_or(0.f)};
+    ImVec2 pos = options.pos.value_or(ImVec2{std::floor(vp->Pos.x + (vp->Size.x - size.x) * 0.5f),
+                                             std::floor(vp->Pos.y + std::max(0.f, vp->Size.y - size.y) * 0.5f)});
+    overlays().push_back({id, options, 0});
+    inner_rects().clear();
+    begin_area(id, pos, options.frame, true, options.width);
+}
+
+ModalResult end_modal() {
+    IM_ASSERT(!overlays().empty() && "end_modal without begin_modal");
+    OpenOverlay o = overlays().back();
+    overlays().pop_back();
+    ModalResult r;
+    r.rect = end_area();
+    remember_float(id_of(o.id, "modal-height"), r.rect.GetHeight());
+    if (o.modal.close_on_escape && escape_pressed(o.id)) r.close = true;
+    if (o.modal.close_on_backdrop && pressed_outside({r.rect})) {
+        bool inner = false;
+        if (auto p = pointer_pos())
+            for (const ImRect& q : inner_rects()) inner |= q.Contains(*p);
+        if (!inner) r.close = true;
+    }
+    inner_rects().clear();
+    return r;
+}
+
+ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap, float margin) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const float left = vp->Pos.x + margin, right = vp->Pos.x + vp->Size.x - margin;
+    const float top = vp->Pos.y + margin, bottom = vp->Pos.y + vp->Size.y - margin;
+    float x = std::clamp(anchor.Min.x, left, std::max(left, right - size.x));
+    float y = anchor.Max.y + gap;
+    if (y + size.y > bottom && anchor.Min.y - gap - size.y >= top) y = anchor.Min.y - gap - size.y;
+    return {x, std::max(top, y)};
+}
+
+void begin_popup(Id id, ImVec2 pos, const Frame& frame) {
+    popups().push_back(id);
+    begin_area(id, pos, frame);
+}
+
+PopupResult end_popup(const ImRect& anchor) {
+    IM_ASSERT(!popups().empty() && "end_popup without begin_popup");
+    Id id = popups().back();
+    popups().pop_back();
+    PopupResult r;
+    r.rect = end_area();
+    if (!overlays().empty()) inner_rects().push_back(r.rect);
+    r.close = pressed_outside({r.rect, anchor}) || escape_pressed(id);
+    return r;
+}
+
+}  // namespace tarnwick::ui::kit

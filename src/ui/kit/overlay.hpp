@@ -1,0 +1,55 @@
+// Modal windows and anchored popups. Both are floating areas (panels.hpp)
+// whose open state belongs to the caller: they report when they should close
+// and the caller clears its flag.
+//
+// Index
+//   ModalOptions, begin_modal() / end_modal()   a framed window over a backdrop
+//   begin_popup() / end_popup()                  a framed area placed against an anchor
+//   place_popup()                                where a popup of a size fits next to its anchor
+#pragma once
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+
+#include "ui/kit/colour.hpp"
+#include "ui/kit/id.hpp"
+#include "ui/kit/panels.hpp"
+
+namespace tarnwick::ui::kit {
+
+struct ModalOptions {
+    float width = 420;                 // outer width; the height is the content's plus the margin
+    std::optional<ImVec2> pos;         // top-left corner; nothing: centred in the window
+    Rgba backdrop = rgba(0x00000080);  // painted over everything behind the modal
+    Frame frame;
+    bool close_on_backdrop = true;     // a press on the backdrop asks to close
+    bool close_on_escape = true;       // Escape (unless a widget inside took it) asks to close
+};
+
+// Draws the backdrop (which takes the pointer from everything behind it)
+// and begins the modal's area. Pair with end_modal().
+void begin_modal(Id id, const ModalOptions& options);
+
+struct ModalResult {
+    ImRect rect;          // the modal's outer rectangle
+    bool close = false;   // Escape or a press on the backdrop this frame
+};
+ModalResult end_modal();
+
+// Where a popup of `size` goes against `anchor`: below it with `gap`, or
+// above when there is no room below, kept `margin` inside the window.
+ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap = 6, float margin = 6);
+
+// Begins a popup's area at `pos` (see place_popup). Pair with end_popup().
+void begin_popup(Id id, ImVec2 pos, const Frame& frame = {});
+
+struct PopupResult {
+    ImRect rect;
+    bool close = false;  // a press outside the popup and outside `anchor`, or Escape
+};
+// Ends the popup. A press on the anchor never closes it: the anchor's own
+// toggle decides.
+PopupResult end_popup(const ImRect& anchor);
+
+}  // namespace tarnwick::ui::kit

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+
+#include "theme/fonts.hpp"
+#include "theme/text.hpp"
+#include "theme/theme.hpp"
+
+namespace tarnwick::theme {
+namespace {
+
+// A headless context with the real fonts installed; no renderer.
+struct Fonts {
+    Fonts() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = {800, 600};
+        io.DeltaTime = 1.f / 60;
+        apply();
+    }
+    ~Fonts() {
+        ImGui::DestroyContext();
+        fonts().reset();
+    }
+};
+
+TEST(FontWeights, SnapToTheNearestNamedInstance) {
+    struct Row {
+        int weight, snapped;
+    };
+    for (const Row& r : {Row{400, 400}, Row{449, 400}, Row{450, 500}, Row{650, 700}, Row{800, 800}, Row{50, 100},
+                         Row{1000, 900}, Row{-3, 100}}) {
+        EXPECT_EQ(snap_weight(r.weight), r.snapped) << r.weight;
+        EXPECT_EQ(inter_face_index(r.weight), (r.snapped / 100) << 16) << r.weight;
+    }
+}
+
+TEST(FontCache, BakesBetweenFramesAndStandsInMeanwhile) {
+    Fonts ctx;
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_NE(io.FontDefault, nullptr);
+    EXPECT_STREQ(io.FontDefault->GetDebugName(), "Inter 400 15.0px");
+    EXPECT_FALSE(fonts().pending());
+
+    const auto gen = fonts().generation();
+    ImGui::NewFrame();
+    ImFont* stand_in = fonts().find({13.5f, 800, false});
+    EXPECT_NE(stand_in, nullptr);
+    EXPECT_TRUE(fonts().pending());
+    EXPECT_TRUE(io.Fonts->Locked) << "nothing is baked while the frame runs";
+    EXPECT_EQ(fonts().generation(), gen);
+    ImGui::EndFrame();
+
+    EXPECT_TRUE(fonts().between_frames());
+    EXPECT_FALSE(fonts().pending());
+    EXPECT_GT(fonts().generation(), gen);
+    ImFont* baked = fonts().find({13.5f, 800, false});
+    EXPECT_NE(baked, stand_in);
+    EXPECT_STREQ(baked->GetDebugName(), "Inter 800 13.5px");
+    // 13.4 points round to the same half pixel; 820 snaps to 800.
+    EXPECT_EQ(fonts().find({13.4f, 820, false}), baked);
+    EXPECT_FALSE(fonts().pending());
+    // Italics is its own face.
+    EXPECT_NE(fonts().bake({13.5f, 800, true}), baked);
+    EXPECT_FALSE(fonts().between_frames()) << "nothing new to bake";
+}
+
+TEST(FontCache, HeavierWeightsLayOutWider) {
+    Fonts ctx;
+    fonts().bake({15, 400, false});
+    fonts().bake({15, 600, false});
+    fonts().bake({15, 800, false});
+    auto width = [](int w) { return layout(job("Hello world, weights differ", WHITE, 15, w), font_metrics()).width; };
+    const float w400 = width(400), w600 = width(600), w800 = width(800);
+    EXPECT_GT(w400, 100);
+    EXPECT_GT(w600, w400);
+    EXPECT_GT(w800, w600);
+    // Sizes scale the advances.
+    const float at30 = layout(job("Hello world, weights differ", WHITE, 30, 400), font_metrics()).width;
+    EXPECT_NEAR(at30, 2 * w400, w400 * 0.05);
+}
+
+TEST(FontCache, AdvancesStayUnroundedAcrossRebuilds) {
+    Fonts ctx;
+    ImFont* f = fonts().bake({15, 400, false});
+    const float m = f->FindGlyph(U'M')->AdvanceX;
+    EXPECT_NE(m, std::round(m)) << "whole-pixel advances: the outlines' own were not put back";
+    EXPECT_FLOAT_EQ(f->IndexAdvanceX[U'M'], m);
+    fonts().bake({21, 500, false});  // rebuilds every face
+    EXPECT_FLOAT_EQ(f->FindGlyph(U'M')->AdvanceX, m);
+    EXPECT_FLOAT_EQ(f->IndexAdvanceX[U'M'], m);
+    EXPECT_FLOAT_EQ(f->FindGlyph(U'\t')->AdvanceX, 4 * f->FindGlyph(U' ')->AdvanceX);
+}
+
+TEST(FontCache, SymbolsInterLacksComeFromTheFallback) {
+    Fonts ctx;
+    ImFont* f = fonts().bake({15, 400, false});
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f->FindGlyphNoFallback(U'A'), nullptr);
+    EXPECT_NE(f->FindGlyphNoFallback(0x265E), nullptr) << "chess knight";
+    EXPECT_NE(f->FindGlyphNoFallback(0x2602), nullptr) << "umbrella";
+    EXPECT_NE(f->FindGlyphNoFallback(0x25A1), nullptr) << "white square";
+}
+
+TEST(FontCache, ANewContextStartsAfresh) {
+    {
+        Fonts ctx;
+        fonts().bake({11, 700, false});
+    }
+    Fonts again;
+    ImGui::NewFrame();
+    fonts().find({11, 700, false});
+    EXPECT_TRUE(fonts().pending()) << "fonts of a destroyed atlas are never handed out";
+    ImGui::EndFrame();
+}
+
+}  // namespace
+}  // namespace tarnwick::theme

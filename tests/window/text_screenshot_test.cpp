@@ -1,0 +1,103 @@
+// Text in every weight on every palette, in a real window, for a person to
+// look at (build/screenshots/text_weights.png).
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lib/shell.hpp"
+#include "support/screenshot.hpp"
+#include "theme/fonts.hpp"
+#include "theme/painters.hpp"
+#include "theme/text.hpp"
+#include "theme/text_paint.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/text_routines.hpp"
+
+namespace tarnwick {
+namespace {
+
+const char* const k_names[] = {"midnight", "light", "graphite", "paper"};
+
+// One quadrant per palette: the ambient background, a card, the product word,
+// a heading in capitals, a line per weight, italics, wrapped text and symbols.
+void paint_palette(ImDrawList* dl, int index, theme::Rect r) {
+    theme::ACTIVE = static_cast<std::uint8_t>(index);
+    const theme::Palette& p = theme::active();
+    theme::paint_ambient(dl, r);
+    const float x = r.x0 + 24;
+    float y = r.y0 + 20;
+    auto brand = theme::layout_cached(ui::kit::brand_word_job(26));
+    theme::paint_galley(dl, *brand, {x, y});
+    theme::paint_text(dl, theme::LEFT_CENTER, k_names[index], p.text_faint, {x + brand->width + 12, y + 14}, 13, 400);
+    y += 40;
+    theme::paint_galley(dl, *theme::layout_cached(ui::kit::caps("Text weights", p.text_faint, 11.5f)), {x, y});
+    y += 22;
+    for (int w : {400, 500, 600, 700, 800}) {
+        const theme::Rect got = theme::paint_text(dl, theme::LEFT_TOP, "Sphinx of black quartz " + std::to_string(w),
+                                                  p.text, {x, y}, 15, w);
+        y = got.y1 + 4;
+    }
+    theme::LayoutJob mixed;
+    mixed.append("Muted, ", 0, theme::format(p.text_muted, 14, 400));
+    mixed.append("accent link", 0, theme::format(p.accent_text, 14, 400));
+    auto edited = theme::format(p.text_faint, 14 * 0.74f, 400);
+    edited.italics = true;
+    edited.valign = theme::VAlign::Center;
+    mixed.append(" (edited)", 0, edited);
+    mixed.append("  \u2713 \u2602 \u265E \u2190 \u2211 \u00e9\u00df\u0416\u03a9", 0, theme::format(p.warning, 14, 400));
+    theme::paint_galley(dl, *theme::layout_cached(mixed), {x, y});
+    y += 26;
+    const theme::Rect bubble{x, y, x + 250, y + 58};
+    theme::gradient_rect(dl, bubble, {18, 18, 18, 4}, p.bubble_grad_start, p.bubble_grad_end);
+    auto wrapped = theme::job("A wrapped message inside the own bubble, cut after two rows by the row limit of the job.",
+                              theme::WHITE, 13.5f, 400);
+    wrapped.wrap.max_width = 226;
+    wrapped.wrap.max_rows = 2;
+    theme::paint_galley(dl, *theme::layout_cached(wrapped), {x + 12, y + 10});
+    theme::gradient_rect(dl, {x + 262, y + 14, x + 362, y + 44}, theme::CornerRadius::all(255), p.accent_grad_start,
+                         p.accent_grad_end);
+    theme::paint_text(dl, theme::CENTER_CENTER, "Primary", theme::WHITE, {x + 312, y + 29}, 14, 600);
+}
+
+struct Weights final : lib::Application {
+    void logic(lib::Shell&) override {}
+    void ui(lib::Shell&) override {
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        const float w = size.x / 2, h = size.y / 2;
+        const auto saved = theme::ACTIVE;
+        for (int i = 0; i < 4; ++i) {
+            const float x0 = (i % 2) * w, y0 = (i / 2) * h;
+            paint_palette(dl, i, {x0, y0, x0 + w, y0 + h});
+        }
+        theme::ACTIVE = saved;
+    }
+};
+
+TEST(TextScreenshot, EveryWeightOnEveryPalette) {
+    auto options = lib::default_options();
+    options.width = 900;
+    options.height = 640;
+    std::string error;
+    auto shell = lib::Shell::open(options, error);
+    ASSERT_TRUE(shell) << error;
+    theme::apply();
+    Weights app;
+    // The first frame asks for its faces; they are baked before the next.
+    shell->frame(app, true);
+    EXPECT_TRUE(theme::fonts().pending()) << "faces are never baked during a frame";
+    shell->frame(app, true);
+    shell->frame(app, false);
+    EXPECT_FALSE(theme::fonts().pending()) << "every face was baked after the first frame";
+    int w = 0, h = 0;
+    auto px = shell->read_pixels(w, h);
+    EXPECT_GT(test::distinct_colours(px), 32);
+    auto path = test::screenshot_dir() + "/text_weights.png";
+    ASSERT_TRUE(test::write_png(path, px, w, h, error)) << error;
+    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+}
+
+}  // namespace
+}  // namespace tarnwick
