@@ -1,0 +1,22 @@
+// Opening links in the default browser. Only http, https and mailto links
+// leave the program; anything else is refused with a log line, so text from
+// a message can never start a local program or open a local file.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::notify {
+
+// Nothing when `url` may be opened; otherwise why not.
+std::optional<std::string> link_refusal(std::string_view url);
+
+// Opens `url` with the desktop's opener and returns at once; failures and
+// refusals are logged only.
+void open_in_browser(std::string_view url);
+
+// The program that opens links (xdg-open unless replaced); tests point it at
+// a recorder. Returns the previous one.
+std::string set_link_opener(std::string program);
+
+}  // namespace tarnwick::notify
