@@ -1,0 +1,338 @@
+#include "net/http.hpp"
+
+#include <curl/curl.h>
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "lib/log.hpp"
+
+namespace tarnwick::net::http {
+namespace {
+
+struct Transfer {
+    Request request;
+    std::function<void(Outcome)> done;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    Response response;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->response.body.append(data, size * count);
+    return size * count;
+}
+
+void global_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool setup(Transfer& t, const std::string& user_agent) {
+    CURL* e = curl_easy_init();
+    if (!e) return false;
+    t.easy = e;
+    const Request& r = t.request;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout.count()));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connect_timeout.count()));
+
+    if (r.bearer) t.headers = curl_slist_append(t.headers, ("Authorization: Bearer " + *r.bearer).c_str());
+    for (const auto& [k, v] : r.headers) t.headers = curl_slist_append(t.headers, (k + ": " + v).c_str());
+    // curl adds "Expect: 100-continue" to large bodies; servers need not
+    // answer it, so it only adds a second of delay.
+    t.headers = curl_slist_append(t.headers, "Expect:");
+
+    if (!r.parts.empty()) {
+        t.mime = curl_mime_init(e);
+        for (const auto& p : r.parts) {
+            curl_mimepart* part = curl_mime_addpart(t.mime);
+            curl_mime_name(part, p.field.c_str());
+            curl_mime_filename(part, p.file_name.c_str());
+            curl_mime_type(part, p.mime.c_str());
+            curl_mime_data(part, p.bytes.data(), p.bytes.size());
+        }
+        curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime);
+        if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    } else if (r.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (r.content_type) t.headers = curl_slist_append(t.headers, ("Content-Type: " + *r.content_type).c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.c_str());
+        if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    return true;
+}
+
+void release(Transfer& t) {
+    if (t.easy) curl_easy_cleanup(t.easy);
+    if (t.headers) curl_slist_free_all(t.headers);
+    if (t.mime) curl_mime_free(t.mime);
+    t.easy = nullptr;
+    t.headers = nullptr;
+    t.mime = nullptr;
+}
+
+}  // namespace
+
+struct Client::Impl {
+    std::string user_agent;
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::deque<std::unique_ptr<Transfer>> incoming;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+
+    void run() {
+        std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+        while (!stopping) {
+            std::deque<std::unique_ptr<Transfer>> fresh;
+            {
+                std::lock_guard lock(mutex);
+                fresh.swap(incoming);
+            }
+            for (auto& t : fresh) {
+                if (!setup(*t, user_agent)) {
+                    Outcome o;
+                    o.error = "could not start the request";
+                    auto done = std::move(t->done);
+                    release(*t);
+                    if (done) done(std::move(o));
+                    continue;
+                }
+                curl_multi_add_handle(multi, t->easy);
+                active.emplace(t->easy, std::move(t));
+            }
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+                if (m->msg != CURLMSG_DONE) continue;
+                auto it = active.find(m->easy_handle);
+                if (it == active.end()) continue;
+                auto t = std::move(it->second);
+                active.erase(it);
+                Outcome o;
+                if (m->data.result == CURLE_OK) {
+                    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->response.status);
+                    char* ct = nullptr;
+                    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
+                    if (ct) t->response.content_type = ct;
+                    o.response = std::move(t->response);
+                } else {
+                    o.error = t->error[0] ? t->error : curl_easy_strerror(m->data.result);
+                    o.timed_out = m->data.result == CURLE_OPERATION_TIMEDOUT;
+                }
+                curl_multi_remove_handle(multi, t->easy);
+                auto done = std::move(t->done);
+                release(*t);
+                if (done) done(std::move(o));
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& [easy, t] : active) {
+            curl_multi_remove_handle(multi, easy);
+            auto done = std::move(t->done);
+            release(*t);
+            if (done) done(Outcome{std::nullopt, "cancelled", false});
+        }
+        std::lock_guard lock(mutex);
+        for (auto& t : incoming)
+            if (t->done) t->done(Outcome{std::nullopt, "cancelled", false});
+        incoming.clear();
+    }
+};
+
+Client::Client(std::string user_agent) : impl_(std::make_shared<Impl>()) {
+    global_init_once();
+    impl_->user_agent = std::move(user_agent);
+    impl_->multi = curl_multi_init();
+    impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+Client::~Client() {
+    impl_->stopping = true;
+    curl_multi_wakeup(impl_->multi);
+    if (impl_->worker.joinable()) impl_->worker.join();
+    curl_multi_cleanup(impl_->multi);
+}
+
+void Client::perform(Request request, std::function<void(Outcome)> done) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->done = std::move(done);
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->stopping) {
+            if (t->done) t->done(Outcome{std::nullopt, "cancelled", false});
+            return;
+        }
+        impl_->incoming.push_back(std::move(t));
+    }
+    curl_multi_wakeup(impl_->multi);
+}
+
+std::string_view reason_phrase(long status) {
+    struct Row {
+        long code;
+        std::string_view phrase;
+    };
+    static constexpr Row rows[] = {
+        {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"}, {103, "Early Hints"},
+        {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non Authoritative Information"},
+        {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"},
+        {208, "Already Reported"}, {226, "IM Used"}, {300, "Multiple Choices"}, {301, "Moved Permanently"},
+        {302, "Found"}, {303, "See Other"}, {304, "Not Modified"}, {305, "Use Proxy"},
+        {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"},
+        {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"}, {404, "Not Found"},
+        {405, "Method Not Allowed"}, {406, "Not Acceptable"}, {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"}, {411, "Length Required"},
+        {412, "Precondition Failed"}, {413, "Payload Too Large"}, {414, "URI Too Long"},
+        {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"}, {417, "Expectation Failed"},
+        {418, "I'm a teapot"}, {421, "Misdirected Request"}, {422, "Unprocessable Entity"},
+        {423, "Locked"}, {424, "Failed Dependency"}, {426, "Upgrade Required"},
+        {428, "Precondition Required"}, {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"}, {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
+        {503, "Service Unavailable"}, {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"},
+        {506, "Variant Also Negotiates"}, {507, "Insufficient Storage"}, {508, "Loop Detected"},
+        {510, "Not Extended"}, {511, "Network Authentication Required"},
+    };
+    for (const auto& r : rows)
+        if (r.code == status) return r.phrase;
+    return "<unknown status code>";
+}
+
+namespace {
+
+std::string charset_of(std::string_view content_type) {
+    std::string lower(content_type);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto at = lower.find("charset=");
+    if (at == std::string::npos) return "utf-8";
+    auto v = lower.substr(at + 8);
+    if (!v.empty() && v.front() == '"') v.erase(0, 1);
+    auto end = v.find_first_of("\"; \t");
+    if (end != std::string::npos) v.resize(end);
+    return v.empty() ? "utf-8" : v;
+}
+
+// UTF-8 with every ill-formed sequence replaced by U+FFFD.
+std::string clean_utf8(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    size_t i = 0;
+    auto bad = [&] {
+        out += "\xEF\xBF\xBD";
+        ++i;
+    };
+    while (i < in.size()) {
+        unsigned char c = in[i];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c == 0xE0) len = 3, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) len = 3;
+        else if (c == 0xED) len = 3, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) len = 3;
+        else if (c == 0xF0) len = 4, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) len = 4;
+        else if (c == 0xF4) len = 4, hi = 0x8F;
+        if (len == 0 || i + len > in.size()) {
+            bad();
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char d = in[i + k];
+            unsigned l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+            if (d < l || d > h) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok) {
+            bad();
+            continue;
+        }
+        out.append(in.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string body_text(const Response& response) {
+    auto charset = charset_of(response.content_type);
+    if (charset == "utf-8" || charset == "utf8" || charset == "us-ascii") return clean_utf8(response.body);
+    UErrorCode err = U_ZERO_ERROR;
+    std::string out(response.body.size() * 3 + 4, '\0');
+    int32_t n = ucnv_convert("UTF-8", charset.c_str(), out.data(), static_cast<int32_t>(out.size()),
+                             response.body.data(), static_cast<int32_t>(response.body.size()), &err);
+    if (U_FAILURE(err)) return clean_utf8(response.body);  // unknown charset: read as UTF-8
+    out.resize(static_cast<size_t>(n));
+    return clean_utf8(out);
+}
+
+namespace {
+std::string percent_encode(std::string_view text, bool form) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (form && c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string encode_path_segment(std::string_view text) { return percent_encode(text, false); }
+std::string encode_form_value(std::string_view text) { return percent_encode(text, true); }
+std::string encode_form(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (const auto& [k, v] : fields) {
+        if (!out.empty()) out += '&';
+        out += encode_form_value(k);
+        out += '=';
+        out += encode_form_value(v);
+    }
+    return out;
+}
+
+}  // namespace tarnwick::net::http

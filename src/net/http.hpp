@@ -1,0 +1,101 @@
+// The one HTTP client: libcurl's multi interface on a worker thread of its
+// own, so requests run side by side and never block an Asio worker. Results
+// come back through a callback, or as an awaitable on the caller's executor.
+// Never logs a header or a body (tokens and passwords travel in them).
+#pragma once
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/post.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnwick::net::http {
+
+// One part of a multipart form: a file given as bytes.
+struct FilePart {
+    std::string field;      // form field name ("file", "photo")
+    std::string file_name;  // as the server should store it
+    std::string mime;       // content type of the part
+    std::string bytes;
+};
+
+struct Request {
+    std::string method = "GET";
+    std::string url;
+    // Sent as "Authorization: Bearer {}"; kept out of every log and debug line.
+    std::optional<std::string> bearer;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> content_type;  // with `body`
+    std::string body;
+    std::vector<FilePart> parts;  // non-empty: a multipart/form-data body
+    // Every request has a deadline so a silent server cannot hold a task.
+    std::chrono::milliseconds timeout{30000};
+    std::chrono::milliseconds connect_timeout{10000};
+};
+
+struct Response {
+    long status = 0;
+    std::string content_type;  // as the server sent it, possibly empty
+    std::string body;          // raw bytes
+};
+
+// Either a response (any status) or a transport failure with curl's text.
+struct Outcome {
+    std::optional<Response> response;
+    std::string error;  // set when `response` is empty
+    bool timed_out = false;
+};
+
+class Client {
+public:
+    // Starts the worker thread; the user agent goes on every request.
+    explicit Client(std::string user_agent);
+    ~Client();  // cancels what is in flight (callbacks get "cancelled")
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Thread-safe. `done` runs once, on the worker thread.
+    void perform(Request request, std::function<void(Outcome)> done);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+// Awaitable form: the completion handler runs on its associated executor.
+template <typename Token>
+auto async_perform(Client& client, Request request, Token&& token) {
+    return boost::asio::async_initiate<Token, void(Outcome)>(
+        [&client](auto handler, Request req) {
+            auto work = std::make_shared<decltype(handler)>(std::move(handler));
+            client.perform(std::move(req), [work](Outcome outcome) mutable {
+                auto ex = boost::asio::get_associated_executor(*work);
+                boost::asio::post(ex, [work, outcome = std::move(outcome)]() mutable {
+                    (*work)(std::move(outcome));
+                });
+            });
+        },
+        token, std::move(request));
+}
+
+// The standard reason phrase of a status code, "<unknown status code>" for
+// codes without one.
+std::string_view reason_phrase(long status);
+
+// The body as text: decoded by the charset its content type names (UTF-8
+// when none), bytes that do not decode replaced by U+FFFD.
+std::string body_text(const Response& response);
+
+// "a b/c" -> "a%20b%2Fc": safe as one path segment.
+std::string encode_path_segment(std::string_view text);
+// application/x-www-form-urlencoded value ("a b&c" -> "a+b%26c").
+std::string encode_form_value(std::string_view text);
+// key=value&key=value with each side form-encoded.
+std::string encode_form(const std::vector<std::pair<std::string, std::string>>& fields);
+
+}  // namespace tarnwick::net::http

@@ -1,0 +1,125 @@
+// The envelope of a server message: one JSON value per frame, the tag taken
+// from "type" (object form) or the first element (array form), the tag table,
+// and the hand-over of the remaining members to the kind's reader.
+#include "protocol/server_message.hpp"
+
+#include "protocol/server_kinds.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace tarnwick::protocol {
+namespace {
+
+template <std::size_t... I>
+constexpr std::array<std::string_view, sizeof...(I)> make_tags(std::index_sequence<I...>) {
+    return {std::variant_alternative_t<I, ServerMessage::Kind>::tag...};
+}
+
+constexpr auto tags = make_tags(std::make_index_sequence<server_tag_count>{});
+
+struct TagIndex {
+    std::string_view tag;
+    std::size_t index;
+};
+
+constexpr auto sorted_tags = [] {
+    std::array<TagIndex, server_tag_count> out{};
+    for (std::size_t i = 0; i < server_tag_count; ++i) out[i] = {tags[i], i};
+    std::sort(out.begin(), out.end(), [](const TagIndex& a, const TagIndex& b) { return a.tag < b.tag; });
+    return out;
+}();
+
+static_assert(std::adjacent_find(sorted_tags.begin(), sorted_tags.end(),
+                                 [](const TagIndex& a, const TagIndex& b) { return a.tag == b.tag; }) ==
+                  sorted_tags.end(),
+              "every kind needs its own tag");
+
+Error positioned(ReadContext& cx) { return fail(cx.finish()); }
+
+}  // namespace
+
+std::string_view server_tag(std::size_t index) { return index < server_tag_count ? tags[index] : std::string_view(); }
+
+std::size_t server_kind_index(std::string_view tag) {
+    auto it = std::lower_bound(sorted_tags.begin(), sorted_tags.end(), tag,
+                               [](const TagIndex& e, std::string_view t) { return e.tag < t; });
+    return it != sorted_tags.end() && it->tag == tag ? it->index : server_tag_count;
+}
+
+Result<ServerMessage> read_server_message(std::string_view frame) {
+    ParsedText parsed = parse_text(frame);
+    ReadContext cx;  // the envelope's errors carry the position in the frame
+    cx.text = frame;
+    cx.positions = true;
+    cx.text_error = parsed.error ? &*parsed.error : nullptr;
+
+    Value& root = parsed.root;
+    std::string tag;
+    switch (root.kind) {
+    case Value::Kind::object: {
+        std::size_t type_at = root.members.size();
+        for (std::size_t i = 0; i < root.members.size(); ++i) {
+            Member& m = root.members[i];
+            if (m.key == "type") {
+                if (type_at != root.members.size()) {
+                    cx.fail("duplicate field `type`", m.key_end);
+                    return positioned(cx);
+                }
+                type_at = i;
+                if (m.value.kind != Value::Kind::string) {
+                    wrong_type(cx, m.value, "variant identifier");
+                    return positioned(cx);
+                }
+            } else if (m.value.kind == Value::Kind::unfinished || !m.value.complete) {
+                cx.fail_unfinished();
+                return positioned(cx);
+            }
+        }
+        if (!root.complete) {
+            cx.fail_unfinished();
+            return positioned(cx);
+        }
+        if (type_at == root.members.size()) {
+            cx.fail("missing field `type`", root.end);
+            return positioned(cx);
+        }
+        tag = std::move(root.members[type_at].value.text);
+        root.members.erase(root.members.begin() + static_cast<std::ptrdiff_t>(type_at));
+        break;
+    }
+    case Value::Kind::array: {
+        if (root.items.empty()) {
+            if (root.complete) cx.fail("missing field `type`", root.end);
+            else cx.fail_unfinished();
+            return positioned(cx);
+        }
+        if (root.items.front().kind != Value::Kind::string) {
+            wrong_type(cx, root.items.front(), "variant identifier");
+            return positioned(cx);
+        }
+        if (!root.complete) {
+            cx.fail_unfinished();
+            return positioned(cx);
+        }
+        tag = std::move(root.items.front().text);
+        root.items.erase(root.items.begin());
+        break;
+    }
+    case Value::Kind::unfinished:
+        cx.fail_unfinished();
+        return positioned(cx);
+    default:
+        wrong_type(cx, root, "internally tagged enum ServerMessage");
+        return positioned(cx);
+    }
+    if (parsed.error) return fail(std::move(*parsed.error));  // trailing characters
+
+    ReadContext fields;  // a kind's errors carry no position
+    ServerMessage msg;
+    if (!read_server_kind(server_kind_index(tag), fields, root, msg)) return fail(fields.finish());
+    return msg;
+}
+
+}  // namespace tarnwick::protocol

@@ -1,0 +1,179 @@
+// Client messages and the service's answers, as a table keyed by "type".
+#include "live.hpp"
+
+#include <functional>
+#include <set>
+
+namespace local_service {
+namespace {
+
+constexpr size_t history_page = 50;
+
+using Handler = std::function<void(Model&, Hub&, LiveConn&, const json&)>;
+
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::optional<std::string> opt_text(const json& msg, const char* key) {
+    auto it = msg.find(key);
+    if (it == msg.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+json users_present(Model& m, Hub& hub) {
+    std::set<int32_t> seen;
+    json users = json::array();
+    for (auto& [id, c] : hub.conns)
+        if (c->joined && seen.insert(c->account).second)
+            if (const Account* a = m.account(c->account)) users.push_back(user_data_json(*a));
+    return users;
+}
+
+void on_join(Model& m, Hub& hub, LiveConn& c, const json&) {
+    // The display name comes from the account; the client's copy is not trusted.
+    bool was_present = hub.present(c.account, c.id);
+    bool first_join = !c.joined;
+    c.joined = true;
+    hub.send(c, json{{"type", "Users"}, {"users", users_present(m, hub)}});
+    if (first_join && !was_present)
+        if (const Account* a = m.account(c.account))
+            hub.to_joined(json{{"type", "UserJoined"}, {"user", user_data_json(*a)}}, c.id);
+}
+
+void on_ping(Model&, Hub& hub, LiveConn& c, const json&) { hub.send(c, json{{"type", "Pong"}}); }
+
+json history_of(const Model& m, const Room& r) {
+    json lines = json::array();
+    size_t from = r.lines.size() > history_page ? r.lines.size() - history_page : 0;
+    for (size_t i = from; i < r.lines.size(); ++i) lines.push_back(chat_entry_json(m, r, r.lines[i]));
+    return json{{"type", "RoomHistory"}, {"room_id", r.id}, {"messages", lines}, {"has_more", from > 0}};
+}
+
+// Why this account may not enter the room, or none.
+std::optional<std::string> join_refusal(Room& r, int32_t account, const json& password) {
+    if (!r.is_private || r.members.count(account)) return std::nullopt;
+    if (!r.password) return "This room is invite-only.";
+    if (!password.is_string() || password.get<std::string>().empty()) return "This room needs a password.";
+    if (!verify_password(*r.password, password.get<std::string>())) return "Wrong password.";
+    return std::nullopt;
+}
+
+void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    auto id = msg.find("room_id");
+    bool readable = id != msg.end() && id->is_number_integer() && id->get<int64_t>() >= INT32_MIN &&
+                    id->get<int64_t>() <= INT32_MAX;
+    Room* r = readable ? m.room(static_cast<int32_t>(id->get<int64_t>())) : nullptr;
+    if (!r) return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", "That room does not exist."}});
+    json password = msg.contains("password") ? msg["password"] : json(nullptr);
+    if (auto why = join_refusal(*r, c.account, password))
+        return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", *why}});
+    r->members.insert(c.account);
+    c.room = r->id;
+    hub.send(c, json{{"type", "RoomJoinSuccess"}, {"room_id", r->id}, {"is_private", r->is_private}});
+    hub.send(c, history_of(m, *r));
+}
+
+void on_leave_room(Model&, Hub& hub, LiveConn& c, const json&) {
+    if (!c.room) return;
+    c.room.reset();
+    hub.send(c, json{{"type", "RoomLeft"}});
+}
+
+void on_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string text = trimmed(opt_text(msg, "message").value_or(""));
+    if (text.empty()) return;
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "not_in_room"}});
+    RoomLine line{m.next_message_id("m-"), now_rfc3339(), c.account, text, opt_text(msg, "reply_to")};
+    r->lines.push_back(line);
+    json out{{"type", "UserChat"}, {"id", chat_id(c.account)}, {"message_id", line.id}, {"message", text}};
+    if (line.reply_to) {
+        json ref = reply_ref_json(m, *r, *line.reply_to);
+        if (!ref.is_null()) out["reply_to"] = ref;
+    }
+    hub.to_room(r->id, out);
+}
+
+void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string text = trimmed(opt_text(msg, "message").value_or(""));
+    std::string to_id = opt_text(msg, "to").value_or("");
+    auto to = account_of_chat_id(to_id);
+    if (text.empty()) return;
+    if (!to || !m.account(*to)) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "unknown_user"}});
+    PrivateMessage pm{opt_text(msg, "id").value_or(m.next_message_id("p-")), now_rfc3339(), c.account, *to, text,
+                      opt_text(msg, "reply_to")};
+    json ref = pm.reply_to ? reply_ref_json(m, *pm.reply_to) : json(nullptr);
+    m.private_messages.push_back(pm);
+    json sent{{"type", "PrivateMessageSent"}, {"to", to_id},        {"id", pm.id},
+              {"message", text},              {"files", json::array()}, {"ts", pm.ts}};
+    json incoming{{"type", "UserPrivateMessage"}, {"from", chat_id(c.account)}, {"id", pm.id},
+                  {"message", text},               {"ts", pm.ts}};
+    if (!ref.is_null()) sent["reply_to"] = incoming["reply_to"] = ref;
+    hub.to_account(c.account, sent);
+    if (*to != c.account) hub.to_account(*to, incoming);
+}
+
+const std::map<std::string, Handler>& handlers() {
+    static const std::map<std::string, Handler> table = {
+        {"Join", on_join},           {"Ping", on_ping},   {"JoinRoom", on_join_room},
+        {"LeaveRoom", on_leave_room}, {"Chat", on_chat}, {"PrivateChat", on_private_chat},
+    };
+    return table;
+}
+
+}  // namespace
+
+void Hub::to_account(int32_t account, const json& msg) {
+    std::string frame = msg.dump();
+    for (auto& [id, c] : conns)
+        if (c->account == account) c->send(frame);
+}
+
+void Hub::to_room(int32_t room, const json& msg) {
+    std::string frame = msg.dump();
+    for (auto& [id, c] : conns)
+        if (c->room == room) c->send(frame);
+}
+
+void Hub::to_joined(const json& msg, uint64_t except) {
+    std::string frame = msg.dump();
+    for (auto& [id, c] : conns)
+        if (c->joined && id != except) c->send(frame);
+}
+
+bool Hub::present(int32_t account, uint64_t except) const {
+    for (auto& [id, c] : conns)
+        if (c->joined && c->account == account && id != except) return true;
+    return false;
+}
+
+void open_connection(Model&, Hub& hub, std::shared_ptr<LiveConn> c) {
+    LiveConn& conn = *c;
+    hub.conns[conn.id] = std::move(c);
+    hub.send(conn, json{{"type", "Connected"}, {"your_id", chat_id(conn.account)}});
+}
+
+void client_frame(Model& m, Hub& hub, LiveConn& c, const std::string& text) {
+    json msg = json::parse(text, nullptr, false);
+    if (msg.is_discarded() || !msg.is_object() || !msg.contains("type") || !msg["type"].is_string()) return;
+    auto it = handlers().find(msg["type"].get<std::string>());
+    if (it == handlers().end()) return;
+    try {
+        it->second(m, hub, c, msg);
+    } catch (const json::exception&) {
+        // A field of the wrong kind: the message is ignored like any unreadable one.
+    }
+}
+
+void close_connection(Model&, Hub& hub, uint64_t id) {
+    auto it = hub.conns.find(id);
+    if (it == hub.conns.end()) return;
+    auto c = it->second;
+    hub.conns.erase(it);
+    if (c->joined && !hub.present(c->account))
+        hub.to_joined(json{{"type", "UserLeft"}, {"id", chat_id(c->account)}});
+}
+
+}  // namespace local_service

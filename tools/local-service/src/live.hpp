@@ -1,0 +1,48 @@
+// The live connection's side of the service: the registry of open WebSocket
+// connections (the hub) and the table of client messages with their answers.
+// Runs on the service's network thread with the model lock held; sending only
+// queues frames on the connection, it never blocks or takes a lock.
+#pragma once
+
+#include "model.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace local_service {
+
+// What the hub knows of one connection; the WebSocket session implements it.
+class LiveConn {
+public:
+    virtual ~LiveConn() = default;
+    virtual void send(std::string frame) = 0;  // one text frame, queued in order
+    virtual void close() = 0;                  // abrupt: the socket goes, no Close frame
+    virtual void stall(bool on) = 0;           // stop (or resume) reading and answering
+
+    uint64_t id = 0;
+    int32_t account = 0;
+    bool joined = false;             // sent Join: counts as present
+    std::optional<int32_t> room;     // the room this connection has joined
+};
+
+struct Hub {
+    std::map<uint64_t, std::shared_ptr<LiveConn>> conns;
+
+    void send(LiveConn& c, const json& msg) { c.send(msg.dump()); }
+    void to_account(int32_t account, const json& msg);
+    void to_room(int32_t room, const json& msg);
+    void to_joined(const json& msg, uint64_t except = 0);
+    bool present(int32_t account, uint64_t except = 0) const;
+};
+
+// A new connection of a signed-in account: registers it and greets it.
+void open_connection(Model& m, Hub& hub, std::shared_ptr<LiveConn> c);
+// One text frame from the client. Frames that do not read are ignored.
+void client_frame(Model& m, Hub& hub, LiveConn& c, const std::string& text);
+// The connection is gone; tells the others when its user is no longer present.
+void close_connection(Model& m, Hub& hub, uint64_t id);
+
+}  // namespace local_service

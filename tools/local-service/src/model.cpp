@@ -1,0 +1,160 @@
+// Look-ups over the model and the JSON shapes of its records.
+#include "model.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+namespace local_service {
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+json reply_of(const std::string& id, const std::string& sender_name, const std::string& text) {
+    return json{{"id", id}, {"sender_name", sender_name}, {"excerpt", text}};
+}
+
+}  // namespace
+
+Account* Model::account(int32_t id) {
+    for (auto& a : accounts)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+const Account* Model::account(int32_t id) const {
+    for (auto& a : accounts)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+Account* Model::find_login(const std::string& login) {
+    std::string wanted = lower(login);
+    for (auto& a : accounts)
+        if (!a.email.empty() && lower(a.email) == wanted) return &a;
+    return find_username(login);
+}
+
+Account* Model::find_username(const std::string& username) {
+    std::string wanted = username;
+    while (!wanted.empty() && wanted.front() == '@') wanted.erase(0, 1);
+    wanted = lower(wanted);
+    for (auto& a : accounts)
+        if (!a.username.empty() && lower(a.username) == wanted) return &a;
+    return nullptr;
+}
+
+Room* Model::room(int32_t id) {
+    for (auto& r : rooms)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+Account* Model::account_for_token(const std::string& token) {
+    auto it = sessions.find(token);
+    return it == sessions.end() ? nullptr : account(it->second);
+}
+
+std::string Model::issue_token(int32_t account_id) {
+    std::string token = random_token();
+    if (!token.empty()) sessions[token] = account_id;
+    return token;
+}
+
+int32_t Model::next_account_id() const {
+    int32_t top = 0;
+    for (auto& a : accounts) top = std::max(top, a.id);
+    return top + 1;
+}
+
+std::string Model::next_message_id(const char* prefix) {
+    return std::string(prefix) + std::to_string(next_line++);
+}
+
+std::string chat_id(int32_t account_id) { return "db-" + std::to_string(account_id); }
+
+std::optional<int32_t> account_of_chat_id(const std::string& id) {
+    if (id.rfind("db-", 0) != 0 || id.size() == 3) return std::nullopt;
+    int32_t n = 0;
+    auto [end, ec] = std::from_chars(id.data() + 3, id.data() + id.size(), n);
+    if (ec != std::errc{} || end != id.data() + id.size()) return std::nullopt;
+    return n;
+}
+
+bool username_shape_ok(const std::string& name) {
+    if (name.size() < 3 || name.size() > 24) return false;
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_';
+    });
+}
+
+std::string now_rfc3339() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+json user_info_json(const Account& a) {
+    json j{{"id", a.id}, {"name", a.name}, {"role", a.role}, {"email_reminder", a.email.empty()},
+           {"has_password", true}};
+    if (!a.email.empty()) j["email"] = a.email;
+    if (!a.username.empty()) j["username"] = a.username;
+    if (a.photo_url) j["photo_url"] = *a.photo_url;
+    if (a.theme) j["theme"] = *a.theme;
+    return j;
+}
+
+json user_data_json(const Account& a) {
+    json j{{"id", chat_id(a.id)}, {"name", a.name}, {"role", a.role}};
+    if (a.photo_url) j["photo_url"] = *a.photo_url;
+    if (!a.username.empty()) j["username"] = a.username;
+    return j;
+}
+
+json reply_ref_json(const Model& m, const Room& room, const std::string& line_id) {
+    for (auto& l : room.lines)
+        if (l.id == line_id) {
+            const Account* s = m.account(l.sender);
+            return reply_of(l.id, s ? s->name : "", l.message);
+        }
+    return nullptr;
+}
+
+json reply_ref_json(const Model& m, const std::string& pm_id) {
+    for (auto& p : m.private_messages)
+        if (p.id == pm_id) {
+            const Account* s = m.account(p.from);
+            return reply_of(p.id, s ? s->name : "", p.message);
+        }
+    return nullptr;
+}
+
+json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
+    const Account* s = m.account(line.sender);
+    json j{{"id", line.id},
+           {"ts", line.ts},
+           {"sender_id", chat_id(line.sender)},
+           {"sender_name", s ? s->name : ""},
+           {"sender_role", s ? s->role : ""},
+           {"message", line.message},
+           {"msg_type", ""},
+           {"files", json::array()},
+           {"reactions", json::array()},
+           {"edited", false},
+           {"deleted", false}};
+    if (line.reply_to) {
+        json r = reply_ref_json(m, room, *line.reply_to);
+        if (!r.is_null()) j["reply_to"] = r;
+    }
+    return j;
+}
+
+}  // namespace local_service

@@ -1,0 +1,103 @@
+// The in-memory model of the service: accounts, sessions, rooms with their
+// lines, private messages and contacts, plus the JSON shapes in which the
+// service writes them. Holds no lock: the owner (Service) serialises access.
+#pragma once
+
+#include "crypto.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace local_service {
+
+using json = nlohmann::json;
+
+struct Account {
+    int32_t id = 0;
+    std::string name;
+    std::string username;
+    std::string email;
+    std::string role = "user";
+    std::optional<std::string> photo_url;
+    std::optional<std::string> theme;
+    PasswordHash password;
+};
+
+struct RoomLine {
+    std::string id;
+    std::string ts;
+    int32_t sender = 0;
+    std::string message;
+    std::optional<std::string> reply_to;  // id of the quoted line
+};
+
+struct Room {
+    int32_t id = 0;
+    std::string name;
+    bool is_private = false;
+    std::optional<PasswordHash> password;
+    std::optional<int32_t> owner_id;
+    std::set<int32_t> members;
+    std::string created_at;
+    int32_t max_capacity = 0;
+    std::vector<RoomLine> lines;
+};
+
+struct PrivateMessage {
+    std::string id;
+    std::string ts;
+    int32_t from = 0;
+    int32_t to = 0;
+    std::string message;
+    std::optional<std::string> reply_to;
+};
+
+struct Contact {
+    int32_t id = 0;
+    int32_t from = 0;  // who asked
+    int32_t to = 0;
+    std::string status;  // "pending" or "accepted"
+};
+
+struct Model {
+    int hash_iterations = 100000;
+    std::vector<Account> accounts;
+    std::vector<Room> rooms;
+    std::vector<PrivateMessage> private_messages;
+    std::vector<Contact> contacts;
+    std::map<std::string, int32_t> sessions;  // token -> account id
+    uint64_t next_line = 1;
+
+    Account* account(int32_t id);
+    const Account* account(int32_t id) const;
+    // By e-mail (any case) or user name (any case, leading "@" ignored).
+    Account* find_login(const std::string& login);
+    Account* find_username(const std::string& username);
+    Room* room(int32_t id);
+    Account* account_for_token(const std::string& token);
+    // Empty when the random source fails.
+    std::string issue_token(int32_t account_id);
+    int32_t next_account_id() const;
+    std::string next_message_id(const char* prefix);
+};
+
+// Chat user ids on the live connection: "db-" and the account number.
+std::string chat_id(int32_t account_id);
+std::optional<int32_t> account_of_chat_id(const std::string& id);
+// 3 to 24 characters, each an ASCII letter, digit, "." or "_".
+bool username_shape_ok(const std::string& name);
+std::string now_rfc3339();
+
+json user_info_json(const Account& a);
+json user_data_json(const Account& a);
+json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
+json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
+json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
+
+}  // namespace local_service

@@ -1,0 +1,200 @@
+// Seed reading. Shape of a seed file (every list optional):
+//   accounts:         [{id, name, username, email?, password, role?, photo_url?, theme?}]
+//   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?}]
+//   messages:         [{room, from: username, text, ts?, id?, reply_to?}]
+//   private_messages: [{from, to, text, ts?, id?}]
+//   contacts:         [{from, to, status: "accepted" | "pending"}]
+#include "seed.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace local_service {
+namespace {
+
+// Only thrown and caught inside this file, to carry the path of the fault.
+struct SeedFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string where(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+const json& member(const json& obj, const std::string& at, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) throw SeedFault(at + ": missing \"" + key + "\"");
+    return *it;
+}
+
+std::string text(const json& obj, const std::string& at, const char* key) {
+    const json& v = member(obj, at, key);
+    if (!v.is_string()) throw SeedFault(at + ": \"" + key + "\" must be a string");
+    return v.get<std::string>();
+}
+
+std::optional<std::string> opt_text(const json& obj, const std::string& at, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw SeedFault(at + ": \"" + key + "\" must be a string");
+    return it->get<std::string>();
+}
+
+int32_t integer(const json& obj, const std::string& at, const char* key) {
+    const json& v = member(obj, at, key);
+    if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+        throw SeedFault(at + ": \"" + key + "\" must be a 32-bit integer");
+    return static_cast<int32_t>(v.get<int64_t>());
+}
+
+const json& list(const json& seed, const char* key) {
+    static const json empty = json::array();
+    auto it = seed.find(key);
+    if (it == seed.end()) return empty;
+    if (!it->is_array()) throw SeedFault(std::string("\"") + key + "\" must be a list");
+    for (auto& e : *it)
+        if (!e.is_object()) throw SeedFault(std::string("\"") + key + "\" must hold objects");
+    return *it;
+}
+
+int32_t account_by_name(Model& m, const std::string& at, const std::string& username) {
+    Account* a = m.find_username(username);
+    if (!a) throw SeedFault(at + ": no account with the user name \"" + username + "\"");
+    return a->id;
+}
+
+void read_accounts(Model& m, const json& seed) {
+    const json& l = list(seed, "accounts");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("accounts", i);
+        Account a;
+        a.id = integer(l[i], at, "id");
+        a.name = text(l[i], at, "name");
+        a.username = text(l[i], at, "username");
+        a.email = opt_text(l[i], at, "email").value_or("");
+        a.role = opt_text(l[i], at, "role").value_or("user");
+        a.photo_url = opt_text(l[i], at, "photo_url");
+        a.theme = opt_text(l[i], at, "theme");
+        std::string password = text(l[i], at, "password");
+        if (m.account(a.id)) throw SeedFault(at + ": the id " + std::to_string(a.id) + " is taken");
+        if (m.find_username(a.username)) throw SeedFault(at + ": the user name \"" + a.username + "\" is taken");
+        a.password = hash_password(password, m.hash_iterations);
+        if (a.password.hash.empty()) throw SeedFault(at + ": the password could not be hashed");
+        m.accounts.push_back(std::move(a));
+    }
+}
+
+void read_rooms(Model& m, const json& seed) {
+    const json& l = list(seed, "rooms");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("rooms", i);
+        Room r;
+        r.id = integer(l[i], at, "id");
+        r.name = text(l[i], at, "name");
+        if (auto it = l[i].find("is_private"); it != l[i].end()) {
+            if (!it->is_boolean()) throw SeedFault(at + ": \"is_private\" must be true or false");
+            r.is_private = it->get<bool>();
+        }
+        if (auto pw = opt_text(l[i], at, "password")) r.password = hash_password(*pw, m.hash_iterations);
+        if (auto owner = opt_text(l[i], at, "owner")) {
+            r.owner_id = account_by_name(m, at, *owner);
+            r.members.insert(*r.owner_id);
+        }
+        if (auto it = l[i].find("members"); it != l[i].end()) {
+            if (!it->is_array()) throw SeedFault(at + ": \"members\" must be a list of user names");
+            for (auto& name : *it) {
+                if (!name.is_string()) throw SeedFault(at + ": \"members\" must be a list of user names");
+                r.members.insert(account_by_name(m, at, name.get<std::string>()));
+            }
+        }
+        r.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
+        if (m.room(r.id)) throw SeedFault(at + ": the id " + std::to_string(r.id) + " is taken");
+        m.rooms.push_back(std::move(r));
+    }
+}
+
+void read_messages(Model& m, const json& seed) {
+    const json& l = list(seed, "messages");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("messages", i);
+        Room* r = m.room(integer(l[i], at, "room"));
+        if (!r) throw SeedFault(at + ": no room with that id");
+        RoomLine line;
+        line.sender = account_by_name(m, at, text(l[i], at, "from"));
+        line.message = text(l[i], at, "text");
+        line.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
+        line.id = opt_text(l[i], at, "id").value_or(m.next_message_id("m-"));
+        line.reply_to = opt_text(l[i], at, "reply_to");
+        r->lines.push_back(std::move(line));
+    }
+}
+
+void read_private_messages(Model& m, const json& seed) {
+    const json& l = list(seed, "private_messages");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("private_messages", i);
+        PrivateMessage p;
+        p.from = account_by_name(m, at, text(l[i], at, "from"));
+        p.to = account_by_name(m, at, text(l[i], at, "to"));
+        p.message = text(l[i], at, "text");
+        p.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
+        p.id = opt_text(l[i], at, "id").value_or(m.next_message_id("p-"));
+        m.private_messages.push_back(std::move(p));
+    }
+}
+
+void read_contacts(Model& m, const json& seed) {
+    const json& l = list(seed, "contacts");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("contacts", i);
+        Contact c;
+        c.id = static_cast<int32_t>(m.contacts.size() + 1);
+        c.from = account_by_name(m, at, text(l[i], at, "from"));
+        c.to = account_by_name(m, at, text(l[i], at, "to"));
+        c.status = text(l[i], at, "status");
+        if (c.status != "accepted" && c.status != "pending")
+            throw SeedFault(at + ": \"status\" must be \"accepted\" or \"pending\"");
+        m.contacts.push_back(c);
+    }
+}
+
+}  // namespace
+
+Result<Model> model_from_seed(const json& seed, int hash_iterations) {
+    if (!seed.is_object()) return Result<Model>::fail("the seed must be a JSON object");
+    Model m;
+    m.hash_iterations = hash_iterations;
+    try {
+        read_accounts(m, seed);
+        read_rooms(m, seed);
+        read_messages(m, seed);
+        read_private_messages(m, seed);
+        read_contacts(m, seed);
+    } catch (const SeedFault& e) {
+        return Result<Model>::fail(e.what());
+    } catch (const json::exception& e) {
+        return Result<Model>::fail(e.what());
+    }
+    return Result<Model>::ok(std::move(m));
+}
+
+Result<Model> model_from_seed_text(const std::string& text, int hash_iterations) {
+    json seed;
+    try {
+        seed = json::parse(text);
+    } catch (const json::parse_error& e) {
+        return Result<Model>::fail(std::string("the seed is not valid JSON: ") + e.what());
+    }
+    return model_from_seed(seed, hash_iterations);
+}
+
+Result<Model> load_seed_file(const std::string& path, int hash_iterations) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Result<Model>::fail("cannot open the seed file " + path);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto r = model_from_seed_text(buf.str(), hash_iterations);
+    if (!r) r.error = "seed file " + path + ": " + r.error;
+    return r;
+}
+
+}  // namespace local_service

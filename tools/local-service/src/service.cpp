@@ -1,0 +1,366 @@
+// Service: the listener, the network thread, the logs and the test hand.
+#include "service.hpp"
+
+#include "auth_routes.hpp"
+#include "sessions.hpp"
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace local_service {
+
+using namespace detail;
+
+struct Service::Impl : Host {
+    Options opt;
+    Router router;
+
+    // Guarded by mu: the model, the hub, the scripts and the logs.
+    mutable std::mutex mu;
+    mutable std::condition_variable changed;
+    Model model;
+    Hub hub;
+    std::map<std::string, std::deque<Scripted>> scripts;
+    std::vector<Request> requests;
+    std::vector<ClientFrame> frames;
+    uint64_t next_conn = 1;
+
+    // Declared before the io_context so that they outlive every stream.
+    std::optional<asio::ssl::context> tls;
+    asio::io_context ioc;
+    asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
+    std::shared_ptr<tcp::acceptor> acceptor;          // network thread only
+    std::vector<std::weak_ptr<Closable>> sessions;    // network thread only
+    std::atomic<uint16_t> port{0};
+    std::thread thread;
+
+    Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
+        add_auth_routes(router);
+        thread = std::thread([this] {
+            for (;;) {
+                try {
+                    ioc.run();
+                    return;
+                } catch (const std::exception&) {
+                    // A handler's fault must not take the service down; carry on.
+                }
+            }
+        });
+    }
+
+    // Runs f on the network thread and waits for its result.
+    template <class F>
+    auto on_io(F f) {
+        // Wrapped: asio would take a bare packaged_task as a completion token.
+        auto task = std::make_shared<std::packaged_task<decltype(f())()>>(std::move(f));
+        auto done = task->get_future();
+        asio::post(ioc, [task] { (*task)(); });
+        return done.get();
+    }
+
+    std::string base() const {
+        return std::string(tls ? "https" : "http") + "://" + opt.host_name + ":" + std::to_string(port.load());
+    }
+
+    void accept_next() {
+        auto a = acceptor;
+        a->async_accept([this, a](error_code ec, tcp::socket socket) {
+            if (ec || !a->is_open()) return;
+            if (tls) {
+                auto s = std::make_shared<HttpSession<TlsStream>>(*this, TlsStream(std::move(socket), *tls));
+                track(s);
+                s->run();
+            } else {
+                auto s = std::make_shared<HttpSession<PlainStream>>(*this, PlainStream(std::move(socket)));
+                track(s);
+                s->run();
+            }
+            accept_next();
+        });
+    }
+
+    Result<uint16_t> listen(uint16_t wanted) {
+        if (acceptor) return Result<uint16_t>::fail("the service is already listening");
+        auto a = std::make_shared<tcp::acceptor>(ioc);
+        error_code ec;
+        tcp::endpoint at(asio::ip::make_address("127.0.0.1"), wanted);
+        a->open(at.protocol(), ec);
+        if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) a->bind(at, ec);
+        if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
+        if (ec)
+            return Result<uint16_t>::fail("cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " + ec.message());
+        acceptor = a;
+        port = a->local_endpoint().port();
+        accept_next();
+        return Result<uint16_t>::ok(port);
+    }
+
+    void close_all() {
+        if (acceptor) {
+            error_code ec;
+            acceptor->close(ec);
+            acceptor.reset();
+        }
+        for (auto& w : sessions)
+            if (auto s = w.lock()) s->close();
+        sessions.clear();
+        std::map<uint64_t, std::shared_ptr<LiveConn>> gone;
+        {
+            std::lock_guard lock(mu);
+            gone.swap(hub.conns);
+        }
+        for (auto& [id, c] : gone) c->close();
+        changed.notify_all();
+    }
+
+    // Host, called by the sessions on the network thread.
+    asio::io_context& io() override { return ioc; }
+
+    void track(std::weak_ptr<Closable> s) override {
+        std::erase_if(sessions, [](auto& w) { return w.expired(); });
+        sessions.push_back(std::move(s));
+    }
+
+    void log_request(const Request& r) override {
+        std::lock_guard lock(mu);
+        requests.push_back(r);
+        changed.notify_all();
+    }
+
+    std::optional<Scripted> take_script(const std::string& endpoint) override {
+        std::lock_guard lock(mu);
+        auto it = scripts.find(endpoint);
+        if (it == scripts.end() || it->second.empty()) return std::nullopt;
+        Scripted s = std::move(it->second.front());
+        it->second.pop_front();
+        return s;
+    }
+
+    std::optional<int32_t> token_account(const std::string& token) override {
+        std::lock_guard lock(mu);
+        Account* a = model.account_for_token(token);
+        return a ? std::optional<int32_t>(a->id) : std::nullopt;
+    }
+
+    Reply dispatch(const Request& r) override {
+        std::lock_guard lock(mu);
+        return router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+    }
+
+    void live_opened(std::shared_ptr<LiveConn> c) override {
+        std::lock_guard lock(mu);
+        c->id = next_conn++;
+        open_connection(model, hub, std::move(c));
+        changed.notify_all();
+    }
+
+    void live_frame(LiveConn& c, const std::string& text) override {
+        std::lock_guard lock(mu);
+        frames.push_back(ClientFrame{c.id, chat_id(c.account), text});
+        client_frame(model, hub, c, text);
+        changed.notify_all();
+    }
+
+    void live_closed(uint64_t id) override {
+        std::lock_guard lock(mu);
+        close_connection(model, hub, id);
+        changed.notify_all();
+    }
+
+    std::shared_ptr<LiveConn> find(uint64_t id) {
+        auto it = hub.conns.find(id);
+        return it == hub.conns.end() ? nullptr : it->second;
+    }
+
+    template <class T, class Pred>
+    std::optional<T> wait_in(const std::vector<T>& log, const Pred& match, Ms timeout) const {
+        std::unique_lock lock(mu);
+        std::optional<T> found;
+        changed.wait_for(lock, timeout, [&] {
+            for (auto& e : log)
+                if (match(e)) return found = e, true;
+            return false;
+        });
+        return found;
+    }
+
+    std::vector<ConnectionInfo> connection_list() const {
+        std::vector<ConnectionInfo> out;
+        for (auto& [id, c] : hub.conns) out.push_back(ConnectionInfo{id, chat_id(c->account), c->joined, c->room});
+        return out;
+    }
+};
+
+Service::Service(Model model, Options options) : impl_(std::make_unique<Impl>(std::move(model), std::move(options))) {}
+
+Service::~Service() {
+    stop();
+    impl_->work.reset();
+    impl_->thread.join();
+}
+
+Result<uint16_t> Service::start(uint16_t port) {
+    Impl& s = *impl_;
+    if (!s.opt.cert_file.empty() || !s.opt.key_file.empty()) {
+        asio::ssl::context ctx(asio::ssl::context::tls_server);
+        error_code ec;
+        ctx.use_certificate_chain_file(s.opt.cert_file, ec);
+        if (ec) return Result<uint16_t>::fail("cannot use the certificate " + s.opt.cert_file + ": " + ec.message());
+        ctx.use_private_key_file(s.opt.key_file, asio::ssl::context::pem, ec);
+        if (ec) return Result<uint16_t>::fail("cannot use the key " + s.opt.key_file + ": " + ec.message());
+        s.on_io([&] {
+            s.tls.emplace(std::move(ctx));
+            return 0;
+        });
+    }
+    return s.on_io([&] { return s.listen(port); });
+}
+
+void Service::stop() {
+    impl_->on_io([this] {
+        impl_->close_all();
+        return 0;
+    });
+}
+
+Result<uint16_t> Service::restart() {
+    uint16_t p = impl_->port;
+    stop();
+    return impl_->on_io([&] { return impl_->listen(p); });
+}
+
+uint16_t Service::port() const { return impl_->port; }
+std::string Service::base_url() const { return impl_->base(); }
+
+void Service::add_route(Route route) {
+    std::lock_guard lock(impl_->mu);
+    impl_->router.add_first(std::move(route));
+}
+
+void Service::script_next(const std::string& endpoint, Scripted reply) {
+    std::lock_guard lock(impl_->mu);
+    impl_->scripts[endpoint].push_back(std::move(reply));
+}
+
+void Service::clear_scripts() {
+    std::lock_guard lock(impl_->mu);
+    impl_->scripts.clear();
+}
+
+bool Service::push(uint64_t connection, const std::string& frame) {
+    return impl_->on_io([&] {
+        std::lock_guard lock(impl_->mu);
+        auto c = impl_->find(connection);
+        if (c) c->send(frame);
+        return c != nullptr;
+    });
+}
+
+size_t Service::push_user(const std::string& chat_user_id, const std::string& frame) {
+    return impl_->on_io([&] {
+        std::lock_guard lock(impl_->mu);
+        size_t n = 0;
+        for (auto& [id, c] : impl_->hub.conns)
+            if (chat_id(c->account) == chat_user_id) c->send(frame), ++n;
+        return n;
+    });
+}
+
+bool Service::drop(uint64_t connection) {
+    return impl_->on_io([&] {
+        std::shared_ptr<LiveConn> c;
+        {
+            std::lock_guard lock(impl_->mu);
+            c = impl_->find(connection);
+            if (c) close_connection(impl_->model, impl_->hub, connection);
+            impl_->changed.notify_all();
+        }
+        if (c) c->close();
+        return c != nullptr;
+    });
+}
+
+bool Service::stall(uint64_t connection, bool on) {
+    return impl_->on_io([&] {
+        std::lock_guard lock(impl_->mu);
+        auto c = impl_->find(connection);
+        if (c) c->stall(on);
+        return c != nullptr;
+    });
+}
+
+std::vector<Request> Service::requests() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->requests;
+}
+
+std::vector<ClientFrame> Service::frames() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->frames;
+}
+
+std::vector<ConnectionInfo> Service::connections() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->connection_list();
+}
+
+void Service::clear_log() {
+    std::lock_guard lock(impl_->mu);
+    impl_->requests.clear();
+    impl_->frames.clear();
+}
+
+std::optional<Request> Service::wait_request(const std::function<bool(const Request&)>& match, Ms timeout) const {
+    return impl_->wait_in(impl_->requests, match, timeout);
+}
+
+std::optional<Request> Service::wait_request(const std::string& method, const std::string& path, Ms timeout) const {
+    return wait_request([&](const Request& r) { return r.method == method && r.path == path; }, timeout);
+}
+
+std::optional<ClientFrame> Service::wait_frame(const std::function<bool(const ClientFrame&)>& match,
+                                               Ms timeout) const {
+    return impl_->wait_in(impl_->frames, match, timeout);
+}
+
+std::optional<ClientFrame> Service::wait_frame_type(const std::string& type, Ms timeout) const {
+    return wait_frame(
+        [&](const ClientFrame& f) {
+            json j = json::parse(f.text, nullptr, false);
+            return j.is_object() && j.value("type", json()) == type;
+        },
+        timeout);
+}
+
+std::optional<ConnectionInfo> Service::wait_connection(const std::function<bool(const ConnectionInfo&)>& match,
+                                                       Ms timeout) const {
+    std::unique_lock lock(impl_->mu);
+    std::optional<ConnectionInfo> found;
+    impl_->changed.wait_for(lock, timeout, [&] {
+        for (auto& c : impl_->connection_list())
+            if (match(c)) return found = c, true;
+        return false;
+    });
+    return found;
+}
+
+bool Service::wait_connections(size_t count, Ms timeout) const {
+    std::unique_lock lock(impl_->mu);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->hub.conns.size() == count; });
+}
+
+void Service::with_model(const std::function<void(Model&)>& f) {
+    std::lock_guard lock(impl_->mu);
+    f(impl_->model);
+}
+
+std::string Service::sign_in(const std::string& username) {
+    std::lock_guard lock(impl_->mu);
+    Account* a = impl_->model.find_username(username);
+    return a ? impl_->model.issue_token(a->id) : std::string();
+}
+
+}  // namespace local_service
