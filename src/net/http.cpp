@@ -142,6 +142,18 @@ struct Client::Impl {
                     curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
                     if (ct) t->response.content_type = ct;
                     o.response = std::move(t->response);
+                } else if (long code = 0;
+                           (m->data.result == CURLE_PARTIAL_FILE || m->data.result == CURLE_RECV_ERROR) &&
+                           curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) {
+                    // The status arrived, the body did not: callers judge the
+                    // status and treat the body as unreadable.
+                    t->response.status = code;
+                    t->response.body.clear();
+                    t->response.body_error = t->error[0] ? t->error : curl_easy_strerror(m->data.result);
+                    char* ct = nullptr;
+                    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
+                    if (ct) t->response.content_type = ct;
+                    o.response = std::move(t->response);
                 } else {
                     o.error = t->error[0] ? t->error : curl_easy_strerror(m->data.result);
                     o.timed_out = m->data.result == CURLE_OPERATION_TIMEDOUT;
@@ -174,10 +186,22 @@ Client::Client(std::string user_agent) : impl_(std::make_shared<Impl>()) {
 }
 
 Client::~Client() {
-    impl_->stopping = true;
-    curl_multi_wakeup(impl_->multi);
-    if (impl_->worker.joinable()) impl_->worker.join();
+    shutdown();
     curl_multi_cleanup(impl_->multi);
+}
+
+void Client::shutdown() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    curl_multi_wakeup(impl_->multi);
+    if (!impl_->worker.joinable()) return;
+    if (impl_->worker.get_id() == std::this_thread::get_id()) {
+        impl_->worker.detach();  // released from one of its own callbacks
+        return;
+    }
+    impl_->worker.join();
 }
 
 void Client::perform(Request request, std::function<void(Outcome)> done) {

@@ -42,6 +42,8 @@ struct Response {
     long status = 0;
     std::string content_type;  // as the server sent it, possibly empty
     std::string body;          // raw bytes
+    // Set when the status came but the body broke off; `body` is then empty.
+    std::optional<std::string> body_error;
 };
 
 // Either a response (any status) or a transport failure with curl's text.
@@ -55,7 +57,10 @@ class Client {
 public:
     // Starts the worker thread; the user agent goes on every request.
     explicit Client(std::string user_agent);
-    ~Client();  // cancels what is in flight (callbacks get "cancelled")
+    ~Client();  // shutdown()
+    // Cancels what is in flight (callbacks get "cancelled") and stops the
+    // worker; later requests are cancelled at once. Safe to call twice.
+    void shutdown();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 

@@ -1,0 +1,236 @@
+#include "net/live.hpp"
+
+#include "call/live_registry.hpp"
+#include "lib/log.hpp"
+#include "net/http.hpp"
+#include "net/ws_transport.hpp"
+#include "protocol/server_message.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <deque>
+
+namespace tarnwick::net {
+
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
+using protocol::ClientMessage;
+using namespace asio::experimental::awaitable_operators;
+
+RetrySignal RETRY;
+
+void RetrySignal::fire() {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        permit_ = true;
+        wake = listener_;
+    }
+    if (wake) wake();
+}
+
+bool RetrySignal::take() {
+    std::lock_guard lock(mutex_);
+    bool had = permit_;
+    permit_ = false;
+    return had;
+}
+
+void RetrySignal::listen(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(wake);
+}
+
+void RetrySignal::unlisten() {
+    std::lock_guard lock(mutex_);
+    listener_ = nullptr;
+}
+
+std::string ws_url(const std::string& base, const std::string& token) {
+    std::string url = base;
+    if (url.rfind("https://", 0) == 0) {
+        url = "wss://" + url.substr(8);
+    } else if (url.rfind("http://", 0) == 0) {
+        url = "ws://" + url.substr(7);
+    }
+    return url + "/ws?token=" + http::encode_form_value(token);
+}
+
+LiveLink::LiveLink(Sender<ClientMessage> tx, Wakeup wake) : tx_(std::move(tx)), wake_(std::move(wake)) {}
+
+LiveLink::~LiveLink() {
+    tx_ = Sender<ClientMessage>();
+    wake_.notify();  // the connection notices the closed channel
+}
+
+void LiveLink::send(ClientMessage message) const { tx_.send(std::move(message)); }
+
+namespace {
+
+// The first bytes of a frame for a debug line, never cut inside a character.
+std::string excerpt(std::string_view text, std::size_t limit = 200) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return std::string(text.substr(0, n));
+}
+
+// One connection, shared with its reader so the reader can outlive a drop.
+struct Conn {
+    std::unique_ptr<WsTransport> ws;
+    bool ended = false;
+    bool reader_done = false;
+    std::string reason;
+};
+
+struct Loop {
+    LiveSetup s;
+    std::string url;
+    std::uint32_t attempt = 0;
+    Clock::time_point last_heard;
+
+    bool channel_closed() const { return s.messages.senders_gone(); }
+
+    void on_frame(const std::string& text) {
+        auto read = protocol::read_server_message(text);
+        if (!read) {
+            // The text may be a private message: its error and size only,
+            // and a short excerpt for debugging.
+            log::get("net")->warn("unparsed server message: {} ({} bytes)", read.error(), text.size());
+            log::get("net")->debug("unparsed frame starts: {}", excerpt(text));
+            return;
+        }
+        auto message = std::make_shared<protocol::ServerMessage>(std::move(read).value());
+        call::on_server_message(*message);
+        emit(s.sink, NetEvent{NetEvent::ServerPush{std::move(message)}});
+    }
+
+    // Reads until the stream ends; every frame counts as a sign of life.
+    asio::awaitable<void> reader(std::shared_ptr<Conn> c) {
+        for (;;) {
+            WsRead r = co_await c->ws->read();
+            if (c->ended) break;  // dropped meanwhile: nothing more of it
+            last_heard = Clock::now();
+            if (auto* t = std::get_if<WsText>(&r)) {
+                on_frame(t->text);
+            } else if (auto* e = std::get_if<WsEnded>(&r)) {
+                c->ended = true;
+                c->reason = e->reason;
+                break;
+            }
+        }
+        c->reader_done = true;
+        s.wake.notify();
+    }
+
+    asio::awaitable<std::optional<std::string>> send(Conn& c, const ClientMessage& m) {
+        co_return co_await c.ws->write_text(protocol::to_json_text(m));
+    }
+
+    // A Close frame, bounded in time: a server that never answers it must
+    // not keep the task.
+    asio::awaitable<void> close(Conn& c) {
+        asio::steady_timer timer(s.wake.strand(), s.timing.ws_connect);
+        co_await (c.ws->close() || timer.async_wait(asio::use_awaitable));
+    }
+
+    // Waits until the connection's reader has ended, so nothing of it
+    // outlives the loop.
+    asio::awaitable<void> finish(Conn& c) {
+        c.ended = true;
+        c.ws->abort();
+        while (!c.reader_done) co_await s.wake.wait();
+    }
+
+    // The back-off: attempt units, 1 to 10, or until the retry signal.
+    asio::awaitable<void> back_off() {
+        attempt = attempt + 1;
+        auto units = std::clamp<std::uint32_t>(attempt, 1, 10);
+        auto until = Clock::now() + s.timing.backoff_unit * units;
+        RETRY.listen([w = s.wake] { w.notify(); });
+        for (;;) {
+            if (RETRY.take()) {
+                attempt = 0;
+                break;
+            }
+            bool woke = co_await s.wake.wait_until(until);
+            if (!woke) break;
+        }
+        RETRY.unlisten();
+    }
+
+    // Connected: runs until the connection drops (its reason) or the
+    // channel closes (nothing).
+    asio::awaitable<std::optional<std::string>> connected(std::shared_ptr<Conn> c) {
+        last_heard = Clock::now();
+        auto next_tick = Clock::now() + s.timing.keep_alive;
+        for (;;) {
+            if (c->ended) co_return c->reason;
+            while (auto m = s.messages.try_recv()) {
+                if (auto failed = co_await send(*c, *m)) co_return *failed;
+                if (c->ended) co_return c->reason;
+            }
+            if (channel_closed()) {
+                co_await close(*c);
+                co_return std::nullopt;
+            }
+            if (Clock::now() >= next_tick) {
+                next_tick += s.timing.keep_alive;
+                if (Clock::now() - last_heard > s.timing.silence) co_return std::string("no answer from the server");
+                if (auto failed = co_await send(*c, ClientMessage{ClientMessage::Ping{}})) co_return *failed;
+                continue;
+            }
+            co_await s.wake.wait_until(next_tick);
+        }
+    }
+
+    asio::awaitable<void> run() {
+        url = ws_url(s.base, s.token);
+        s.messages.set_waker([w = s.wake] { w.notify(); });
+        for (;;) {
+            emit(s.sink, NetEvent{NetEvent::Connecting{}});
+            std::string error;
+            auto ws = co_await WsTransport::connect(s.wake.strand(), url, s.timing.ws_connect, error);
+            if (!ws) {
+                emit(s.sink, NetEvent{NetEvent::Disconnected{error}});
+                co_await back_off();
+                if (channel_closed()) break;
+                continue;
+            }
+            auto c = std::make_shared<Conn>();
+            c->ws = std::move(ws);
+            c->ws->on_control([this] { last_heard = Clock::now(); });
+            last_heard = Clock::now();
+            asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
+            emit(s.sink, NetEvent{NetEvent::Connected{}});
+            attempt = 0;
+            std::optional<std::string> failed = co_await send(*c, ClientMessage{ClientMessage::Join{s.name}});
+            if (!failed) {
+                if (auto id = call::live_call_id()) {
+                    failed = co_await send(*c, ClientMessage{ClientMessage::CallResume{*id}});
+                    if (!failed) call::socket_rejoined();
+                }
+            }
+            std::optional<std::string> reason = failed ? failed : co_await connected(c);
+            co_await finish(*c);
+            if (!reason) break;  // signed out: queue sent, Close sent
+            emit(s.sink, NetEvent{NetEvent::Disconnected{*reason}});
+            co_await back_off();
+        }
+        s.messages.set_waker({});
+    }
+};
+
+}  // namespace
+
+asio::awaitable<void> ws_loop(LiveSetup setup) {
+    Loop loop{std::move(setup), {}, 0, Clock::now()};
+    co_await loop.run();
+}
+
+}  // namespace tarnwick::net

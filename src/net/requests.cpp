@@ -1,0 +1,69 @@
+#include "net/requests.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace tarnwick::net {
+
+namespace asio = boost::asio;
+
+http::Request bearer_get(const std::string& url, const std::string& token, std::chrono::milliseconds limit) {
+    http::Request r;
+    r.method = "GET";
+    r.url = url;
+    r.bearer = token;
+    r.timeout = limit;
+    return r;
+}
+
+std::string reply_text(const http::Response& response) {
+    if (response.body_error) return {};
+    return http::body_text(response);
+}
+
+std::optional<std::string> failure_of(const http::Outcome& outcome) {
+    if (!outcome.response) return unreachable_text(outcome.error);
+    long status = outcome.response->status;
+    if (status < 200 || status > 299) return refused_text(status, reply_text(*outcome.response));
+    return std::nullopt;
+}
+
+Result<Done> ok_or_error(const http::Outcome& outcome) {
+    if (auto f = failure_of(outcome)) return fail(std::move(*f));
+    return Done{};
+}
+
+asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std::string& token, HttpClient& client,
+                                              std::chrono::milliseconds limit) {
+    auto outcome = co_await send_request(client, bearer_get(url, token, limit));
+    if (!outcome.response) co_return fail("Download failed: " + outcome.error);
+    http::Response& r = *outcome.response;
+    if (r.status < 200 || r.status > 299) co_return fail("Download failed: " + status_text(r.status));
+    if (r.body_error) co_return fail(*r.body_error);
+    co_return std::move(r.body);
+}
+
+asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
+                                    const std::string& url, const std::string& token, const std::string& label,
+                                    const EventSink& sink, std::chrono::milliseconds limit) {
+    auto bytes = co_await bytes_of(url, token, client, limit);
+    if (!bytes) {
+        emit(sink, NetEvent{NetEvent::Error{bytes.error()}});
+        co_return;
+    }
+    if (!path) {
+        emit(sink, NetEvent{NetEvent::Error{"Not available here"}});
+        co_return;
+    }
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    if (out) out.close();
+    if (!out) {
+        emit(sink, NetEvent{NetEvent::Error{"Could not save: " + std::string(std::strerror(errno))}});
+        co_return;
+    }
+    emit(sink, NetEvent{NetEvent::Notice{"Saved " + label}});
+}
+
+}  // namespace tarnwick::net

@@ -1,0 +1,72 @@
+// The request routines that every REST operation and the sign-in share:
+// send, judge a reply by its status, read its body as a record or as one
+// line of text for the user, download bytes or into a file. Failures are
+// texts (Result), never exceptions; nothing here logs a header or a body.
+#pragma once
+#include "lib/result.hpp"
+#include "net/failure.hpp"
+#include "net/http.hpp"
+#include "net/net.hpp"
+#include "protocol/reader.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tarnwick::net {
+
+using HttpClient = http::Client;
+using Done = std::monostate;
+
+// Sends one request; the outcome arrives on the caller's executor.
+inline boost::asio::awaitable<http::Outcome> send_request(HttpClient& client, http::Request request) {
+    co_return co_await http::async_perform(client, std::move(request), boost::asio::use_awaitable);
+}
+
+// A GET with the bearer token and a time limit.
+http::Request bearer_get(const std::string& url, const std::string& token, std::chrono::milliseconds limit);
+
+// The body as text: decoded by its charset; empty when it broke off.
+std::string reply_text(const http::Response& response);
+
+// Judges a sent request without reading a value: a transport failure, a
+// refusal ("error" text or "HTTP {}") or success.
+Result<Done> ok_or_error(const http::Outcome& outcome);
+
+// The failure of an outcome that is not a 2xx response, if it is one.
+std::optional<std::string> failure_of(const http::Outcome& outcome);
+
+// Reads a sent request's reply as T: transport failure, refusal, or a 2xx
+// body that must read whole as T ("Unexpected reply: {}" otherwise).
+template <class T>
+Result<T> json_of(const http::Outcome& outcome) {
+    if (auto f = failure_of(outcome)) return fail(std::move(*f));
+    auto read = protocol::read_text<T>(reply_text(*outcome.response));
+    if (!read) return fail(unexpected_text(read.error()));
+    return std::move(read).value();
+}
+
+template <class T>
+boost::asio::awaitable<Result<T>> get_json(HttpClient& client, const std::string& url, const std::string& token,
+                                           std::chrono::milliseconds limit) {
+    auto outcome = co_await send_request(client, bearer_get(url, token, limit));
+    co_return json_of<T>(outcome);
+}
+
+// The body's bytes: "Download failed: {}" for a transport failure or a
+// refused status (no "error" text is looked for).
+boost::asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std::string& token,
+                                                     HttpClient& client, std::chrono::milliseconds limit);
+
+// Downloads, then writes the bytes to `path`: Notice "Saved {label}", or Error.
+boost::asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
+                                           const std::string& url, const std::string& token,
+                                           const std::string& label, const EventSink& sink,
+                                           std::chrono::milliseconds limit);
+
+}  // namespace tarnwick::net

@@ -1,0 +1,20 @@
+// Every time limit and period of the network client, in one place, so tests
+// can shorten them. The defaults are the ones the program runs with.
+#pragma once
+#include <chrono>
+
+namespace tarnwick::net {
+
+struct Timing {
+    using ms = std::chrono::milliseconds;
+    ms locate{8000};            // the sign-in's locate request, whole exchange
+    ms request{30000};          // any other request, so a silent server can't hold a task
+    ms transfer{600000};        // downloads and uploads
+    ms http_connect{10000};     // TCP and TLS set-up of one request
+    ms ws_connect{8000};        // one live-connection attempt
+    ms keep_alive{5000};        // one Ping per period
+    ms silence{15000};          // nothing heard for longer ends the connection
+    ms backoff_unit{1000};      // reconnect wait per failed attempt, at most 10 units
+};
+
+}  // namespace tarnwick::net
