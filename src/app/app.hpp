@@ -22,7 +22,9 @@
 #include "app/msg.hpp"
 #include "app/types.hpp"
 #include "config/config.hpp"
+#include "config/token_store.hpp"
 #include "lib/channel.hpp"
+#include "net/net.hpp"
 #include "notify/notify.hpp"
 #include "oauth/listener.hpp"
 #include "protocol/chat_parts.hpp"
@@ -68,6 +70,7 @@ struct ResetForm {
 struct App {
     // Sign-in and session.
     config::Config config = config::Config::default_config();
+    net::Net net;
     std::string login_name;
     std::string login_password;
     std::optional<std::string> auth_error;
@@ -235,9 +238,18 @@ struct App {
     ConnState conn = ConnState::Offline;
     std::uint8_t settle_frames = 0;
 
+    // What start-up takes from the desktop; tests put their own in.
+    struct Startup {
+        std::function<std::optional<tray::Tray>()> make_tray = &App::desktop_tray;
+    };
+    static std::optional<tray::Tray> desktop_tray();
+
     // The start-up order: theme, listener, notification channel, settings,
     // network, start-at-sign-in, theme check, token loader, tray.
-    static std::unique_ptr<App> create(Context& ctx, single::Instance instance);
+    static std::unique_ptr<App> create(Context& ctx, single::Instance instance, Startup startup);
+    static std::unique_ptr<App> create(Context& ctx, single::Instance instance) {
+        return create(ctx, std::move(instance), Startup{});
+    }
 
     // Once per frame, before anything is drawn: every background result
     // enters the state here.
@@ -249,6 +261,18 @@ struct App {
     bool handle_window(const Context& ctx) const;
     // The notice line for 4 seconds; a newer notice replaces it at once.
     void notice(const Context& ctx, std::string text, bool error = false);
+
+    // Every pending network event, oldest first.
+    void handle_net(Context& ctx);
+    void handle_event(Context& ctx, net::NetEvent event);
+    void handle_server(Context& ctx, const protocol::ServerMessage& message);
+
+    // Stores and clears the session token in order, off the main thread.
+    config::token_store::Writer& token_writer();
+
+private:
+    void signed_in(Context& ctx, net::NetEvent::LoggedIn e);
+    std::unique_ptr<config::token_store::Writer> token_saver;
 };
 
 }  // namespace tarnwick::app

@@ -31,6 +31,9 @@ public:
     // A repaint request that any thread may call, for as long as the process runs.
     virtual std::function<void()> repainter() const = 0;
 
+    // Fonts, global style and the active palette's colours, once at start-up.
+    virtual void apply_theme() = 0;
+
     // Window commands.
     virtual void close() = 0;
     virtual void cancel_close() = 0;
