@@ -21,6 +21,7 @@
 #include "app/context.hpp"
 #include "app/msg.hpp"
 #include "app/types.hpp"
+#include "call/ice_server.hpp"
 #include "config/config.hpp"
 #include "config/token_store.hpp"
 #include "lib/channel.hpp"
@@ -120,6 +121,8 @@ struct App {
     // Answer of the stored-token loader; dropped after one answer.
     std::optional<Receiver<std::optional<std::string>>> token_rx;
     std::optional<CallState> call;
+    // STUN and TURN servers from the service, and when they were fetched.
+    std::optional<std::pair<std::vector<call::IceServer>, TimePoint>> ice_cache;
     std::optional<std::pair<std::int32_t, std::string>> nickname_edit;
     std::unordered_set<std::string> no_dm;
     std::string pick_name;
@@ -161,6 +164,7 @@ struct App {
     // Forms.
     ProfileForm profile_form;
     std::optional<ResetForm> reset_form;
+    net::SignupForm signup;
     std::optional<std::string> signup_error;
     std::optional<std::pair<std::string, bool>> signup_status;
     std::string signup_checked;
@@ -254,6 +258,8 @@ struct App {
     // Once per frame, before anything is drawn: every background result
     // enters the state here.
     void logic(Context& ctx);
+    // Then the screens: the router draws what the state calls for.
+    void ui();
     void handle_back(Context& ctx);
     void update_title(Context& ctx);
     void expire_typers(TimePoint now);
