@@ -230,6 +230,7 @@ void Shell::focus() {
     glfwShowWindow(window_);
     glfwFocusWindow(window_);
 }
+void Shell::restore() { glfwRestoreWindow(window_); }
 void Shell::request_attention() { glfwRequestWindowAttention(window_); }
 bool Shell::focused() const { return glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0; }
 bool Shell::visible() const { return glfwGetWindowAttrib(window_, GLFW_VISIBLE) != 0; }

@@ -44,6 +44,7 @@ public:
     void set_title(const std::string& title);
     void set_visible(bool visible);
     void focus();
+    void restore();  // leaves the minimised state
     void request_attention();
     bool focused() const;
     bool visible() const;
