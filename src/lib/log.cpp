@@ -43,9 +43,10 @@ struct Registry {
     std::vector<std::shared_ptr<spdlog::logger>> loggers;
 };
 
+// Never destroyed: detached threads may still log while the process exits.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 const char* pattern_for(Style s) {

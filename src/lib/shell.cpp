@@ -12,6 +12,7 @@
 #include "lib/log.hpp"
 #include "theme/fonts.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/scale.hpp"
 
 static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
 
@@ -160,6 +161,9 @@ void Shell::frame(Application& app, bool present) {
     theme::fonts_between_frames();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // The screens work in points: the window's pixels are converted once here.
+    ui::kit::set_pixels_per_point(content_scale());
+    ui::kit::convert_input_to_points(ImGui::GetIO());
     ImGui::NewFrame();
     app.ui(*this);
     ImGui::Render();

@@ -209,10 +209,13 @@ struct Loop {
             asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
             emit(s.sink, NetEvent{NetEvent::Connected{}});
             attempt = 0;
-            std::optional<std::string> failed = co_await send(*c, ClientMessage{ClientMessage::Join{s.name}});
+            // Built before co_await: GCC 12 mis-compiles braced temporaries inside it.
+            const ClientMessage join{ClientMessage::Join{s.name}};
+            std::optional<std::string> failed = co_await send(*c, join);
             if (!failed) {
                 if (auto id = call::live_call_id()) {
-                    failed = co_await send(*c, ClientMessage{ClientMessage::CallResume{*id}});
+                    const ClientMessage resume{ClientMessage::CallResume{*id}};
+                    failed = co_await send(*c, resume);
                     if (!failed) call::socket_rejoined();
                 }
             }

@@ -115,8 +115,9 @@ void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, st
         }
         auto token = serve_one(conn.fd, state, o);
         if (!token) continue;
-        if (tx.send(std::move(*token)) && repaint) repaint();
+        // Logged first: once the token is out, the program may be ending.
         log::get("oauth")->info("browser sign-in: token received");
+        if (tx.send(std::move(*token)) && repaint) repaint();
         return;
     }
 }

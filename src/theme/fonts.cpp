@@ -95,16 +95,18 @@ FontKey FontCache::key_of(const FontSpec& spec) const {
 void FontCache::bind_current() {
     reset();
     atlas_ = ImGui::GetIO().Fonts;
+    ctx_ = ImGui::GetCurrentContext();
     // Forget the fonts when their context goes, so a later context that
     // happens to reuse the address is never handed a dead font.
     ImGuiContextHook hook;
     hook.Type = ImGuiContextHookType_Shutdown;
-    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { fonts().reset(); };
+    // (By then the context has already deleted its atlas.)
+    hook.Callback = [](ImGuiContext* ctx, ImGuiContextHook*) { fonts().forget(ctx); };
     ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
 }
 
 bool FontCache::owns_current_atlas() const {
-    return ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas_;
+    return ImGui::GetCurrentContext() == ctx_ && ctx_ && ImGui::GetIO().Fonts == atlas_;
 }
 
 ImFont* FontCache::find(const FontSpec& spec) {
@@ -211,10 +213,15 @@ ImFont* FontCache::bake(const FontSpec& spec) {
     return find(spec) ? find(spec) : f;
 }
 
+void FontCache::forget(const ImGuiContext* ctx) {
+    if (ctx == ctx_) reset();
+}
+
 void FontCache::reset() {
     baked_.clear();
     wanted_.clear();
     atlas_ = nullptr;
+    ctx_ = nullptr;
     ++generation_;
 }
 

@@ -48,6 +48,8 @@ public:
     FontKey key_of(const FontSpec& spec) const;
     // Forgets every baked font (its context is gone).
     void reset();
+    // Forgets the fonts when they belong to `ctx` (which is going).
+    void forget(const ImGuiContext* ctx);
     // Starts afresh on the current context's atlas.
     void bind_current();
 
@@ -66,6 +68,7 @@ private:
     std::vector<Baked> baked_;
     std::vector<FontKey> wanted_;
     const ImFontAtlas* atlas_ = nullptr;
+    const ImGuiContext* ctx_ = nullptr;
     std::uint64_t generation_ = 1;
     float ppp_seen_ = 1;
 };

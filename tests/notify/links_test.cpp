@@ -60,7 +60,8 @@ struct Recorder {
         dir = ::mkdtemp(tmpl);
         script = dir / "opener";
         record = dir / "record";
-        std::ofstream(script) << "#!/bin/sh\n{ printf '%s' \"$#\"; for a in \"$@\"; do printf '|%s' \"$a\"; done; echo; } >> '"
+        // One write per call: openers run side by side and append to one file.
+        std::ofstream(script) << "#!/bin/sh\nline=\"$#\"; for a in \"$@\"; do line=\"$line|$a\"; done; printf '%s\\n' \"$line\" >> '"
                               << record.string() << "'\n";
         fs::permissions(script, fs::perms::owner_all);
         previous = set_link_opener(script.string());

@@ -20,7 +20,6 @@ struct NotifyFake : ::testing::Test {
     std::shared_ptr<platform::Notifier> previous;
     void SetUp() override { previous = use_notifier(fake); }
     void TearDown() override { use_notifier(previous); }
-
 };
 
 // Polls `done` for up to five seconds (work that runs on its own thread).

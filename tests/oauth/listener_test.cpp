@@ -59,6 +59,17 @@ std::optional<std::string> talk(std::uint16_t port, const std::string& request) 
     return r;
 }
 
+// True once the listener has closed its port (its thread is done).
+bool closes(std::uint16_t port) {
+    for (int i = 0; i < 500; ++i) {
+        int fd = connect_to(port);
+        if (fd < 0) return true;
+        ::close(fd);
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 TEST(OAuthListener, StateIsFreshHexFromTheSystem) {
     std::set<std::string> seen;
     for (int i = 0; i < 4; ++i) {
@@ -114,15 +125,7 @@ TEST(OAuthListener, ServesRequestsUntilOneCarriesTheRightState) {
     EXPECT_EQ(token, "tok en");
     for (int i = 0; i < 500 && repaints == 0; ++i) std::this_thread::sleep_for(10ms);  // asked right after the send
     EXPECT_EQ(repaints, 1);
-    // The listener closes after its token: later connections are refused.
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        int fd = connect_to(w.port);
-        refused = fd < 0;
-        if (fd >= 0) ::close(fd);
-        if (!refused) std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(closes(w.port)) << "the listener closes after its token";
 }
 
 TEST(OAuthListener, SilentConnectionDoesNotBlockTheNextOneForever) {
@@ -138,6 +141,7 @@ TEST(OAuthListener, SilentConnectionDoesNotBlockTheNextOneForever) {
     EXPECT_EQ(read_until_closed(silent), "") << "dropped without an answer";
     ::close(silent);
     EXPECT_EQ(w.tokens.recv_for(5s), "t");
+    EXPECT_TRUE(closes(w.port));
 }
 
 TEST(OAuthListener, TokenForADroppedReceiverStillEndsTheListener) {
@@ -149,6 +153,7 @@ TEST(OAuthListener, TokenForADroppedReceiverStillEndsTheListener) {
     auto got = talk(port, "GET /?token=t&state=" + state + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(got);
     EXPECT_NE(got->find("Signed in"), std::string::npos);
+    EXPECT_TRUE(closes(port)) << "a valid token ends the listener even when nobody waits for it";
 }
 
 }  // namespace

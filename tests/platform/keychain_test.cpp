@@ -75,7 +75,12 @@ TEST(RealKeychain, RoundTrip) {
         "export HOME='" + home.path.string() + "' XDG_DATA_HOME='" + home.path.string() + "/data' " +
         "XDG_RUNTIME_DIR='" + home.path.string() + "/run'; mkdir -p \"$XDG_RUNTIME_DIR\"; " +
         "chmod 700 \"$XDG_RUNTIME_DIR\"; unset DISPLAY; " +
-        "printf pw | gnome-keyring-daemon --unlock --components=secrets -d >/dev/null 2>&1 || exit 77; " + inner_flag +
+        "printf pw | gnome-keyring-daemon --unlock --components=secrets -d >/dev/null 2>&1 || exit 77; " +
+        // The daemon forks before it owns its bus name; on a busy machine the
+        // first call could otherwise reach the bus before the store exists.
+        "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true && break; "
+        "sleep 0.05; done; " + inner_flag +
         "=1 exec \"$0\" --gtest_filter=RealKeychainInner.RoundTrip";
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     pid_t child = ::fork();

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -34,16 +36,17 @@ struct Conn {
     bool connected;
 };
 
-// A test port's claimed instance, listening, counting repaints.
+// A test port's claimed instance, listening, counting repaints. The count
+// is shared: the detached listener thread may outlive the test's object.
 struct Running {
     explicit Running(Options o = {0, 2000ms}) {
         auto claimed = claim(o);
         EXPECT_TRUE(claimed && claimed->listener);
         port = claimed->port();
-        rx = claimed->listen([this] { repaints.fetch_add(1); });
+        rx = claimed->listen([count = repaints] { count->fetch_add(1); });
     }
     std::uint16_t port = 0;
-    std::atomic<int> repaints{0};
+    std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
     Receiver<ShowRequest> rx;
 };
 
@@ -61,8 +64,8 @@ TEST(SingleInstance, EveryConnectionIsOneShowRequestWithARepaint) {
         ASSERT_TRUE(first.rx.recv_for(5s)) << "no show request for \"" << s << "\"";
         ++expected;
         // The repaint follows the send on the same thread.
-        for (int i = 0; i < 500 && first.repaints.load() < expected; ++i) std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(first.repaints.load(), expected);
+        for (int i = 0; i < 500 && first.repaints->load() < expected; ++i) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(first.repaints->load(), expected);
     }
     EXPECT_FALSE(first.rx.try_recv());
 }

@@ -105,8 +105,12 @@ TEST(FontCache, SymbolsInterLacksComeFromTheFallback) {
 
 TEST(FontCache, ANewContextStartsAfresh) {
     {
-        Fonts ctx;
+        ImGui::CreateContext();
+        apply();
         fonts().bake({11, 700, false});
+        const auto before = fonts().generation();
+        ImGui::DestroyContext();
+        EXPECT_GT(fonts().generation(), before) << "the closing context's fonts were not forgotten";
     }
     Fonts again;
     ImGui::NewFrame();

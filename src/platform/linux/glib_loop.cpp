@@ -4,8 +4,6 @@
 
 #include <glib.h>
 
-#include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace tarnwick::platform::glib {
@@ -25,7 +23,7 @@ Loop& loop() {
         auto id = started.get_future();
         std::thread([made, &started] {
             name_this_thread("tarnwick-glib");
-            // Owning the context before anyone posts keeps closures off other threads.
+            // GTK and libnotify iterate the default context: this thread owns it.
             g_main_context_acquire(made->context);
             GMainLoop* main_loop = g_main_loop_new(made->context, FALSE);
             started.set_value(std::this_thread::get_id());

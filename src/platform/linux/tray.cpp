@@ -19,7 +19,11 @@ using namespace std::chrono_literals;
 struct Live {
     Sender<TrayMenuEvent> menu_tx;
     Sender<TrayIconEvent> icon_tx;
-    std::vector<std::pair<GtkWidget*, std::string>> items;
+    struct Item {
+        GtkWidget* widget;
+        gulong handler;
+    };
+    std::vector<Item> items;
     GtkWidget* menu = nullptr;
     AppIndicator* indicator = nullptr;
     std::filesystem::path dir;
@@ -47,8 +51,10 @@ void remove_live(Live* live) {
         app_indicator_set_status(live->indicator, APP_INDICATOR_STATUS_PASSIVE);
         g_object_unref(live->indicator);
     }
+    // The menu's export may keep its items alive: no handler may outlive `live`.
+    for (const auto& item : live->items) g_signal_handler_disconnect(item.widget, item.handler);
     if (live->menu) {
-        gtk_widget_destroy(live->menu);  // frees the item handlers' data
+        gtk_widget_destroy(live->menu);
         g_object_unref(live->menu);
     }
     std::error_code ec;
@@ -140,9 +146,9 @@ TrayCreation create_on_loop(const TrayIconSpec& spec) {
     for (const auto& item : spec.menu) {
         GtkWidget* w = item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.label.c_str());
         if (!item.id.empty()) {
-            g_signal_connect_data(w, "activate", G_CALLBACK(on_item), new ItemRef{live, item.id}, free_item_ref,
-                                  GConnectFlags(0));
-            live->items.emplace_back(w, item.id);
+            gulong handler = g_signal_connect_data(w, "activate", G_CALLBACK(on_item), new ItemRef{live, item.id},
+                                                   free_item_ref, GConnectFlags(0));
+            live->items.push_back({w, handler});
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(live->menu), w);
     }
@@ -158,7 +164,7 @@ TrayCreation create_on_loop(const TrayIconSpec& spec) {
     app_indicator_set_menu(live->indicator, GTK_MENU(live->menu));
     // Tray hosts open an indicator's menu on a left click; a middle click
     // activates the first item (showing the window) instead.
-    if (!live->items.empty()) app_indicator_set_secondary_activate_target(live->indicator, live->items.front().first);
+    if (!live->items.empty()) app_indicator_set_secondary_activate_target(live->indicator, live->items.front().widget);
     g_signal_connect(live->indicator, "scroll-event", G_CALLBACK(on_scroll), live);
     app_indicator_set_status(live->indicator, APP_INDICATOR_STATUS_ACTIVE);
 

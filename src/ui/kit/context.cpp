@@ -16,7 +16,6 @@ Registry& registry() {
 
 void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
-    k.last_log.swap(k.log);
     k.log.clear();
     k.opacity.clear();
     k.regions.clear();
@@ -29,13 +28,21 @@ void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     k.wheel_next = 0;
 }
 
-void on_new_frame_done(ImGuiContext* ctx, ImGuiContextHook*) { note_events_left(ctx->InputEventsQueue.Size); }
+void on_new_frame_done(ImGuiContext* ctx, ImGuiContextHook*) {
+    note_events_left(ctx->InputEventsQueue.Size);
+    if (ctx->IO.MouseWheel != 0.f || ctx->IO.MouseWheelH != 0.f) registry().kits.at(ctx)->last_scroll = ctx->Time;
+}
 
 void on_end_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
     IM_ASSERT(k.opacity.empty() && "push_opacity without pop_opacity in this frame");
     IM_ASSERT(k.rows.empty() && "begin_row without end_row in this frame");
     if (k.foreground_layer) ImGui::BringWindowToDisplayFront(k.foreground_layer);
+}
+
+void on_end_frame_done(ImGuiContext* ctx, ImGuiContextHook*) {
+    auto& k = *registry().kits.at(ctx);
+    k.last_log.swap(k.log);
 }
 
 void on_shutdown(ImGuiContext* ctx, ImGuiContextHook*) { registry().kits.erase(ctx); }
@@ -58,6 +65,7 @@ Kit& kit() {
         hook(ctx, ImGuiContextHookType_NewFramePre, &on_new_frame);
         hook(ctx, ImGuiContextHookType_NewFramePost, &on_new_frame_done);
         hook(ctx, ImGuiContextHookType_EndFramePre, &on_end_frame);
+        hook(ctx, ImGuiContextHookType_EndFramePost, &on_end_frame_done);
         hook(ctx, ImGuiContextHookType_Shutdown, &on_shutdown);
     }
     return *slot;

@@ -56,6 +56,7 @@ struct Kit {
     // Mouse wheel routing: the innermost scroll area under the pointer at the
     // end of the last frame takes this frame's wheel.
     Id wheel_target = 0, wheel_next = 0;
+    double last_scroll = 0;  // input time of the last wheel movement
 
     // Full-window layer windows begun this frame, brought to the front at its end.
     ImGuiWindow* foreground_layer = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/kit/input.hpp"
 
+#include "ui/kit/context.hpp"
+
 namespace tarnwick::ui::kit {
 
 bool mods_match(Mods wanted) {
@@ -43,5 +45,12 @@ bool pressed_outside(std::initializer_list<ImRect> rects) {
         if (r.Contains(*p)) return false;
     return true;
 }
+
+ImVec2 scroll_delta() {
+    const ImGuiIO& io = ImGui::GetIO();
+    return {io.MouseWheelH * k_wheel_points, io.MouseWheel * k_wheel_points};
+}
+
+double last_scroll_time() { return detail::kit().last_scroll; }
 
 }  // namespace tarnwick::ui::kit

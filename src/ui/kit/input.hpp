@@ -9,6 +9,7 @@
 //   pointer_pressed()       any pointer button went down this frame
 //   pointer_pos()           the latest pointer position, if there is one
 //   pressed_outside()       a press this frame outside every given rectangle
+//   scroll_delta()          this frame's wheel movement in points, and when it last moved
 #pragma once
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -42,5 +43,12 @@ std::optional<ImVec2> pointer_pos();
 // A pointer button went down this frame at a known position that lies in
 // none of `rects` (the popup rule: outside the popup and its anchor).
 bool pressed_outside(std::initializer_list<ImRect> rects);
+
+// Points a scroll area moves per wheel notch.
+inline constexpr float k_wheel_points = 50.f;
+// This frame's wheel movement in points (positive: the content moves down,
+// as when scrolling up), and the input time it last moved (0: never).
+ImVec2 scroll_delta();
+double last_scroll_time();
 
 }  // namespace tarnwick::ui::kit

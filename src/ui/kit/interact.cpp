@@ -4,6 +4,10 @@
 #include <string>
 
 #include "ui/kit/focus.hpp"
+#include "ui/kit/memory.hpp"
+#include "ui/kit/repaint.hpp"
+
+#include <chrono>
 
 namespace tarnwick::ui::kit {
 
@@ -58,6 +62,28 @@ Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, 
     e.value = std::string(what.value);
     log_widget(std::move(e));
     return r;
+}
+
+void hover_text(const Response& r, std::string_view text, float delay) {
+    const Id key = id_of(r.id, "hover-since");
+    if (!r.hovered || text.empty()) {
+        forget(key);
+        return;
+    }
+    const double now = ImGui::GetTime();
+    auto since = recall<double>(key);
+    if (!since) {
+        remember(key, now);
+        since = now;
+    }
+    const double left = *since + delay - now;
+    if (left > 0) {
+        repaint_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left)));
+        return;
+    }
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::EndTooltip();
 }
 
 void hand_cursor_if_hovered(const Response& r) {

@@ -37,6 +37,8 @@ struct Response {
 
 // What the widget log records about the widget.
 struct Describe {
+    Describe() = default;
+    Describe(Role r, std::string_view l, std::string_view v = {}) : role(r), label(l), value(v) {}
     Role role = Role::Other;
     std::string_view label;
     std::string_view value;
@@ -48,5 +50,9 @@ Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what =
 
 // The pointing-hand cursor while `r` is hovered (enabled widgets).
 void hand_cursor_if_hovered(const Response& r);
+
+// Hover text: a tooltip by the pointer once `r` has been hovered for
+// `delay` seconds (a repaint is asked for when the delay runs out).
+void hover_text(const Response& r, std::string_view text, float delay = 0.5f);
 
 }  // namespace tarnwick::ui::kit

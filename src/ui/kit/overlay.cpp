@@ -19,18 +19,41 @@ struct OpenOverlay {
 
 std::vector<OpenOverlay>& overlays() {
     static thread_local std::vector<OpenOverlay> stack;
+    // A frame left unfinished (a failed check) leaves nothing for the next.
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        stack.clear();
+        frame = ImGui::GetFrameCount();
+    }
     return stack;
 }
 
 // Rectangles of the areas that ended inside an overlay: a press on a popup
 // opened from a modal is not a press on the modal's backdrop.
-std::vector<Id>& popups() {
-    static thread_local std::vector<Id> stack;
+struct OpenPopup {
+    Id id;
+    bool close = false;
+};
+
+std::vector<OpenPopup>& popups() {
+    static thread_local std::vector<OpenPopup> stack;
+    // A frame left unfinished (a failed check) leaves nothing for the next.
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        stack.clear();
+        frame = ImGui::GetFrameCount();
+    }
     return stack;
 }
 
 std::vector<ImRect>& inner_rects() {
     static thread_local std::vector<ImRect> rects;
+    // A frame left unfinished (a failed check) leaves nothing for the next.
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        rects.clear();
+        frame = ImGui::GetFrameCount();
+    }
     return rects;
 }
 
@@ -94,18 +117,23 @@ ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap, float margin) {
 }
 
 void begin_popup(Id id, ImVec2 pos, const Frame& frame) {
-    popups().push_back(id);
+    popups().push_back({id});
     begin_area(id, pos, frame);
+}
+
+void close_popup() {
+    IM_ASSERT(!popups().empty() && "close_popup outside a popup");
+    if (!popups().empty()) popups().back().close = true;
 }
 
 PopupResult end_popup(const ImRect& anchor) {
     IM_ASSERT(!popups().empty() && "end_popup without begin_popup");
-    Id id = popups().back();
+    OpenPopup p = popups().back();
     popups().pop_back();
     PopupResult r;
     r.rect = end_area();
     if (!overlays().empty()) inner_rects().push_back(r.rect);
-    r.close = pressed_outside({r.rect, anchor}) || escape_pressed(id);
+    r.close = p.close || pressed_outside({r.rect, anchor}) || escape_pressed(p.id);
     return r;
 }
 

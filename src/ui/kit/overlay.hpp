@@ -5,6 +5,7 @@
 // Index
 //   ModalOptions, begin_modal() / end_modal()   a framed window over a backdrop
 //   begin_popup() / end_popup()                  a framed area placed against an anchor
+//   close_popup()                                a menu entry closes the popup it sits in
 //   place_popup()                                where a popup of a size fits next to its anchor
 #pragma once
 #include <imgui.h>
@@ -44,9 +45,12 @@ ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap = 6, float margi
 // Begins a popup's area at `pos` (see place_popup). Pair with end_popup().
 void begin_popup(Id id, ImVec2 pos, const Frame& frame = {});
 
+// Inside a popup: it reports close at its end (a chosen menu entry).
+void close_popup();
+
 struct PopupResult {
     ImRect rect;
-    bool close = false;  // a press outside the popup and outside `anchor`, or Escape
+    bool close = false;  // a press outside the popup and outside `anchor`, Escape, or close_popup()
 };
 // Ends the popup. A press on the anchor never closes it: the anchor's own
 // toggle decides.

@@ -24,10 +24,17 @@ struct Open {
     ImRect outer;
     Margin margin;
     std::optional<float> width = std::nullopt;
+    bool hidden = false;  // drawn at opacity 0: its size is not known yet
 };
 
 std::vector<Open>& opened() {
     static thread_local std::vector<Open> stack;
+    // A frame left unfinished (a failed check) leaves nothing for the next.
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        stack.clear();
+        frame = ImGui::GetFrameCount();
+    }
     return stack;
 }
 
@@ -199,7 +206,8 @@ ImRect free_rect() { return region().free; }
 void begin_area(Id id, ImVec2 pos, const Frame& frame, bool input, std::optional<float> width) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImVec2 size;
-    if (auto measured = recall<ImVec2>(measure_id(id)))
+    auto measured = recall<ImVec2>(measure_id(id));
+    if (measured)
         size = {measured->x + frame.margin.left + frame.margin.right, measured->y + frame.margin.top + frame.margin.bottom};
     else
         size = {std::max(1.f, vp->WorkPos.x + vp->WorkSize.x - pos.x), std::max(1.f, vp->WorkPos.y + vp->WorkSize.y - pos.y)};
@@ -222,16 +230,19 @@ void begin_area(Id id, ImVec2 pos, const Frame& frame, bool input, std::optional
     // Drawing order is stacking order: an area begun later stands in front.
     ImGui::BringWindowToDisplayFront(w);
     ImRect outer(pos, {pos.x + size.x, pos.y + size.y});
-    paint_frame(w->DrawList, outer, frame);
+    if (measured) paint_frame(w->DrawList, outer, frame);
     set_inside(w, outer, frame.margin);
     detail::kit().regions.push_back({w->WorkRect});
-    opened().push_back({id, 3, Side::Top, true, outer, frame.margin, width});
+    opened().push_back({id, 3, Side::Top, true, outer, frame.margin, width, !measured});
+    // Laid out but not shown until its size is known (the next frame).
+    if (!measured) push_opacity(0.f);
 }
 
 ImRect end_area() {
     IM_ASSERT(!opened().empty() && opened().back().kind == 3 && "end_area without begin_area");
     Open o = opened().back();
     opened().pop_back();
+    if (o.hidden) pop_opacity();
     ImVec2 c = content_size();
     auto last = recall<ImVec2>(measure_id(o.id));
     if (!last || std::abs(last->x - c.x) > 0.5f || std::abs(last->y - c.y) > 0.5f) {

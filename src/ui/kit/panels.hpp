@@ -73,7 +73,7 @@ ImRect end_region();
 ImRect free_rect();
 
 // A floating area with its top-left corner at `pos`, as large as its content
-// (from the last frame; the first frame gets the rest of the window), framed,
+// (from the last frame; its first frame is laid out unseen), framed,
 // in front of the panels and of areas begun before it in this frame. Without
 // input it lets the pointer through to what lies beneath. With `width` the
 // outer width is fixed and only the height follows the content.

@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "ui/kit/context.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,7 @@ float snap(float points) { return std::round(points * g_scale) / g_scale; }
 
 void convert_input_to_points(ImGuiIO& io) {
     ImGuiContext& g = *GImGui;
+    detail::kit();  // its hooks count the events NewFrame leaves over
     // Events left in the queue by the last NewFrame were converted then.
     int first = std::min(g_converted, g.InputEventsQueue.Size);
     io.FontGlobalScale = 1.f / g_scale;

@@ -40,6 +40,12 @@ struct Open {
 
 std::vector<Open>& open_areas() {
     static thread_local std::vector<Open> stack;
+    // A frame left unfinished (a failed check) leaves nothing for the next.
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        stack.clear();
+        frame = ImGui::GetFrameCount();
+    }
     return stack;
 }
 
@@ -132,7 +138,7 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     const float wheel = ImGui::GetIO().MouseWheel;
     if (k.wheel_target == id && wheel != 0.f) {
         float base = want.value_or(current);
-        want = std::clamp(base - wheel * options.wheel_step, 0.f, max_offset(st));
+        want = std::clamp(base - wheel * k_wheel_points, 0.f, max_offset(st));
         st.animating = false;
         user = true;
     }

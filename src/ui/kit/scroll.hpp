@@ -16,6 +16,7 @@
 
 #include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
+#include "ui/kit/input.hpp"
 
 namespace tarnwick::ui::kit {
 
@@ -24,7 +25,6 @@ struct ScrollOptions {
     std::optional<float> offset;       // start this frame at this offset (one frame)
     std::optional<float> max_height;   // at most this high; else the available height
     bool shrink = false;               // as high as the content (up to the height above)
-    float wheel_step = 50;             // points per wheel notch
     float animation_seconds = 0.25f;   // duration of animated scrolling
     Rgba bar = rgba(0x80808080);       // overlay bar handle
 };

@@ -30,7 +30,7 @@ struct WidgetEntry {
 
 // Adds an entry to this frame's log (main thread, inside a frame).
 void log_widget(WidgetEntry entry);
-// The log of the last finished frame (valid until the next frame starts).
+// The log of the last finished frame (valid until the next frame ends).
 const std::vector<WidgetEntry>& widget_log();
 // The log of the frame being drawn, so far.
 const std::vector<WidgetEntry>& widget_log_so_far();

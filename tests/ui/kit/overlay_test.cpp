@@ -99,8 +99,9 @@ struct PopupScreen {
         kit::Frame f;
         f.fill = kit::rgba(0x15132eff);
         f.margin = kit::Margin::all(6);
-        kit::begin_popup(kit::id_of("menu-popup"), kit::place_popup(anchor, {160, 80}), f);
+        kit::begin_popup(kit::id_of("menu-popup"), kit::place_popup(anchor, {160, 120}), f);
         if (fixture_button("Item", {140, 30}).clicked) ++item_clicks;
+        if (fixture_button("Leave room", {140, 30}).clicked) kit::close_popup();
         if (kit::end_popup(anchor).close) {
             open = false;
             ++closes;
@@ -131,6 +132,13 @@ TEST(Popup, StaysOpenOnItsAnchorAndClosesOnAPressOutside) {
     ASSERT_TRUE(d.click("Elsewhere"));
     EXPECT_FALSE(s.open);
     EXPECT_EQ(s.closes, 1);
+
+    // A chosen menu entry closes its popup in the same frame.
+    ASSERT_TRUE(d.click("Menu"));
+    d.frames(2);
+    ASSERT_TRUE(d.click("Leave room"));
+    EXPECT_FALSE(s.open);
+    EXPECT_EQ(s.closes, 2);
 }
 
 TEST(Popup, EscapeCloses) {

@@ -26,11 +26,13 @@ struct ListScreen {
     kit::Align align = kit::Align::Centre;
     bool animate = true;
     kit::ScrollOutput out;
+    float wheel_points = 0;
     std::vector<ImRect> rects;
     float row_width = 0;
 
     void draw() {
         kit::begin_screen(kit::id_of("screen"));
+        wheel_points = kit::scroll_delta().y;
         kit::space(40);
         options.max_height = 200;
         kit::begin_scroll(kit::id_of("messages"), options);
@@ -120,11 +122,21 @@ TEST_F(ScrollTest, ScrollIntoViewAlignsTheTarget) {
         const ImRect& r = s.rects[c.row];
         const ImRect& v = s.out.visible;
         std::string w = c.where;
-        if (w == "centre") EXPECT_NEAR(r.GetCenter().y, v.GetCenter().y, 0.5f) << "row " << c.row;
-        if (w == "top") EXPECT_NEAR(r.Min.y, v.Min.y, 0.5f) << "row " << c.row;
-        if (w == "bottom") EXPECT_NEAR(r.Max.y, v.Max.y, 0.5f) << "row " << c.row;
-        if (w == "start") EXPECT_FLOAT_EQ(s.out.offset, 0) << "row " << c.row;
-        if (w == "end") EXPECT_FLOAT_EQ(s.out.offset, s.max()) << "row " << c.row;
+        if (w == "centre") {
+            EXPECT_NEAR(r.GetCenter().y, v.GetCenter().y, 0.5f) << "row " << c.row;
+        }
+        if (w == "top") {
+            EXPECT_NEAR(r.Min.y, v.Min.y, 0.5f) << "row " << c.row;
+        }
+        if (w == "bottom") {
+            EXPECT_NEAR(r.Max.y, v.Max.y, 0.5f) << "row " << c.row;
+        }
+        if (w == "start") {
+            EXPECT_FLOAT_EQ(s.out.offset, 0) << "row " << c.row;
+        }
+        if (w == "end") {
+            EXPECT_FLOAT_EQ(s.out.offset, s.max()) << "row " << c.row;
+        }
     }
 }
 
@@ -174,10 +186,15 @@ TEST_F(ScrollTest, WheelGoesToTheAreaUnderThePointerOnly) {
     s.rows = 100;
     d.settle();
     d.wheel(-1, {200, 20});  // above the area
+    EXPECT_EQ(kit::last_scroll_time(), d.time()) << "the frame input's last scroll time";
     d.frame();
     EXPECT_FLOAT_EQ(s.out.offset, 0);
     d.wheel(-1, s.out.visible.GetCenter());
     EXPECT_FLOAT_EQ(s.out.offset, 50);
+    EXPECT_FLOAT_EQ(s.wheel_points, -50);
+    d.frame();
+    EXPECT_FLOAT_EQ(s.wheel_points, 0);
+    EXPECT_LT(kit::last_scroll_time(), d.time());
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ struct Service::Impl : Host {
         auto a = acceptor;
         a->async_accept([this, a](error_code ec, tcp::socket socket) {
             if (ec || !a->is_open()) return;
+            // Small frames go out at once; tests and the client see no Nagle delay.
+            socket.set_option(tcp::no_delay(true), ec);
             if (tls) {
                 auto s = std::make_shared<HttpSession<TlsStream>>(*this, TlsStream(std::move(socket), *tls));
                 track(s);

@@ -50,7 +50,7 @@ struct Options {
 
 struct Scripted {
     unsigned status = 200;
-    std::string body;
+    std::string body{};
     std::string content_type = "application/json";
     std::chrono::milliseconds delay{0};
     bool broken_body = false;   // promise more bytes than are sent, then close

@@ -90,6 +90,7 @@ public:
         beast::error_code ec;
         beast::get_lowest_layer(c->ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
         if (ec) return c;
+        beast::get_lowest_layer(c->ws_).socket().set_option(tcp::no_delay(true), ec);
         websocket::response_type res;
         c->ws_.handshake(res, "127.0.0.1:" + std::to_string(port), "/ws?token=" + token, ec);
         c->status = res.result_int();

@@ -1,0 +1,37 @@
+// The toolkit layer over Dear ImGui, in one include. What each header holds:
+//
+//   id.hpp          Id, id_of(): widget ids independent of Dear ImGui's id stack
+//   colour.hpp      Rgba (premultiplied), scaled(), mix(), to_draw(), the opacity stack
+//   memory.hpp      remember() / recall() / forget(): typed per-id memory
+//   anim.hpp        animate_bool(), spinner()
+//   repaint.hpp     request_repaint(), repaint_after(): the frame loop's scheduler
+//   scale.hpp       pixels per point: font and icon pixel sizes, input in points
+//   input.hpp       key_pressed(), take_key() (key ownership), pointer presses
+//   focus.hpp       request_focus(), has_focus(), nothing_focused()
+//   interact.hpp    interact() -> Response for hand-drawn widgets; hover_text()
+//   widget_log.hpp  the per-frame log of widgets the tests read
+//   layout.hpp      allocate(), space(), rows: right-to-left, centred, wrapping
+//   panels.hpp      screen, panels, central panel, regions, floating areas, layers
+//   overlay.hpp     modals with a backdrop, popups anchored to a widget
+//   scroll.hpp      scroll areas: stick-to-end, scroll-into-view, overlay bar
+//   paint_slot.hpp  reserve a place in a draw list, fill it later
+//
+// Everything here runs on the main thread inside a frame, except
+// request_repaint() and repaint_after(), which any thread may call.
+#pragma once
+
+#include "ui/kit/anim.hpp"
+#include "ui/kit/colour.hpp"
+#include "ui/kit/focus.hpp"
+#include "ui/kit/id.hpp"
+#include "ui/kit/input.hpp"
+#include "ui/kit/interact.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
+#include "ui/kit/paint_slot.hpp"
+#include "ui/kit/panels.hpp"
+#include "ui/kit/repaint.hpp"
+#include "ui/kit/scale.hpp"
+#include "ui/kit/scroll.hpp"
+#include "ui/kit/widget_log.hpp"

@@ -1,0 +1,124 @@
+// Seed reading, and the program itself: a missing or broken seed stops it
+// with a clear message; the shipped seed serves its sample accounts.
+#include "fixture.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using fixture::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(Seed, FaultsAreNamedWithTheirPlace) {
+    struct Case { const char* seed; const char* error; };
+    const Case cases[] = {
+        {"{\"accounts\": [", "the seed is not valid JSON"},
+        {"[]", "the seed must be a JSON object"},
+        {R"({"accounts": {}})", "\"accounts\" must be a list"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1"}]})", "accounts[0]: missing \"password\""},
+        {R"({"accounts": [{"id": "1", "name": "A", "username": "a1", "password": "p"}]})",
+         "accounts[0]: \"id\" must be a 32-bit integer"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"},
+                          {"id": 1, "name": "B", "username": "b1", "password": "p"}]})",
+         "accounts[1]: the id 1 is taken"},
+        {R"({"rooms": [{"id": 1, "name": "R", "owner": "ghost"}]})",
+         "rooms[0]: no account with the user name \"ghost\""},
+        {R"({"messages": [{"room": 5, "from": "a1", "text": "hi"}]})", "messages[0]: no room with that id"},
+        {R"({"contacts": [{"from": "x", "to": "y", "status": "friends"}]})", "contacts[0]: no account"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        auto m = local_service::model_from_seed_text(c.seed, 1);
+        ASSERT_FALSE(m);
+        EXPECT_NE(m.error.find(c.error), std::string::npos) << m.error;
+    }
+}
+
+TEST(Seed, AnEmptyObjectIsAnEmptyService) {
+    auto m = local_service::model_from_seed_text("{}", 1);
+    ASSERT_TRUE(m) << m.error;
+    EXPECT_TRUE(m->accounts.empty());
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun run_program(const std::string& args) {
+    std::string cmd = std::string(LOCAL_SERVICE_PROGRAM) + " " + args + " 2>&1";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::filesystem::path temp_file(const std::string& name, const std::string& content) {
+    auto path = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    std::ofstream(path) << content;
+    return path;
+}
+
+TEST(Program, MissingOrBrokenSeedStopsWithAClearMessage) {
+    auto broken = temp_file("broken-seed.json", "{\"accounts\": [{\"id\": 1,");
+    auto wrong = temp_file("wrong-seed.json", R"({"accounts": [{"id": 1, "name": "A", "username": "a1"}]})");
+    struct Case { std::string args; std::string says; };
+    const Case cases[] = {
+        {"--port 0 --seed /nonexistent/seed.json", "cannot open the seed file /nonexistent/seed.json"},
+        {"--port 0 --seed " + broken.string(), "not valid JSON"},
+        {"--port 0 --seed " + wrong.string(), "accounts[0]: missing \"password\""},
+        {"--port 0", "--seed FILE is required"},
+        {"--seed " + std::string(LOCAL_SERVICE_SEED) + " --port 99999", "--port needs a number"},
+        {"--seed " + std::string(LOCAL_SERVICE_SEED) + " --colour blue", "unknown flag --colour"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        ProgramRun r = run_program(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    std::filesystem::remove(broken);
+    std::filesystem::remove(wrong);
+}
+
+TEST(Program, ServesTheShippedSeedOnThePortItWritesDown) {
+    auto port_file = std::filesystem::temp_directory_path() / ("port-" + std::to_string(getpid()));
+    std::filesystem::remove(port_file);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(LOCAL_SERVICE_PROGRAM, LOCAL_SERVICE_PROGRAM, "--port", "0", "--seed", LOCAL_SERVICE_SEED,
+              "--port-file", port_file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    uint16_t port = 0;
+    for (int i = 0; i < 1000 && port == 0; ++i) {  // polls for up to 10 s; seed hashing takes a moment
+        std::ifstream in(port_file);
+        int p = 0;
+        if (in >> p) port = static_cast<uint16_t>(p);
+        else std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(port, 0) << "no port file";
+    auto login = test_client::post_json(port, "/login", {{"email", "ada@tarnwick.test"},
+                                                         {"password", "analytical-engine"}});
+    EXPECT_EQ(login.status, 200u) << login.body;
+    EXPECT_EQ(login.body_json()["user"]["name"], "Ada Lovelace");
+    kill(child, SIGTERM);
+    int st = 0;
+    waitpid(child, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    std::filesystem::remove(port_file);
+}
+
+}  // namespace
