@@ -23,7 +23,6 @@
 #include "app/types.hpp"
 #include "call/ice_server.hpp"
 #include "config/config.hpp"
-#include "call/ice_server.hpp"
 #include "config/token_store.hpp"
 #include "lib/channel.hpp"
 #include "net/net.hpp"
