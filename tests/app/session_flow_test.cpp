@@ -117,10 +117,9 @@ TEST(SessionFlow, RestartedServiceReconnectsKeepingTheOpenRoom) {
     f.svc->clear_log();
 
     ASSERT_TRUE(f.svc->restart());
-    ASSERT_TRUE(f.frames_until([&] { return f.app->reconnects > 0; }));
-    ASSERT_TRUE(f.frames_until([&] { return f.app->conn == ConnState::Connected; }));
-    ASSERT_TRUE(f.app->toast);
-    EXPECT_EQ(f.app->toast->text, "Reconnected!");
+    // The drop and the new connection may land in one frame.
+    ASSERT_TRUE(f.frames_until([&] { return f.app->toast && f.app->toast->text == "Reconnected!"; }));
+    EXPECT_EQ(f.app->conn, ConnState::Connected);
     EXPECT_EQ(f.app->reconnects, 0u);
     EXPECT_EQ(f.app->room_msgs.size(), 3u);
     EXPECT_EQ(f.app->composer_text, "half typed");
