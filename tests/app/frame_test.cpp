@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "support/fake_context.hpp"
+#include "support/fake_keychain.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/net_tap.hpp"
 #include "theme/palette.hpp"
 
@@ -35,6 +37,10 @@ std::string describe(const net::NetCommand& c) {
 }
 
 struct Fixture {
+    // A sign-in writes the settings file and the keychain: both stay here.
+    test::FakeKeychain keychain;
+    test::ScratchDir dir;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.string()};
     FakeContext ctx;
     App app;
     NetTap net;
@@ -159,6 +165,8 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
         "net",      // focus came back: unread counts
         "net",      // the browser's token is resumed
         "net",      // LoggedIn answered with Connect
+        "net",      // then the rooms
+        "net",      // and the contacts
         "repaint-after:500",  // the call timer
         "net",      // presence
         "title:Tarnwick (1)",
@@ -168,7 +176,7 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
     };
     EXPECT_EQ(f.ctx.commands, expected);
     EXPECT_EQ(f.sent(), (std::vector<std::string>{"Resume:http://svc|stored", "Unread", "Resume:http://svc|from-browser",
-                                                  "Connect:Dora", "Presence:0"}));
+                                                  "Connect:Dora", "Rest", "Rest", "Presence:0"}));
     EXPECT_FALSE(f.app.card);
     EXPECT_FALSE(f.app.token_rx);
     EXPECT_FALSE(f.app.oauth_wait);
@@ -228,7 +236,7 @@ TEST(FrameStep, SignInOutcomesEndTheSplash) {
     };
     const Case cases[] = {
         {"resumed", net::NetEvent{net::NetEvent::LoggedIn{"tok", user(12, "Ann"), "http://moved"}}, true, {},
-         {"Connect:Ann"}},
+         {"Connect:Ann", "Rest", "Rest"}},
         {"refused", net::NetEvent{net::NetEvent::LoginFailed{"Login failed"}}, false, "Login failed", {}},
         {"expired", net::NetEvent{net::NetEvent::SessionExpired{}}, false, {}, {}},
     };
