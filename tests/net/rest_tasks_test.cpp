@@ -92,14 +92,19 @@ TEST(RestTasks, ChangesFailAsTaskFailedWithTheirRoom) {
 TEST(RestTasks, LoadingFailuresWarn) {
     NetHarness h;
     h.sign_in();
-    test::LogCapture log;
+    test::LogCapture log("net");
     h.svc().script_next("GET /rooms/1/tasks", {.status = 500});
     EXPECT_TRUE(run_quiet(h, R{R::TaskLists{1}}).empty());
     auto empty = run_until<E::TaskComments>(h, R{R::TaskComments{77}}).back().get<E::TaskComments>();
     EXPECT_EQ(empty->item_id, 77);
     EXPECT_TRUE(empty->comments.empty());
-    EXPECT_TRUE(log.contains("task lists of room 1: HTTP 500 Internal Server Error"));
-    EXPECT_TRUE(log.contains("comments of task 77: No such task."));
+    auto logged = [&](const std::string& text) {
+        for (auto& l : log.lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("task lists of room 1: HTTP 500 Internal Server Error"));
+    EXPECT_TRUE(logged("comments of task 77: No such task."));
 }
 
 }  // namespace
