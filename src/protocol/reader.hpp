@@ -39,6 +39,9 @@
 //   read_text<T>(text)        a REST body: errors end " at line {} column {}"
 //   read_buffered<T>(value)   a value buffered with a live message: no position
 // T is a record, a std::vector of records, or any member type above.
+// From text, the first error met in reading order wins: a rule broken before
+// the text breaks off is reported rather than the break. Text nested deeper
+// than 127 levels fails ("recursion limit exceeded").
 //
 // Error texts (they reach the user inside "Unexpected reply: {}"):
 //   "missing field `k`", "duplicate field `k`",

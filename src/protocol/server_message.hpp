@@ -398,8 +398,7 @@ struct ServerMessage {
 
     Kind kind;
 
-    template <class K>
-    bool is() const { return std::holds_alternative<K>(kind); }
+    // The kind's fields when the message is of kind K, else nullptr.
     template <class K>
     const K* get() const { return std::get_if<K>(&kind); }
 

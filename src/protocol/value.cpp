@@ -195,46 +195,6 @@ void append_escaped(std::string& out, std::string_view s) {
 
 }  // namespace
 
-Value Value::make_bool(bool b) {
-    Value v;
-    v.kind = Kind::boolean;
-    v.boolean = b;
-    return v;
-}
-
-Value Value::make_int(std::int64_t i) {
-    Value v;
-    if (i >= 0) {
-        v.kind = Kind::unsigned_;
-        v.unsigned_integer = static_cast<std::uint64_t>(i);
-    } else {
-        v.kind = Kind::integer;
-        v.integer = i;
-    }
-    return v;
-}
-
-Value Value::make_string(std::string s) {
-    Value v;
-    v.kind = Kind::string;
-    v.text = std::move(s);
-    return v;
-}
-
-Value Value::make_array(std::vector<Value> items) {
-    Value v;
-    v.kind = Kind::array;
-    v.items = std::move(items);
-    return v;
-}
-
-Value Value::make_object(std::vector<Member> members) {
-    Value v;
-    v.kind = Kind::object;
-    v.members = std::move(members);
-    return v;
-}
-
 ParsedText parse_text(std::string_view text) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
         ParsedText p;
@@ -314,37 +274,6 @@ nlohmann::json to_json(const Value& v) {
     }
     }
     return nullptr;
-}
-
-Value from_json(const nlohmann::json& j) {
-    switch (j.type()) {
-    case nlohmann::json::value_t::boolean: return Value::make_bool(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return Value::make_int(j.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned: {
-        Value v;
-        v.kind = Value::Kind::unsigned_;
-        v.unsigned_integer = j.get<std::uint64_t>();
-        return v;
-    }
-    case nlohmann::json::value_t::number_float: {
-        Value v;
-        v.kind = Value::Kind::real;
-        v.text = j.dump();
-        return v;
-    }
-    case nlohmann::json::value_t::string: return Value::make_string(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-        std::vector<Value> items;
-        for (const auto& e : j) items.push_back(from_json(e));
-        return Value::make_array(std::move(items));
-    }
-    case nlohmann::json::value_t::object: {
-        std::vector<Member> members;
-        for (const auto& [k, e] : j.items()) members.push_back(Member{k, 0, from_json(e)});
-        return Value::make_object(std::move(members));
-    }
-    default: return Value::make_null();
-    }
 }
 
 }  // namespace tarnwick::protocol

@@ -47,13 +47,6 @@ struct Value {
     std::vector<Member> members;
 
     bool is_null() const { return kind == Kind::null; }
-
-    static Value make_null() { return Value{}; }
-    static Value make_bool(bool b);
-    static Value make_int(std::int64_t i);   // picks `unsigned_` for i >= 0, as the parser does
-    static Value make_string(std::string s);
-    static Value make_array(std::vector<Value> items);
-    static Value make_object(std::vector<Member> members);
 };
 
 struct Member {
@@ -91,9 +84,5 @@ std::string describe(const Value& v);
 
 // The value as a generic nlohmann value; of a key given twice the last wins.
 nlohmann::json to_json(const Value& v);
-
-// Builds a buffered value from a generic one (tests and callers that hold a
-// nlohmann value already); members come in nlohmann's key order.
-Value from_json(const nlohmann::json& j);
 
 }  // namespace tarnwick::protocol

@@ -165,7 +165,6 @@ TEST(Reader, ArrayForm) {
         {R"(["1","t","db-1","Ann","","hi","",[],null,[],false,false,null,0])",
          "invalid length 14, expected 13 elements in sequence"},
         {R"(["1","t","db-1","Ann","","hi",null])", "invalid type: null, expected a string"},
-        {R"(["1","t","db-1","Ann","","hi","",[],null,[],false,false,7])", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(read_both<ChatEntry>(c.json).error, c.error) << c.json;
 

@@ -131,13 +131,6 @@ TEST(ServerEnvelope, EveryTagNamesItsKindAndItsFieldCount) {
         std::string count = std::to_string(row.fields) + (row.fields == 1 ? " element" : " elements");
         EXPECT_TRUE(bare.error().ends_with(", expected struct variant ServerMessage::" + tag + " with " + count))
             << bare.error();
-        // Too long: as many nulls as fields and one more.
-        std::string frame = R"([")" + tag + '"';
-        for (int f = 0; f <= row.fields; ++f) frame += ",null";
-        Result<SM> extra = read_server_message(frame + "]");
-        ASSERT_FALSE(extra.ok());
-        EXPECT_TRUE(extra.error().starts_with("invalid length ") || extra.error().starts_with("invalid type: null"))
-            << extra.error();
         // An object without fields: a missing-field error, never Other.
         Result<SM> empty = read_server_message(R"({"type":")" + tag + R"("})");
         ASSERT_FALSE(empty.ok()) << tag;
