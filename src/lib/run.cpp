@@ -14,10 +14,7 @@ namespace {
 class SplashApp final : public Application {
 public:
     void logic(Shell&) override {}
-    void ui(Shell& shell) override {
-        auto t = std::chrono::duration<double>(shell.frame_time().time_since_epoch()).count();
-        ui::draw_splash(t);
-    }
+    void ui(Shell&) override { ui::draw_splash(); }
 };
 
 }  // namespace

@@ -181,7 +181,10 @@ struct Loop {
             }
             if (Clock::now() >= next_tick) {
                 next_tick += s.timing.keep_alive;
-                if (Clock::now() - last_heard > s.timing.silence) co_return std::string("no answer from the server");
+                if (Clock::now() - last_heard > s.timing.silence) {
+                    std::optional<std::string> silent{"no answer from the server"};
+                    co_return silent;
+                }
                 ClientMessage ping{ClientMessage::Ping{}};
                 if (auto failed = co_await send(*c, ping)) co_return *failed;
                 continue;
@@ -221,7 +224,9 @@ struct Loop {
                     if (!failed) call::socket_rejoined();
                 }
             }
-            std::optional<std::string> reason = failed ? failed : co_await connected(c);
+            // Not a conditional expression: GCC 12 mishandles co_await inside one.
+            std::optional<std::string> reason = failed;
+            if (!reason) reason = co_await connected(c);
             co_await finish(*c);
             if (!reason) break;  // signed out: queue sent, Close sent
             emit(s.sink, NetEvent{NetEvent::Disconnected{*reason}});

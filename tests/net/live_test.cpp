@@ -171,7 +171,7 @@ TEST(LiveConnection, AnUnreadableFrameIsSkippedAndNotLoggedWhole) {
     h.svc().push(conn, R"({"type":"Pong"})");
     auto pong = h.next_matching([](const NetEvent& e) {
         auto* p = e.get<E::ServerPush>();
-        return p && p->message->is<protocol::ServerMessage::Pong>();
+        return p && p->message->get<protocol::ServerMessage::Pong>() != nullptr;
     }, 3s);
     ASSERT_TRUE(pong);
     for (const auto& e : h.seen()) EXPECT_FALSE(e.is<E::Disconnected>());
