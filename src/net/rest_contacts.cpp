@@ -58,44 +58,60 @@ boost::asio::awaitable<Result<Hits>> search(RestTask& t, std::string url, const 
 }  // namespace
 
 Step run_op(RestTask& t, const Rest::Contacts&) {
-    auto rows = co_await get_json<std::vector<protocol::ContactRow>>(*t.client, endpoint(t.base, {"contacts"}),
-                                                                     t.token, t.timing.request);
+    std::string url = endpoint(t.base, {"contacts"});
+    auto rows = co_await get_json<std::vector<protocol::ContactRow>>(*t.client, url, t.token, t.timing.request);
     if (!rows) co_return report(t, NetEvent::Error{rows.error()});
     report(t, NetEvent::Contacts{std::move(rows).value()});
 }
 
 Step run_op(RestTask& t, const Rest::RequestContact& op) {
-    auto outcome = co_await send(t, json_request("POST", endpoint(t.base, {"contacts", "request"}), t.token,
-                                                 json{{"user_id", op.user_id}}, t.timing.request));
+    http::Request request = json_request("POST", endpoint(t.base, {"contacts", "request"}), t.token,
+                                                 json{{"user_id", op.user_id}}, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto answer = json_of<rest::Outcome>(outcome);
-    if (!answer) co_return co_await after_change(t, fail(answer.error()), std::nullopt);
-    co_await after_change(t, Done{},
-                          answer->status == "accepted" ? op.name + " is in your contacts now."
-                                                       : "Request sent to " + op.name + ".");
+    Result<Done> done = Done{};
+    std::optional<std::string> notice;
+    if (!answer)
+        done = fail(answer.error());
+    else if (answer->status == "accepted")
+        notice = op.name + " is in your contacts now.";
+    else
+        notice = "Request sent to " + op.name + ".";
+    co_await after_change(t, done, notice);
 }
 
 Step run_op(RestTask& t, const Rest::AcceptContact& op) {
-    auto outcome = co_await send(t, bearer_request("POST", endpoint(t.base, {"contacts", op.contact_id, "accept"}),
-                                                   t.token, t.timing.request));
-    co_await after_change(t, ok_or_error(outcome), std::nullopt);
+    http::Request request = bearer_request("POST", endpoint(t.base, {"contacts", op.contact_id, "accept"}),
+                                                   t.token, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
+    Result<Done> done = ok_or_error(outcome);
+    std::optional<std::string> notice;
+    co_await after_change(t, done, notice);
 }
 
 Step run_op(RestTask& t, const Rest::RemoveContact& op) {
-    auto outcome = co_await send(t, bearer_request("DELETE", endpoint(t.base, {"contacts", op.contact_id}), t.token,
-                                                   t.timing.request));
-    co_await after_change(t, ok_or_error(outcome), std::nullopt);
+    http::Request request = bearer_request("DELETE", endpoint(t.base, {"contacts", op.contact_id}), t.token,
+                                                   t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
+    Result<Done> done = ok_or_error(outcome);
+    std::optional<std::string> notice;
+    co_await after_change(t, done, notice);
 }
 
 Step run_op(RestTask& t, const Rest::SetNickname& op) {
-    auto outcome = co_await send(t, json_request("PUT", endpoint(t.base, {"contacts", op.contact_id, "nickname"}),
-                                                 t.token, json{{"nickname", op.nickname}}, t.timing.request));
-    co_await after_change(t, ok_or_error(outcome),
-                          blank_only(op.nickname) ? "Nickname cleared." : "Nickname saved \u2014 only you see it.");
+    http::Request request = json_request("PUT", endpoint(t.base, {"contacts", op.contact_id, "nickname"}),
+                                                 t.token, json{{"nickname", op.nickname}}, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
+    Result<Done> done = ok_or_error(outcome);
+    std::optional<std::string> notice =
+        std::string(blank_only(op.nickname) ? "Nickname cleared." : "Nickname saved \u2014 only you see it.");
+    co_await after_change(t, done, notice);
 }
 
 Step run_op(RestTask& t, const Rest::SetUsername& op) {
-    auto outcome = co_await send(t, json_request("POST", endpoint(t.base, {"user", "username"}), t.token,
-                                                 json{{"username", op.username}}, t.timing.request));
+    http::Request request = json_request("POST", endpoint(t.base, {"user", "username"}), t.token,
+                                                 json{{"username", op.username}}, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto set = json_of<rest::Set>(outcome);
     if (!set) co_return report(t, NetEvent::UsernameChangeFailed{set.error()});
     report(t, NetEvent::UsernameChanged{set->username.empty() ? op.username : set->username});
@@ -105,28 +121,32 @@ Step run_op(RestTask& t, const Rest::UsernameAvailable& op) {
     http::Request r = bearer_get(with_query(endpoint(t.base, {"users", "username-available"}), {{"u", op.username}}),
                                  t.token, t.timing.request);
     r.bearer.reset();  // the check is public; the session's token stays home
-    auto avail = json_of<rest::Avail>(co_await send(t, std::move(r)));
+    auto outcome = co_await send(t, std::move(r));
+    auto avail = json_of<rest::Avail>(outcome);
     if (avail) report(t, NetEvent::UsernameAvailability{op.username, avail->available, avail->reason});
 }
 
 Step run_op(RestTask& t, const Rest::UserProfile& op) {
-    auto profile = co_await get_json<protocol::MemberInfo>(*t.client, endpoint(t.base, {"users", op.user_id}),
-                                                           t.token, t.timing.request);
+    std::string url = endpoint(t.base, {"users", op.user_id});
+    auto profile = co_await get_json<protocol::MemberInfo>(*t.client, url, t.token, t.timing.request);
     if (profile) report(t, NetEvent::UserProfile{std::move(profile).value()});
 }
 
 Step run_op(RestTask& t, const Rest::ContactSearch& op) {
-    auto hits = co_await search<std::vector<protocol::UserSearchHit>>(t, endpoint(t.base, {"users", "search"}), op.q);
+    std::string url = endpoint(t.base, {"users", "search"});
+    auto hits = co_await search<std::vector<protocol::UserSearchHit>>(t, url, op.q);
     if (hits) report(t, NetEvent::ContactSearch{op.q, std::move(hits).value()});
 }
 
 Step run_op(RestTask& t, const Rest::InviteSearch& op) {
-    auto hits = co_await search<std::vector<protocol::UserSearchHit>>(t, endpoint(t.base, {"users", "search"}), op.q);
+    std::string url = endpoint(t.base, {"users", "search"});
+    auto hits = co_await search<std::vector<protocol::UserSearchHit>>(t, url, op.q);
     if (hits) report(t, NetEvent::InviteSearch{op.q, std::move(hits).value()});
 }
 
 Step run_op(RestTask& t, const Rest::RoomSearch& op) {
-    auto rooms = co_await search<std::vector<protocol::RoomInfo>>(t, endpoint(t.base, {"rooms", "search"}), op.q);
+    std::string url = endpoint(t.base, {"rooms", "search"});
+    auto rooms = co_await search<std::vector<protocol::RoomInfo>>(t, url, op.q);
     if (rooms) report(t, NetEvent::RoomSearch{op.q, std::move(rooms).value()});
 }
 

@@ -22,7 +22,8 @@ boost::asio::awaitable<Result<T>> get(RestTask& t, const std::string& url) {
 
 // The room list after a change; a failing reload keeps the old list.
 Step reload_rooms(RestTask& t) {
-    auto rooms = co_await get<std::vector<RoomInfo>>(t, endpoint(t.base, {"rooms"}));
+    std::string url = endpoint(t.base, {"rooms"});
+    auto rooms = co_await get<std::vector<RoomInfo>>(t, url);
     if (rooms) report(t, NetEvent::Rooms{std::move(rooms).value()});
 }
 
@@ -33,19 +34,22 @@ std::string history_url(std::string url, const std::string& before, const std::s
 }  // namespace
 
 Step run_op(RestTask& t, const Rest::Rooms&) {
-    auto rooms = co_await get<std::vector<RoomInfo>>(t, endpoint(t.base, {"rooms"}));
+    std::string url = endpoint(t.base, {"rooms"});
+    auto rooms = co_await get<std::vector<RoomInfo>>(t, url);
     if (!rooms) co_return report(t, NetEvent::Error{rooms.error()});
     report(t, NetEvent::Rooms{std::move(rooms).value()});
 }
 
 Step run_op(RestTask& t, const Rest::RoomMembers& op) {
-    auto members = co_await get<std::vector<protocol::MemberInfo>>(t, endpoint(t.base, {"rooms", op.room_id, "members"}));
+    std::string url = endpoint(t.base, {"rooms", op.room_id, "members"});
+    auto members = co_await get<std::vector<protocol::MemberInfo>>(t, url);
     if (!members) co_return report(t, NetEvent::Error{members.error()});
     report(t, NetEvent::RoomMembers{op.room_id, std::move(members).value()});
 }
 
 Step run_op(RestTask& t, const Rest::RoomPins& op) {
-    auto pins = co_await get<std::vector<ChatEntry>>(t, endpoint(t.base, {"rooms", op.room_id, "pins"}));
+    std::string url = endpoint(t.base, {"rooms", op.room_id, "pins"});
+    auto pins = co_await get<std::vector<ChatEntry>>(t, url);
     if (!pins) co_return report(t, NetEvent::Error{pins.error()});
     report(t, NetEvent::RoomPins{op.room_id, std::move(pins).value()});
 }
@@ -62,7 +66,8 @@ Step run_op(RestTask& t, const Rest::CreateRoom& op) {
               {"max_capacity", op.max_capacity},
               {"name", op.name},
               {"password", op.password ? json(*op.password) : json(nullptr)}};
-    auto outcome = co_await send(t, json_request("POST", endpoint(t.base, {"create-room"}), t.token, body, t.timing.request));
+    http::Request request = json_request("POST", endpoint(t.base, {"create-room"}), t.token, body, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto created = json_of<rest::Created>(outcome);
     if (!created) co_return report(t, NetEvent::Error{say(created.error(), "Failed to create room.")});
     report(t, NetEvent::Notice{"Created " + op.name});
@@ -72,15 +77,19 @@ Step run_op(RestTask& t, const Rest::CreateRoom& op) {
 }
 
 Step run_op(RestTask& t, const Rest::InviteByEmail& op) {
-    co_await invite(t, op.room_id, json{{"email", op.email}}, op.email);
+    json body{{"email", op.email}};
+    co_await invite(t, op.room_id, body, op.email);
 }
 
 Step run_op(RestTask& t, const Rest::InviteByUsername& op) {
-    co_await invite(t, op.room_id, json{{"username", op.username}}, "@" + op.username);
+    json body{{"username", op.username}};
+    std::string label = "@" + op.username;
+    co_await invite(t, op.room_id, body, label);
 }
 
 Step run_op(RestTask& t, const Rest::LeaveRoom& op) {
-    auto outcome = co_await send(t, bearer_request("POST", endpoint(t.base, {"rooms", op.room_id, "leave"}), t.token, t.timing.request));
+    http::Request request = bearer_request("POST", endpoint(t.base, {"rooms", op.room_id, "leave"}), t.token, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto done = ok_or_error(outcome);
     if (!done) co_return report(t, NetEvent::Error{say(done.error(), "Could not leave the room. Please try again.")});
     report(t, NetEvent::Notice{"You left the room."});
@@ -88,15 +97,17 @@ Step run_op(RestTask& t, const Rest::LeaveRoom& op) {
 }
 
 Step run_op(RestTask& t, const Rest::RenameRoom& op) {
-    auto outcome = co_await send(t, json_request("PUT", endpoint(t.base, {"rooms", op.room_id, "name"}), t.token,
-                                                 json{{"name", op.name}}, t.timing.request));
+    http::Request request = json_request("PUT", endpoint(t.base, {"rooms", op.room_id, "name"}), t.token,
+                                                 json{{"name", op.name}}, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto done = ok_or_error(outcome);
     if (!done) co_return report(t, NetEvent::Error{say(done.error(), "Could not rename the room.")});
     co_await reload_rooms(t);
 }
 
 Step run_op(RestTask& t, const Rest::ClearHistory& op) {
-    auto outcome = co_await send(t, bearer_request("DELETE", endpoint(t.base, {"rooms", op.room_id, "history"}), t.token, t.timing.request));
+    http::Request request = bearer_request("DELETE", endpoint(t.base, {"rooms", op.room_id, "history"}), t.token, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto done = ok_or_error(outcome);
     if (!done) report(t, NetEvent::Error{say(done.error(), "Could not clear the history.")});
 }

@@ -25,8 +25,8 @@ http::Request json_request(const std::string& method, const std::string& url, co
 }
 
 asio::awaitable<void> refetch_contacts(RestTask& t) {
-    auto rows = co_await get_json<std::vector<protocol::ContactRow>>(*t.client, endpoint(t.base, {"contacts"}),
-                                                                     t.token, t.timing.request);
+    std::string url = endpoint(t.base, {"contacts"});
+    auto rows = co_await get_json<std::vector<protocol::ContactRow>>(*t.client, url, t.token, t.timing.request);
     if (rows) report(t, NetEvent::Contacts{std::move(rows).value()});
 }
 
@@ -38,8 +38,9 @@ void task_list_answer(RestTask& t, const http::Outcome& outcome, std::optional<s
 
 asio::awaitable<void> invite(RestTask& t, std::int32_t room_id, const nlohmann::json& body,
                              const std::string& label) {
-    auto outcome = co_await send(t, json_request("POST", endpoint(t.base, {"rooms", room_id, "invite"}), t.token,
-                                                 body, t.timing.request));
+    http::Request request = json_request("POST", endpoint(t.base, {"rooms", room_id, "invite"}), t.token,
+                                                 body, t.timing.request);
+    auto outcome = co_await send(t, std::move(request));
     auto result = json_of<rest::InviteResult>(outcome);
     if (!result) co_return report(t, NetEvent::Error{say(result.error(), "Could not send the invite.")});
     report(t, NetEvent::InviteSent{label, room_id, result->joined, result->emailed});

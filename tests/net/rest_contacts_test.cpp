@@ -8,6 +8,8 @@
 namespace tarnwick::net {
 namespace {
 
+using namespace std::chrono_literals;
+
 using test::kinds;
 using test::NetHarness;
 using test::run_quiet;

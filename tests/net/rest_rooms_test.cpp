@@ -13,6 +13,8 @@
 namespace tarnwick::net {
 namespace {
 
+using namespace std::chrono_literals;
+
 using test::kinds;
 using test::NetHarness;
 using test::run_quiet;
@@ -162,7 +164,11 @@ TEST(RestRooms, OlderHistoryPagesThroughEveryLineOnce) {
     add_lines(h.svc(), 1, 500);
     // The first 50 came with the room; page back from the oldest held.
     std::vector<protocol::ChatEntry> held;
-    for (int i = 450; i < 500; ++i) held.push_back({.id = fmt::format("m-{}", i), .ts = ""});
+    for (int i = 450; i < 500; ++i) {
+        protocol::ChatEntry e;
+        e.id = fmt::format("m-{}", i);
+        held.push_back(e);
+    }
     h.svc().with_model([&](local_service::Model& m) {
         for (size_t i = 0; i < held.size(); ++i) held[i].ts = m.room(1)->lines[450 + i].ts;
     });
