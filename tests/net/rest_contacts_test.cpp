@@ -85,22 +85,22 @@ TEST(RestContacts, AFailedChangeSaysSoAndStillReloads) {
 TEST(RestContacts, OwnUserName) {
     NetHarness h;
     h.sign_in();
-    EXPECT_EQ(run_until<E::UsernameChanged>(h, R{R::SetUsername{"ada.l"}}).back().get<E::UsernameChanged>()->username, "ada.l");
+    EXPECT_EQ(test::last_of<E::UsernameChanged>(h, R{R::SetUsername{"ada.l"}})->username, "ada.l");
     h.svc().script_next("POST /user/username", {.status = 200, .body = "{}"});
-    EXPECT_EQ(run_until<E::UsernameChanged>(h, R{R::SetUsername{"asked"}}).back().get<E::UsernameChanged>()->username, "asked");
+    EXPECT_EQ(test::last_of<E::UsernameChanged>(h, R{R::SetUsername{"asked"}})->username, "asked");
     h.svc().script_next("POST /user/username", {.status = 500, .body = ""});
-    EXPECT_EQ(run_until<E::UsernameChangeFailed>(h, R{R::SetUsername{"x"}}).back().get<E::UsernameChangeFailed>()->message,
+    EXPECT_EQ(test::last_of<E::UsernameChangeFailed>(h, R{R::SetUsername{"x"}})->message,
               "HTTP 500 Internal Server Error");
     // Taken: the service's own reason, unchanged.
-    EXPECT_EQ(run_until<E::UsernameChangeFailed>(h, R{R::SetUsername{"brook"}}).back().get<E::UsernameChangeFailed>()->message,
+    EXPECT_EQ(test::last_of<E::UsernameChangeFailed>(h, R{R::SetUsername{"brook"}})->message,
               "That username is taken.");
 
-    auto avail = run_until<E::UsernameAvailability>(h, R{R::UsernameAvailable{"free_name"}}).back().get<E::UsernameAvailability>();
+    auto avail = test::last_of<E::UsernameAvailability>(h, R{R::UsernameAvailable{"free_name"}});
     EXPECT_EQ(avail->username, "free_name");
     EXPECT_TRUE(avail->available);
     auto check = h.svc().wait_request("GET", "/users/username-available", 1s);
     EXPECT_EQ(check->headers.count("authorization"), 0u);
-    auto taken = run_until<E::UsernameAvailability>(h, R{R::UsernameAvailable{"brook"}}).back().get<E::UsernameAvailability>();
+    auto taken = test::last_of<E::UsernameAvailability>(h, R{R::UsernameAvailable{"brook"}});
     EXPECT_FALSE(taken->available);
     EXPECT_EQ(taken->reason, "That username is taken.");
 }
@@ -108,17 +108,17 @@ TEST(RestContacts, OwnUserName) {
 TEST(RestContacts, ProfileAndSearches) {
     NetHarness h;
     h.sign_in();
-    auto profile = run_until<E::UserProfile>(h, R{R::UserProfile{2}}).back().get<E::UserProfile>();
+    auto profile = test::last_of<E::UserProfile>(h, R{R::UserProfile{2}});
     EXPECT_EQ(profile->profile.name, "Brook Mendel");
     EXPECT_EQ(profile->profile.username, "brook");
 
-    auto people = run_until<E::ContactSearch>(h, R{R::ContactSearch{"broo"}}).back().get<E::ContactSearch>();
+    auto people = test::last_of<E::ContactSearch>(h, R{R::ContactSearch{"broo"}});
     EXPECT_EQ(people->q, "broo");
     ASSERT_EQ(people->hits.size(), 1u);
     EXPECT_EQ(people->hits[0].id, 2);
-    auto invitees = run_until<E::InviteSearch>(h, R{R::InviteSearch{"Mendel"}}).back().get<E::InviteSearch>();
+    auto invitees = test::last_of<E::InviteSearch>(h, R{R::InviteSearch{"Mendel"}});
     EXPECT_EQ(invitees->hits.size(), 1u);
-    auto rooms = run_until<E::RoomSearch>(h, R{R::RoomSearch{"gen"}}).back().get<E::RoomSearch>();
+    auto rooms = test::last_of<E::RoomSearch>(h, R{R::RoomSearch{"gen"}});
     ASSERT_EQ(rooms->rooms.size(), 1u);
     EXPECT_EQ(rooms->rooms[0].name, "General");
 }

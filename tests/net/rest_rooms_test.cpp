@@ -48,17 +48,17 @@ TEST(RestRooms, ListsMembersPinsAndSearch) {
     ASSERT_EQ(ev[0].get<E::Rooms>()->rooms.size(), 1u);
     EXPECT_EQ(ev[0].get<E::Rooms>()->rooms[0].name, "General");
 
-    auto members = run_until<E::RoomMembers>(h, R{R::RoomMembers{1}}).back().get<E::RoomMembers>();
+    auto members = test::last_of<E::RoomMembers>(h, R{R::RoomMembers{1}});
     EXPECT_EQ(members->room_id, 1);
     ASSERT_EQ(members->members.size(), 2u);
     EXPECT_EQ(members->members[1].name, "Brook Mendel");
 
-    auto pins = run_until<E::RoomPins>(h, R{R::RoomPins{1}}).back().get<E::RoomPins>();
+    auto pins = test::last_of<E::RoomPins>(h, R{R::RoomPins{1}});
     ASSERT_EQ(pins->pins.size(), 1u);
     EXPECT_EQ(pins->pins[0].id, "m-2");
 
     // The text goes as given, leading blank included, and comes back in the event.
-    auto search = run_until<E::HistorySearch>(h, R{R::HistorySearch{1, " 1"}}).back().get<E::HistorySearch>();
+    auto search = test::last_of<E::HistorySearch>(h, R{R::HistorySearch{1, " 1"}});
     EXPECT_EQ(search->q, " 1");
     ASSERT_EQ(search->hits.size(), 1u);
     EXPECT_EQ(search->hits[0].message, "line 1");
@@ -135,12 +135,12 @@ TEST(RestRooms, InviteLeaveRenameAndClear) {
     NetHarness h;
     h.sign_in();
     add_lines(h.svc(), 1, 2);
-    auto by_name = run_until<E::InviteSent>(h, R{R::InviteByUsername{1, "brook"}}).back().get<E::InviteSent>();
+    auto by_name = test::last_of<E::InviteSent>(h, R{R::InviteByUsername{1, "brook"}});
     EXPECT_EQ(by_name->label, "@brook");
     EXPECT_TRUE(by_name->joined);
     EXPECT_FALSE(by_name->emailed);
     EXPECT_EQ(h.svc().wait_request("POST", "/rooms/1/invite", 1s)->body, R"({"username":"brook"})");
-    auto by_mail = run_until<E::InviteSent>(h, R{R::InviteByEmail{1, "new@else.test"}}).back().get<E::InviteSent>();
+    auto by_mail = test::last_of<E::InviteSent>(h, R{R::InviteByEmail{1, "new@else.test"}});
     EXPECT_EQ(by_mail->label, "new@else.test");
     EXPECT_FALSE(by_mail->joined);
     EXPECT_TRUE(by_mail->emailed);
@@ -177,10 +177,8 @@ TEST(RestRooms, OlderHistoryPagesThroughEveryLineOnce) {
     while (more && pages < 20) {
         auto* anchor = protocol::paging_anchor(held, [](const protocol::ChatEntry& e) { return e.id; });
         ASSERT_NE(anchor, nullptr);
-        auto page = run_until<E::OlderRoomHistory>(h, R{R::OlderRoomHistory{1, anchor->id, anchor->ts}})
-                        .back()
-                        .get<E::OlderRoomHistory>();
-        ASSERT_NE(page, nullptr);
+        auto page = test::last_of<E::OlderRoomHistory>(h, R{R::OlderRoomHistory{1, anchor->id, anchor->ts}});
+        ASSERT_TRUE(page);
         EXPECT_EQ(page->room_id, 1);
         held.insert(held.begin(), page->messages.begin(), page->messages.end());
         more = page->has_more;
@@ -206,14 +204,13 @@ TEST(RestRooms, OlderPrivateHistoryAndItsFailure) {
             m.private_messages.push_back({fmt::format("p-{}", i), fmt::format("2026-12-02T10:{:02}:00Z", i), i % 2 ? 2 : 1,
                                           i % 2 ? 1 : 2, fmt::format("pm {}", i), std::nullopt});
     });
-    auto page = run_until<E::OlderPmHistory>(h, R{R::OlderPmHistory{"db-2", "p-55", "2026-12-02T10:55:00Z"}})
-                    .back()
-                    .get<E::OlderPmHistory>();
+    auto page = test::last_of<E::OlderPmHistory>(h, R{R::OlderPmHistory{"db-2", "p-55", "2026-12-02T10:55:00Z"}});
     EXPECT_EQ(page->peer, "db-2");
     ASSERT_EQ(page->messages.size(), 50u);
     EXPECT_EQ(page->messages.front().id, "p-5");
     EXPECT_EQ(page->messages.back().id, "p-54");
-    EXPECT_EQ(page->messages.back().recipient_id, "db-1");
+    EXPECT_EQ(page->messages.front().recipient_id, "db-1");  // p-5 came from brook
+    EXPECT_EQ(page->messages.back().recipient_id, "db-2");
     EXPECT_TRUE(page->has_more);
 
     for (auto op : {R{R::OlderPmHistory{"db-2", "p-1", "t"}}, R{R::OlderRoomHistory{1, "m-1", "t"}}}) {

@@ -29,34 +29,32 @@ TEST(RestTasks, ListsItemsAndCommentsRoundTrip) {
     ASSERT_EQ(list.items.size(), 2u);
     EXPECT_EQ(list.items[1].text, "Tag release");
 
-    auto lists = run_until<E::TaskLists>(h, R{R::TaskLists{1}}).back().get<E::TaskLists>();
+    auto lists = test::last_of<E::TaskLists>(h, R{R::TaskLists{1}});
     EXPECT_EQ(lists->room_id, 1);
     ASSERT_EQ(lists->lists.size(), 1u);
 
-    auto renamed = run_until<E::TaskListSaved>(h, R{R::RenameTaskList{list.id, "Ship"}}).back().get<E::TaskListSaved>();
+    auto renamed = test::last_of<E::TaskListSaved>(h, R{R::RenameTaskList{list.id, "Ship"}});
     EXPECT_EQ(renamed->list.title, "Ship");
-    auto added = run_until<E::TaskListSaved>(h, R{R::AddTask{list.id, "Celebrate"}}).back().get<E::TaskListSaved>();
+    auto added = test::last_of<E::TaskListSaved>(h, R{R::AddTask{list.id, "Celebrate"}});
     ASSERT_EQ(added->list.items.size(), 3u);
     int32_t item = added->list.items[0].id;
-    auto done = run_until<E::TaskListSaved>(h, R{R::UpdateTask{item, {{"status", "done"}, {"note", "ok"}}}})
-                    .back()
-                    .get<E::TaskListSaved>();
+    auto done = test::last_of<E::TaskListSaved>(h, R{R::UpdateTask{item, {{"status", "done"}, {"note", "ok"}}}});
     EXPECT_EQ(done->list.items[0].status, "done");
     EXPECT_EQ(done->list.items[0].note, "ok");
 
-    auto posted = run_until<E::CommentPosted>(h, R{R::PostComment{item, "Looks good"}}).back().get<E::CommentPosted>();
+    auto posted = test::last_of<E::CommentPosted>(h, R{R::PostComment{item, "Looks good"}});
     EXPECT_EQ(posted->comment.body, "Looks good");
     EXPECT_EQ(posted->comment.item_id, item);
-    auto comments = run_until<E::TaskComments>(h, R{R::TaskComments{item}}).back().get<E::TaskComments>();
+    auto comments = test::last_of<E::TaskComments>(h, R{R::TaskComments{item}});
     ASSERT_EQ(comments->comments.size(), 1u);
     // The service answers 204 with no body: the comment is gone all the same.
     auto removed = run_until<E::CommentRemoved>(h, R{R::DeleteComment{item, posted->comment.id}});
     EXPECT_EQ(kinds(removed), (Strings{"CommentRemoved"}));
     EXPECT_EQ(removed[0].get<E::CommentRemoved>()->comment_id, posted->comment.id);
 
-    auto left = run_until<E::TaskListSaved>(h, R{R::DeleteTask{item}}).back().get<E::TaskListSaved>();
+    auto left = test::last_of<E::TaskListSaved>(h, R{R::DeleteTask{item}});
     EXPECT_EQ(left->list.items.size(), 2u);
-    auto gone = run_until<E::TaskListRemoved>(h, R{R::DeleteTaskList{1, list.id}}).back().get<E::TaskListRemoved>();
+    auto gone = test::last_of<E::TaskListRemoved>(h, R{R::DeleteTaskList{1, list.id}});
     EXPECT_EQ(gone->room_id, 1);
     EXPECT_EQ(gone->list_id, list.id);
 }
@@ -82,12 +80,12 @@ TEST(RestTasks, ChangesFailAsTaskFailedWithTheirRoom) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.endpoint);
         h.svc().script_next(c.endpoint, {.status = 500, .body = ""});
-        auto failed = run_until<E::TaskFailed>(h, c.op).back().get<E::TaskFailed>();
+        auto failed = test::last_of<E::TaskFailed>(h, c.op);
         EXPECT_EQ(failed->message, "HTTP 500 Internal Server Error");  // no friendly text here
         EXPECT_EQ(failed->room_id, c.room);
     }
     // Against the real model: an unknown list is the service's own text.
-    auto missing = run_until<E::TaskFailed>(h, R{R::AddTask{4242, "x"}}).back().get<E::TaskFailed>();
+    auto missing = test::last_of<E::TaskFailed>(h, R{R::AddTask{4242, "x"}});
     EXPECT_EQ(missing->message, "No such list.");
 }
 
@@ -97,7 +95,7 @@ TEST(RestTasks, LoadingFailuresWarn) {
     test::LogCapture log("net");
     h.svc().script_next("GET /rooms/1/tasks", {.status = 500});
     EXPECT_TRUE(run_quiet(h, R{R::TaskLists{1}}).empty());
-    auto empty = run_until<E::TaskComments>(h, R{R::TaskComments{77}}).back().get<E::TaskComments>();
+    auto empty = test::last_of<E::TaskComments>(h, R{R::TaskComments{77}});
     EXPECT_EQ(empty->item_id, 77);
     EXPECT_TRUE(empty->comments.empty());
     auto logged = [&](const std::string& text) {

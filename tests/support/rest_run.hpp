@@ -19,6 +19,14 @@ std::vector<net::NetEvent> run_until(NetHarness& h, net::Rest op, std::chrono::m
     return std::vector<net::NetEvent>(h.seen().begin() + static_cast<std::ptrdiff_t>(from), h.seen().end());
 }
 
+// Sends `op` and gives the awaited event itself (a copy), or nothing.
+template <class Last>
+std::optional<Last> last_of(NetHarness& h, net::Rest op, std::chrono::milliseconds limit = 5s) {
+    auto events = run_until<Last>(h, std::move(op), limit);
+    if (events.empty() || !events.back().template is<Last>()) return std::nullopt;
+    return *events.back().template get<Last>();
+}
+
 // Sends `op` and keeps what arrives within `d` (for operations that stay silent).
 inline std::vector<net::NetEvent> run_quiet(NetHarness& h, net::Rest op, std::chrono::milliseconds d = 300ms) {
     h.net().rest(std::move(op));

@@ -102,7 +102,10 @@ Reply leave(Call& c) {
     std::optional<Reply> no;
     Room* r = room_of(c, no);
     if (!r) return *no;
-    if (!r->members.erase(c.me->id)) return error_reply(409, "You are not in this room.");
+    if (!is_member(*r, c.me->id)) return error_reply(409, "You are not in this room.");
+    r->members.erase(c.me->id);
+    // An owner who leaves gives the room up.
+    if (r->owner_id == c.me->id) r->owner_id.reset();
     return json_reply(200, json{{"ok", true}});
 }
 
