@@ -1,39 +1,53 @@
 #include "lib/run.hpp"
 
-#include <imgui.h>
-
+#include "app/app.hpp"
 #include "lib/log.hpp"
 #include "lib/shell.hpp"
-#include "theme/theme.hpp"
-#include "ui/splash.hpp"
+#include "lib/window_context.hpp"
+#include "platform/appearance.hpp"
+#include "ui/kit/repaint.hpp"
 
 namespace tarnwick::lib {
 namespace {
 
-// Until the application state exists the window shows the splash.
-class SplashApp final : public Application {
+// The window loop's application: the state's frame step, then the screens.
+class StateApp final : public Application {
 public:
-    void logic(Shell&) override {}
-    void ui(Shell&) override { ui::draw_splash(); }
+    StateApp(Shell& shell, single::Instance instance, std::function<void(const app::App&, Shell&)> after)
+        : ctx_(shell), after_(std::move(after)) {
+        platform::watch_color_scheme([] { ui::kit::request_repaint(); });
+        app_ = app::App::create(ctx_, std::move(instance));
+    }
+    void logic(Shell&) override { app_->logic(ctx_); }
+    void ui(Shell& shell) override {
+        app_->ui();
+        if (after_) after_(*app_, shell);
+    }
+
+private:
+    WindowContext ctx_;
+    std::function<void(const app::App&, Shell&)> after_;
+    std::unique_ptr<app::App> app_;
 };
 
 }  // namespace
 
-int run(const WindowOptions& options) {
+int run(const StartOptions& options, single::Instance instance) {
     std::string error;
-    auto shell = Shell::open(options, error);
+    auto shell = Shell::open(options.window, error);
     if (!shell) {
         log::get("")->error("{}", error);
         return 1;
     }
-    theme::apply();
-    SplashApp app;
+    StateApp app(*shell, std::move(instance), options.after_frame);
     return shell->run(app);
 }
 
-int program_main() {
+int program_main(const StartOptions& options) {
     log::init();
-    return run(default_options());
+    auto instance = single::claim(options.instance);
+    if (!instance) return 0;  // the running instance shows its window
+    return run(options, std::move(*instance));
 }
 
 }  // namespace tarnwick::lib

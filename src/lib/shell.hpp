@@ -44,6 +44,7 @@ public:
     void set_title(const std::string& title);
     void set_visible(bool visible);
     void focus();
+    void restore();  // leaves the minimised state
     void request_attention();
     bool focused() const;
     bool visible() const;
@@ -74,6 +75,7 @@ private:
     bool back_pressed_ = false;
     std::chrono::steady_clock::time_point frame_time_{};
     std::string last_title_;
+    bool drawn_ = false;
 
 public:
     // Filled by the GLFW callbacks.

@@ -1,0 +1,288 @@
+// The one application state: every field the screens read and change, the
+// receivers through which background threads reach it, and the per-frame
+// operations. Touched on the main thread only; reaches the window through
+// app::Context, never directly.
+//
+// Index: sign-in and session; the open conversation; lists and searches;
+// receivers; composer and overlays; pictures and previews; forms; plain
+// values; operations.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "app/context.hpp"
+#include "app/msg.hpp"
+#include "app/types.hpp"
+#include "call/ice_server.hpp"
+#include "config/config.hpp"
+#include "config/token_store.hpp"
+#include "lib/channel.hpp"
+#include "net/net.hpp"
+#include "notify/notify.hpp"
+#include "oauth/listener.hpp"
+#include "protocol/chat_parts.hpp"
+#include "protocol/emoji_records.hpp"
+#include "protocol/room_records.hpp"
+#include "protocol/user_records.hpp"
+#include "single/instance.hpp"
+#include "tasks/state.hpp"
+#include "tray/tray.hpp"
+
+namespace tarnwick::app {
+
+// A notice on the notice line: text, toolkit time it ends, error style.
+struct Toast {
+    std::string text;
+    double until = 0;
+    bool error = false;
+};
+
+struct PendingNotice {
+    std::string text;
+    bool error = false;
+};
+
+struct ScrollTo {
+    std::string message_id;
+    View view;
+    std::uint32_t tries = 0;
+};
+
+struct RowSpan {
+    std::string message_id;
+    float top = 0, bottom = 0;
+};
+
+// The password-reset card: e-mail and the outcome (absent while unsent;
+// nothing inside: success, else the failure text).
+struct ResetForm {
+    std::string email;
+    std::optional<std::optional<std::string>> outcome;
+};
+
+struct App {
+    // Sign-in and session.
+    config::Config config = config::Config::default_config();
+    net::Net net;
+    std::string login_name;
+    std::string login_password;
+    std::optional<std::string> auth_error;
+    std::optional<std::string> token;
+    std::optional<protocol::UserInfo> me;
+    std::string my_id;
+    std::optional<std::string> conn_error;
+    std::optional<Toast> toast;
+
+    // The open conversation.
+    View view;
+    std::vector<protocol::RoomInfo> rooms;
+    std::string room_query;
+    std::vector<Msg> room_msgs;
+    std::vector<protocol::UserData> room_users;
+    std::vector<protocol::MemberInfo> members;
+    std::unordered_set<std::string> muted;
+    std::optional<View> open_after_join;
+    std::vector<RowSpan> row_spans;
+    std::vector<Rect> popup_rects;
+    std::unordered_set<std::string> pinned_ids;
+    std::vector<Msg> pinned;
+    std::optional<ScrollTo> scroll_to;
+    std::optional<std::pair<std::string, double>> highlight;
+    std::vector<protocol::RoomFile> room_files;
+    std::string history_query;
+    std::vector<Msg> history_hits;
+    std::string history_sent;
+    std::string history_done;
+    std::string room_password;
+    std::string new_room_name;
+    std::string new_room_password;
+    std::string invite_query;
+    std::vector<protocol::UserSearchHit> invite_hits;
+    std::string invite_sent;
+
+    // Private conversations and contacts.
+    std::vector<Contact> contacts;
+    std::unordered_map<std::string, std::vector<Msg>> pm_msgs;
+    std::unordered_set<std::string> pm_open;
+    std::vector<protocol::ContactRow> contact_rows;
+    std::string find_query;
+    std::vector<protocol::UserSearchHit> find_hits;
+    std::string find_sent;
+    std::string contact_filter;
+
+    // Answer of the stored-token loader; dropped after one answer.
+    std::optional<Receiver<std::optional<std::string>>> token_rx;
+    std::optional<CallState> call;
+    // STUN and TURN servers from the service, and when they were fetched.
+    std::optional<std::pair<std::vector<call::IceServer>, TimePoint>> ice_cache;
+    std::optional<std::pair<std::int32_t, std::string>> nickname_edit;
+    std::unordered_set<std::string> no_dm;
+    std::string pick_name;
+    std::optional<std::pair<std::string, bool>> pick_status;
+    std::string pick_checked;
+
+    // Composer and overlays.
+    std::string composer_text;
+    std::optional<protocol::ReplyRef> reply_to;
+    std::optional<std::pair<std::string, std::string>> editing;
+    std::vector<Attachment> attachments;  // at most 10
+    std::optional<std::string> reaction_menu;
+    std::shared_ptr<const protocol::EmojiData> emoji;
+    std::string emoji_query;
+    std::optional<std::string> emoji_target;
+    std::optional<std::pair<std::int32_t, std::string>> rename_room;
+    std::optional<Confirm> confirm;
+    std::optional<ProfileCard> card;
+    std::unordered_map<std::string, std::optional<protocol::LinkPreview>> link_previews;
+    std::pair<std::string, std::vector<protocol::RoomInfo>> room_hits;
+    std::string room_sent;
+    std::unordered_set<std::string> link_pending;
+    std::optional<std::pair<std::size_t, std::vector<MentionHit>>> mention_popup;
+    std::optional<std::pair<View, std::string>> unread_line;
+    std::pair<View, std::uint32_t> below{View::home(), 0};
+    std::optional<protocol::FileRef> viewer;
+    std::optional<PendingNotice> pending_notice;
+    // Partner, text and reply to copy locally once the current upload succeeds.
+    std::optional<std::tuple<std::string, std::string, std::optional<protocol::ReplyRef>>> upload_caption;
+    std::unordered_map<std::int32_t, Texture> images;  // message pictures (previews) by file id
+    std::unordered_set<std::int32_t> images_pending;
+    std::unordered_map<std::int32_t, Texture> originals;  // full-size pictures by file id
+    std::unordered_set<std::int32_t> originals_pending;
+    std::unordered_map<std::string, Texture> avatars;  // by photo URL
+    std::unordered_set<std::string> avatars_pending;
+    std::optional<oauth::Wait> oauth_wait;
+    std::string title_shown;
+    std::optional<tray::Tray> tray;
+    Receiver<single::ShowRequest> instance_rx;
+    Receiver<notify::Activation> activate_rx;
+    Sender<notify::Activation> activate_tx;
+
+    // Forms.
+    ProfileForm profile_form;
+    std::optional<ResetForm> reset_form;
+    net::SignupForm signup;
+    std::optional<std::string> signup_error;
+    std::optional<std::pair<std::string, bool>> signup_status;
+    std::string signup_checked;
+    std::vector<nlohmann::json> admin_rooms;
+    std::vector<nlohmann::json> admin_users;
+    std::vector<nlohmann::json> admin_active;
+    std::string admin_query;
+    std::optional<AdminConfirm> admin_confirm;
+    std::optional<std::string> actions_for;
+    std::unordered_map<std::string, bool> pm_more;
+    std::unordered_set<std::string> pm_loading;
+    std::vector<Typer> room_typers;
+    std::unordered_map<std::string, Typer> pm_typers;
+    std::optional<std::pair<std::string, TimePoint>> typing_sent;
+    tasks::Tasks tasks;
+    std::string theme = "system";
+
+    // Plain values.
+    std::optional<std::size_t> emoji_group_jump;
+    double room_typed_at = 0;
+    std::optional<std::int32_t> joined_room;
+    std::optional<std::int32_t> password_room;
+    std::optional<std::int32_t> clear_room;
+    std::optional<std::int32_t> clearing_room;
+    std::optional<std::int32_t> joining_room;
+    std::optional<std::int32_t> settled_room;
+    std::optional<TimePoint> connected_at;
+    double older_asked_at = 0;
+    Rect emoji_anchor;
+    std::uint64_t uploads = 0;
+    std::uint64_t seq = 0;
+    std::pair<float, float> list_metrics{0, 0};
+    std::optional<Rect> drop_rect;
+    std::optional<std::pair<float, float>> older_anchor;
+    std::uint32_t reconnects = 0;
+    std::uint32_t unread_on_open = 0;
+    float list_height = 0;
+    bool auth_busy = false;
+    bool stick_bottom = false;
+    bool at_bottom = true;
+    bool focus_composer = false;
+    bool composer_focused = false;
+    bool details_open = false;
+    bool show_pins = false;
+    bool show_files = false;
+    bool show_history = false;
+    bool new_room_open = false;
+    bool invite_open = false;
+    bool find_mode = false;
+    bool requests_open = false;
+    bool pick_busy = false;
+    bool emoji_open = false;
+    bool emoji_was_open = false;
+    bool focus_composer_ext = false;
+    bool unread_line_set = false;
+    bool autoscroll = true;
+    bool attach_open = false;
+    bool permission_asked = false;
+    bool hidden = false;
+    bool quitting = false;
+    bool settings_open = false;
+    bool signup_mode = false;
+    bool admin_open = false;
+    bool jump_bottom = false;
+    bool restoring = false;
+    bool was_focused = false;
+    bool narrow = false;
+    bool room_more = false;
+    bool room_loading = false;
+    bool tasks_open = false;
+    bool pick_terms = false;
+    HomeTab home_tab = HomeTab::Chats;
+    AdminTab admin_tab = AdminTab::Rooms;
+    std::optional<bool> active_sent;
+    ConnState conn = ConnState::Offline;
+    std::uint8_t settle_frames = 0;
+
+    // What start-up takes from the desktop; tests put their own in.
+    struct Startup {
+        std::function<std::optional<tray::Tray>()> make_tray = &App::desktop_tray;
+    };
+    static std::optional<tray::Tray> desktop_tray();
+
+    // The start-up order: theme, listener, notification channel, settings,
+    // network, start-at-sign-in, theme check, token loader, tray.
+    static std::unique_ptr<App> create(Context& ctx, single::Instance instance, Startup startup);
+    static std::unique_ptr<App> create(Context& ctx, single::Instance instance) {
+        return create(ctx, std::move(instance), Startup{});
+    }
+
+    // Once per frame, before anything is drawn: every background result
+    // enters the state here.
+    void logic(Context& ctx);
+    // Then the screens: the router draws what the state calls for.
+    void ui();
+    void handle_back(Context& ctx);
+    void update_title(Context& ctx);
+    void expire_typers(TimePoint now);
+    bool looking(const Context& ctx) const;
+    bool handle_window(const Context& ctx) const;
+    // The notice line for 4 seconds; a newer notice replaces it at once.
+    void notice(const Context& ctx, std::string text, bool error = false);
+
+    // Every pending network event, oldest first.
+    void handle_net(Context& ctx);
+    void handle_event(Context& ctx, net::NetEvent event);
+    void handle_server(Context& ctx, const protocol::ServerMessage& message);
+
+    // Stores and clears the session token in order, off the main thread.
+    config::token_store::Writer& token_writer();
+
+private:
+    void signed_in(Context& ctx, net::NetEvent::LoggedIn e);
+    std::unique_ptr<config::token_store::Writer> token_saver;
+};
+
+}  // namespace tarnwick::app

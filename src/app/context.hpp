@@ -1,0 +1,47 @@
+// What the frame step needs of the window and the toolkit, and nothing more:
+// the frame's clock and input facts, repaints, and the window commands. The
+// real window implements it in lib/; tests drive the state with a fake.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/types.hpp"
+#include "theme/theme.hpp"
+
+namespace tarnwick::app {
+
+class Context {
+public:
+    virtual ~Context() = default;
+
+    // The toolkit's input time of this frame, in seconds since start.
+    virtual double time() const = 0;
+    // The monotonic clock as this frame reads it.
+    virtual TimePoint now() const = 0;
+    virtual bool focused() const = 0;
+    virtual bool minimized() const = 0;
+    // Mouse button 4 or the keyboard's Back key since the last frame.
+    virtual bool back_pressed() const = 0;
+    // The user asked to close the window in this frame.
+    virtual bool close_requested() const = 0;
+    virtual theme::SystemMode system_mode() const = 0;
+
+    virtual void request_repaint() = 0;
+    virtual void repaint_after(Clock::duration delay) = 0;
+    // A repaint request that any thread may call, for as long as the process runs.
+    virtual std::function<void()> repainter() const = 0;
+
+    // Fonts, global style and the active palette's colours, once at start-up.
+    virtual void apply_theme() = 0;
+
+    // Window commands.
+    virtual void close() = 0;
+    virtual void cancel_close() = 0;
+    virtual void set_visible(bool visible) = 0;
+    virtual void restore() = 0;  // leave the minimised state
+    virtual void focus() = 0;
+    virtual void set_title(const std::string& title) = 0;
+    virtual void request_attention() = 0;
+};
+
+}  // namespace tarnwick::app

@@ -1,0 +1,60 @@
+// The model operations of the task-list state.
+#include "tasks/state.hpp"
+
+#include <algorithm>
+
+namespace tarnwick::tasks {
+
+void Tasks::reset_for(std::int32_t room_id) {
+    *this = Tasks{};
+    room = room_id;
+}
+
+void Tasks::loaded(std::int32_t room_id, std::vector<protocol::TaskList> given) {
+    if (room != room_id) return;
+    // Forms of tasks that vanished stay until the next store or reset.
+    lists = std::move(given);
+    loaded_for = room_id;
+}
+
+void Tasks::store(std::int32_t room_id, protocol::TaskList list) {
+    if (room != room_id) return;
+    auto same = std::find_if(lists.begin(), lists.end(), [&](const auto& l) { return l.id == list.id; });
+    if (same != lists.end()) *same = std::move(list);
+    else lists.push_back(std::move(list));
+
+    std::unordered_set<std::int32_t> alive;
+    for (const auto& l : lists)
+        for (const auto& item : l.items) alive.insert(item.id);
+    std::erase_if(expanded, [&](std::int32_t id) { return !alive.contains(id); });
+    if (stuck_note && !alive.contains(stuck_note->first)) stuck_note.reset();
+    if (editing && !alive.contains(editing->first)) editing.reset();
+}
+
+void Tasks::remove(std::int32_t room_id, std::int32_t list_id) {
+    if (room != room_id) return;
+    std::erase_if(lists, [&](const auto& l) { return l.id == list_id; });
+    if (confirm_list == list_id) confirm_list.reset();
+    if (renaming && renaming->first == list_id) renaming.reset();
+}
+
+void Tasks::comments_loaded(std::int32_t item_id, std::vector<protocol::TaskComment> given) {
+    comments_requested.erase(item_id);
+    comments[item_id] = std::move(given);
+}
+
+void Tasks::comment_added(protocol::TaskComment comment) {
+    auto it = comments.find(comment.item_id);
+    if (it == comments.end()) return;
+    auto& held = it->second;
+    if (std::any_of(held.begin(), held.end(), [&](const auto& c) { return c.id == comment.id; })) return;
+    held.push_back(std::move(comment));
+}
+
+void Tasks::comment_deleted(std::int32_t item_id, std::int32_t comment_id) {
+    if (auto it = comments.find(item_id); it != comments.end())
+        std::erase_if(it->second, [&](const auto& c) { return c.id == comment_id; });
+    if (confirm_comment == comment_id) confirm_comment.reset();
+}
+
+}  // namespace tarnwick::tasks

@@ -1,0 +1,56 @@
+// The task-list state of the open room: its lists as the service last gave
+// them, the comments loaded per task, and what the task screens keep between
+// frames (forms, unsent texts, confirmations, expansion, focus). The lists
+// change only through the model operations below, when the service answers;
+// nothing here talks to the network. Main thread only.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "protocol/task_records.hpp"
+#include "ui/kit/id.hpp"
+
+namespace tarnwick::tasks {
+
+struct Tasks {
+    std::vector<protocol::TaskList> lists;  // of `room`, in the service's order
+    std::unordered_set<std::int32_t> expanded;  // task ids whose detail shows
+    // Loaded comments per task id; a task without an entry is not loaded.
+    std::unordered_map<std::int32_t, std::vector<protocol::TaskComment>> comments;
+    std::unordered_set<std::int32_t> comments_requested;
+    std::optional<std::pair<std::int32_t, std::string>> stuck_note;  // task id, note
+    std::optional<std::pair<std::int32_t, std::string>> editing;     // task id, text
+    std::optional<std::pair<std::int32_t, std::string>> renaming;    // list id, title
+    std::optional<std::pair<std::string, std::string>> new_list;     // title, tasks text
+    std::unordered_map<std::int32_t, std::string> add_drafts;        // list id -> text
+    std::unordered_map<std::int32_t, std::string> comment_drafts;    // task id -> text
+    std::string assign_query;
+
+    std::optional<std::int32_t> room;        // the room this state belongs to
+    std::optional<std::int32_t> loaded_for;  // room whose full load arrived
+    std::optional<std::int32_t> confirm_list;
+    std::optional<std::int32_t> confirm_task;
+    std::optional<std::int32_t> confirm_comment;
+    std::optional<std::int32_t> focus_list;
+    std::optional<ui::kit::Id> pending_focus;
+
+    // Everything dropped; the state now belongs to `room_id`, not yet loaded.
+    void reset_for(std::int32_t room_id);
+    // A full load of a room's lists; another room's lists are dropped.
+    void loaded(std::int32_t room_id, std::vector<protocol::TaskList> given);
+    // One changed or new list; forms of tasks that are gone are closed.
+    void store(std::int32_t room_id, protocol::TaskList list);
+    // A deleted list, with its confirmation and rename field.
+    void remove(std::int32_t room_id, std::int32_t list_id);
+    void comments_loaded(std::int32_t item_id, std::vector<protocol::TaskComment> given);
+    // Kept only for a loaded task and only once per comment id.
+    void comment_added(protocol::TaskComment comment);
+    void comment_deleted(std::int32_t item_id, std::int32_t comment_id);
+};
+
+}  // namespace tarnwick::tasks

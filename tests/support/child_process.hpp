@@ -1,0 +1,45 @@
+// A program started by a test as a real process: its own environment, its
+// stdout read line by line with a time limit, its exit status. The child is
+// killed when the object goes.
+#pragma once
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace tarnwick::test {
+
+class ChildProcess {
+public:
+    // `env` replaces the whole environment; stdout comes back through a pipe,
+    // stderr goes to the test's own.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // True once any line read so far starts with `prefix`, reading more while
+    // none does; false at the time limit or the end of output.
+    bool wait_line(const std::string& prefix, std::chrono::milliseconds limit);
+    const std::vector<std::string>& lines() const { return lines_; }
+    // The exit status, or nothing when still running at the limit (or killed).
+    std::optional<int> wait_exit(std::chrono::milliseconds limit);
+    void terminate();
+
+private:
+    bool read_some(std::chrono::milliseconds limit);
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string pending_;
+    std::vector<std::string> lines_;
+    bool eof_ = false;
+    std::optional<int> status_;
+};
+
+}  // namespace tarnwick::test

@@ -1,0 +1,127 @@
+// The program started as real processes against the local service, with
+// HOME and the XDG folders in a scratch folder and its own single-instance
+// port: resuming a stored session, the sign-in card without one, and a
+// second start that brings the first window forward and exits.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "config/config.hpp"
+#include "seed.hpp"
+#include "service.hpp"
+#include "support/child_process.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto k_limit = 30s;  // software GL under a loaded machine starts slowly
+
+const char* k_seed = R"({
+  "accounts": [
+    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"}
+  ],
+  "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
+})";
+
+std::uint16_t free_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto model = local_service::model_from_seed_text(k_seed, 1000);
+        ASSERT_TRUE(model) << model.error;
+        service = std::make_unique<local_service::Service>(std::move(*model));
+        ASSERT_TRUE(service->start(0));
+        config::Config c = config::Config::default_config();
+        c.base_url = service->base_url();
+        c.last_email = "ada@example.test";
+        auto error = config::save_to(c, dir.path / "config" / "tarnwick" / "config.json");
+        ASSERT_FALSE(error) << *error;
+        instance_port = std::to_string(free_port());
+    }
+
+    std::map<std::string, std::string> env() const {
+        std::map<std::string, std::string> e{
+            {"HOME", (dir.path / "home").string()},
+            {"XDG_CONFIG_HOME", (dir.path / "config").string()},
+            {"XDG_DATA_HOME", (dir.path / "data").string()},
+            {"XDG_CACHE_HOME", (dir.path / "cache").string()},
+            {"XDG_RUNTIME_DIR", dir.path.string()},
+            {"TARNWICK_LOG", "info"},
+            // No session bus: the desktop services answer "none" at once.
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir.path / "no-bus").string()},
+        };
+        for (const char* name : {"DISPLAY", "PATH", "LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* v = std::getenv(name)) e[name] = v;
+        return e;
+    }
+
+    std::unique_ptr<test::ChildProcess> start(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--instance-port", instance_port});
+        return std::make_unique<test::ChildProcess>(TARNWICK_STARTUP_CLIENT, args, env());
+    }
+
+    test::ScratchDir dir;
+    std::unique_ptr<local_service::Service> service;
+    std::string instance_port;
+};
+
+TEST_F(Startup, AStoredTokenIsResumedAndTheSessionGoesLive) {
+    std::string token = service->sign_in("ada");
+    ASSERT_FALSE(token.empty());
+    auto client = start({"--token", token});
+    ASSERT_TRUE(client->started());
+    EXPECT_TRUE(client->wait_line("screen splash", k_limit));
+    ASSERT_TRUE(client->wait_line("screen signed-in", k_limit)) << ::testing::PrintToString(client->lines());
+    EXPECT_TRUE(service->wait_request("GET", "/user/me", 5s));
+    // The live connection follows the resumed session, under Ada's id.
+    EXPECT_TRUE(service->wait_connection([](const auto& c) { return c.user == "db-1"; }, 10s));
+}
+
+TEST_F(Startup, WithoutAStoredTokenTheSignInCardFollowsWithTheLastName) {
+    auto client = start({});
+    ASSERT_TRUE(client->started());
+    ASSERT_TRUE(client->wait_line("screen sign-in login=ada@example.test", k_limit))
+        << ::testing::PrintToString(client->lines());
+    EXPECT_FALSE(service->wait_request("GET", "/user/me", 200ms));
+}
+
+TEST_F(Startup, ARefusedStoredTokenEndsOnTheSignInCard) {
+    auto client = start({"--token", "not-a-session"});
+    ASSERT_TRUE(client->wait_line("screen sign-in", k_limit)) << ::testing::PrintToString(client->lines());
+    EXPECT_TRUE(service->wait_request("GET", "/user/me", 5s));
+}
+
+TEST_F(Startup, ASecondStartShowsTheFirstWindowAndExitsWithSuccess) {
+    auto first = start({"--hidden"});
+    ASSERT_TRUE(first->wait_line("visible 0", k_limit)) << ::testing::PrintToString(first->lines());
+    ASSERT_TRUE(first->wait_line("screen sign-in", k_limit));
+
+    auto second = start({});
+    EXPECT_EQ(second->wait_exit(k_limit), 0);
+    EXPECT_TRUE(second->lines().empty());  // it never opened a window
+    EXPECT_FALSE(second->wait_line("screen", 0ms));
+
+    EXPECT_TRUE(first->wait_line("visible 1", k_limit)) << ::testing::PrintToString(first->lines());
+    EXPECT_FALSE(first->wait_exit(0ms));  // the first keeps running
+}
+
+}  // namespace
+}  // namespace tarnwick
