@@ -26,6 +26,7 @@ struct Account {
     std::string role = "user";
     std::optional<std::string> photo_url;
     std::optional<std::string> theme;
+    bool accepted_terms = false;
     PasswordHash password;
 };
 
@@ -47,6 +48,7 @@ struct Room {
     std::string created_at;
     int32_t max_capacity = 0;
     std::vector<RoomLine> lines;
+    std::vector<std::string> pins;  // line ids, in the order pinned
 };
 
 struct PrivateMessage {
@@ -65,8 +67,61 @@ struct Contact {
     std::string status;  // "pending" or "accepted"
 };
 
+struct TaskItem {
+    int32_t id = 0;
+    std::string text;
+    std::string status = "open";
+    std::optional<int32_t> assignee;  // account id
+    std::optional<std::string> note;
+    std::string updated_at;
+    std::optional<int32_t> updated_by;
+};
+
+struct TaskComment {
+    int32_t id = 0;
+    int32_t item_id = 0;
+    int32_t author = 0;
+    std::string body;
+    std::string kind = "comment";
+    std::string created_at;
+};
+
+struct TaskList {
+    int32_t id = 0;
+    int32_t room_id = 0;
+    std::string title;
+    int32_t created_by = 0;
+    std::string created_at;
+    std::vector<TaskItem> items;  // in position order
+};
+
+// A file stored by an upload (a message's file or a profile photo).
+struct StoredFile {
+    int32_t id = 0;
+    std::string filename;
+    std::string mime;
+    std::string bytes;
+    std::optional<std::string> thumb;  // served for ?thumb=2 when present
+    int32_t uploader = 0;
+    std::optional<int32_t> room_id;    // none for private files and photos
+    std::string created_at;
+};
+
 struct Model {
     int hash_iterations = 100000;
+    std::vector<StoredFile> files;
+    size_t max_upload = size_t{8} << 20;  // larger files are answered 413
+    json emoji = json{{"groups", json::array()}, {"emoji", json::array()}};
+    json ice_servers = json::array();
+    std::map<std::string, json> link_previews;          // link -> LinkPreview
+    std::map<std::string, std::string> preview_images;  // name under /link-preview/image/ -> bytes
+    std::map<int32_t, json> unread;                     // account -> Summary; none means nothing unread
+    std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
+    std::map<std::string, std::vector<int32_t>> message_files;  // line or private message id -> file ids
+    std::vector<TaskList> task_lists;
+    std::vector<TaskComment> task_comments;
+    std::map<std::pair<int32_t, int32_t>, std::string> nicknames;  // (owner, other account) -> nickname
+    int32_t next_id = 1000;  // rooms, contacts, lists, items and comments made here
     std::vector<Account> accounts;
     std::vector<Room> rooms;
     std::vector<PrivateMessage> private_messages;
@@ -80,11 +135,13 @@ struct Model {
     Account* find_login(const std::string& login);
     Account* find_username(const std::string& username);
     Room* room(int32_t id);
+    StoredFile* file(int32_t id);
     Account* account_for_token(const std::string& token);
     // Empty when the random source fails.
     std::string issue_token(int32_t account_id);
     int32_t next_account_id() const;
     std::string next_message_id(const char* prefix);
+    int32_t fresh_id() { return next_id++; }
 };
 
 // Chat user ids on the live connection: "db-" and the account number.
@@ -99,5 +156,8 @@ json user_data_json(const Account& a);
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
 json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
+json file_ref_json(const StoredFile& f);
+// The files a line or private message carries, as FileRef records.
+json files_json(const Model& m, const std::string& message_id);
 
 }  // namespace local_service
