@@ -104,8 +104,10 @@ TEST(SessionFlow, SignInSavesTheSettingsAdoptsTheThemeAndLoadsTheLists) {
     EXPECT_EQ(f.app->my_id, "db-1");
     EXPECT_EQ(f.app->theme, "midnight");
     EXPECT_EQ(room_names(*f.app), (std::vector<std::string>{"Ada only", "General"}));
-    // The contact list's request follows the rooms' (see the event tests);
-    // the network client does not run that operation yet.
+    ASSERT_TRUE(f.frames_until([&] { return !f.app->contact_rows.empty(); })) << "no contacts arrived";
+    ASSERT_EQ(f.app->contact_rows.size(), 1u);
+    EXPECT_EQ(f.app->contact_rows[0].user_id, 2);
+    EXPECT_EQ(f.app->contact_rows[0].status, "accepted");
     EXPECT_FALSE(f.app->toast) << "the first connection shows no notice";
 
     auto saved = config::load_from(*config::config_path());
