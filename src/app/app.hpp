@@ -22,14 +22,17 @@
 #include "app/msg.hpp"
 #include "app/types.hpp"
 #include "config/config.hpp"
+#include "call/ice_server.hpp"
 #include "config/token_store.hpp"
 #include "lib/channel.hpp"
 #include "net/net.hpp"
+#include "net/picked.hpp"
 #include "notify/notify.hpp"
 #include "oauth/listener.hpp"
 #include "protocol/chat_parts.hpp"
 #include "protocol/emoji_records.hpp"
 #include "protocol/room_records.hpp"
+#include "protocol/server_message.hpp"
 #include "protocol/user_records.hpp"
 #include "single/instance.hpp"
 #include "tasks/state.hpp"
@@ -65,6 +68,20 @@ struct RowSpan {
 struct ResetForm {
     std::string email;
     std::optional<std::optional<std::string>> outcome;
+};
+
+// One file waiting in the composer.
+struct Attachment {
+    net::Picked file;
+};
+
+// Who a user is, as the client's lists know it.
+struct Person {
+    std::string name;
+    std::string role;
+    std::optional<std::string> photo;
+    std::optional<std::string> username;
+    bool operator==(const Person&) const = default;
 };
 
 struct App {
@@ -120,6 +137,8 @@ struct App {
     // Answer of the stored-token loader; dropped after one answer.
     std::optional<Receiver<std::optional<std::string>>> token_rx;
     std::optional<CallState> call;
+    // STUN and TURN servers from the service, and when they were fetched.
+    std::optional<std::pair<std::vector<call::IceServer>, TimePoint>> ice_cache;
     std::optional<std::pair<std::int32_t, std::string>> nickname_edit;
     std::unordered_set<std::string> no_dm;
     std::string pick_name;
@@ -130,6 +149,7 @@ struct App {
     std::string composer_text;
     std::optional<protocol::ReplyRef> reply_to;
     std::optional<std::pair<std::string, std::string>> editing;
+    std::vector<Attachment> attachments;
     std::optional<std::string> reaction_menu;
     std::shared_ptr<const protocol::EmojiData> emoji;
     std::string emoji_query;
@@ -161,6 +181,7 @@ struct App {
     // Forms.
     ProfileForm profile_form;
     std::optional<ResetForm> reset_form;
+    net::SignupForm signup;
     std::optional<std::string> signup_error;
     std::optional<std::pair<std::string, bool>> signup_status;
     std::string signup_checked;
@@ -269,6 +290,51 @@ struct App {
 
     // Stores and clears the session token in order, off the main thread.
     config::token_store::Writer& token_writer();
+
+    // Sign-in and account actions; outcomes come back as network events.
+    void sign_in();
+    void sign_up();
+    void sign_out();
+    void request_reset();
+    void pick_username();
+    void maybe_check_username();
+    void maybe_check_signup_username();
+    void sign_in_with_google(Context& ctx);
+
+    // Who a user is, from what the client holds; never asks the service.
+    Person person(const std::string& id) const;
+    std::string contact_name(const std::string& id) const;
+    std::string display_name_of(const std::string& id) const;
+    std::optional<std::string> photo_for(const std::string& id) const;
+    std::optional<std::string> handle_for(const std::string& id) const;
+    void open_profile_card(const std::string& id, Rect anchor, const std::string& name_hint,
+                           std::optional<std::string> photo_hint, const std::string& role_hint);
+    void open_mentioned(const std::string& name, Rect anchor);
+
+    // The theme picker's choice, and a choice that came from the service.
+    void choose_theme(Context& ctx, const std::string& name);
+    void adopt_theme(Context& ctx, const std::string& name);
+
+    // Operations of neighbouring topics that the event handler and the
+    // actions call (lists kept in order, opening conversations, pictures,
+    // history pages, calls).
+    static void sort_rooms(std::vector<protocol::RoomInfo>& list);
+    static void sort_contacts(std::vector<Contact>& list);
+    static std::string preview_of(const std::string& text, const std::vector<protocol::FileRef>& files);
+    void open_room(const protocol::RoomInfo& room);
+    void join_room(std::int32_t room_id, std::optional<std::string> password);
+    Contact& contact_mut(const std::string& peer);
+    void maybe_start_engine(Context& ctx);
+    void request_avatar(const std::string& url);
+    void take_decoded(Context& ctx);
+    void picture_arrived(std::int32_t file_id, bool original, std::string bytes);
+    void avatar_arrived(std::string url, std::string bytes);
+    void forget_pictures();
+    void older_room_page(net::NetEvent::OlderRoomHistory page);
+    void older_pm_page(net::NetEvent::OlderPmHistory page);
+    void older_page_failed();
+    // Empties what belongs to the signed-in account (part of sign_out).
+    void forget_account();
 
 private:
     void signed_in(Context& ctx, net::NetEvent::LoggedIn e);

@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "support/fake_context.hpp"
+#include "support/fake_keychain.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/net_tap.hpp"
 #include "theme/palette.hpp"
 
@@ -33,6 +35,10 @@ std::string describe(const net::NetCommand& c) {
 }
 
 struct Fixture {
+    // A sign-in writes the settings file and the keychain: both stay here.
+    test::FakeKeychain keychain;
+    test::ScratchDir dir;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.string()};
     FakeContext ctx;
     App app;
     NetTap net;
@@ -133,6 +139,8 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
         "net",      // focus came back: unread counts
         "net",      // the browser's token is resumed
         "net",      // LoggedIn answered with Connect
+        "net",      // then the rooms
+        "net",      // and the contacts
         "net",      // presence
         "title:Tarnwick (1)",
         "show", "restore", "focus",  // the second start
@@ -141,7 +149,7 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
     };
     EXPECT_EQ(f.ctx.commands, expected);
     EXPECT_EQ(f.sent(), (std::vector<std::string>{"Resume:http://svc|stored", "Unread", "Resume:http://svc|from-browser",
-                                                  "Connect:Dora", "Presence:0"}));
+                                                  "Connect:Dora", "Rest", "Rest", "Presence:0"}));
     EXPECT_FALSE(f.app.card);
     EXPECT_FALSE(f.app.token_rx);
     EXPECT_FALSE(f.app.oauth_wait);
@@ -201,7 +209,7 @@ TEST(FrameStep, SignInOutcomesEndTheSplash) {
     };
     const Case cases[] = {
         {"resumed", net::NetEvent{net::NetEvent::LoggedIn{"tok", user(12, "Ann"), "http://moved"}}, true, {},
-         {"Connect:Ann"}},
+         {"Connect:Ann", "Rest", "Rest"}},
         {"refused", net::NetEvent{net::NetEvent::LoginFailed{"Login failed"}}, false, "Login failed", {}},
         {"expired", net::NetEvent{net::NetEvent::SessionExpired{}}, false, {}, {}},
     };
