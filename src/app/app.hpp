@@ -336,6 +336,25 @@ struct App {
     // Empties what belongs to the signed-in account (part of sign_out).
     void forget_account();
 
+    // The current call, forgotten without telling the service; and the
+    // STUN/TURN list asked for unless the cached one is fresh.
+    void end_call_locally();
+    void request_ice_servers(const Context& ctx);
+
+    // Searches: the screens call these every frame while their field shows.
+    // The room search waits for a pause in typing (toolkit seconds `now`) and
+    // gives the rooms to show, or nothing for the local list.
+    std::optional<std::vector<protocol::RoomInfo>> room_search(double now);
+    void maybe_invite_search();
+    void maybe_contact_search();
+
+    // Settings page, profile photo, administrators' confirmations, and the
+    // action bar of one message.
+    void open_settings();
+    void pick_profile_photo();
+    void run_admin_confirm();
+    void toggle_actions(const std::string& message_id);
+
 private:
     void signed_in(Context& ctx, net::NetEvent::LoggedIn e);
     std::unique_ptr<config::token_store::Writer> token_saver;

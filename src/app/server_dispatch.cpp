@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/app.hpp"
+#include "app/server_reactions.hpp"
 
 namespace tarnwick::app {
 
@@ -14,7 +15,9 @@ struct ServerReactor {
     Context& ctx;
 
     template <class K>
-    void operator()(const K&) {}
+    void operator()(const K& kind) {
+        if constexpr (requires { react(app, ctx, kind); }) react(app, ctx, kind);
+    }
 };
 
 }  // namespace
