@@ -49,7 +49,7 @@ struct AppFixture {
     FakeContext ctx;
     std::shared_ptr<FakeNotifier> notes = std::make_shared<FakeNotifier>();
     std::shared_ptr<platform::Notifier> old_notifier = notify::use_notifier(notes);
-    App app;
+    app::App app;
     NetTap net = NetTap::attach(app.net);
 
     AppFixture() { app.permission_asked = true; }
@@ -70,7 +70,7 @@ struct AppFixture {
     }
     std::string toast() const {
         if (!app.toast) return "";
-        return (app.toast->error ? "error: " : "") + app.toast->text;
+        return std::string(app.toast->error ? "error: " : "") + app.toast->text;
     }
 };
 
