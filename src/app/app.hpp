@@ -21,6 +21,7 @@
 #include "app/context.hpp"
 #include "app/msg.hpp"
 #include "app/types.hpp"
+#include "call/ice_server.hpp"
 #include "config/config.hpp"
 #include "call/ice_server.hpp"
 #include "config/token_store.hpp"
@@ -276,6 +277,8 @@ struct App {
     // Once per frame, before anything is drawn: every background result
     // enters the state here.
     void logic(Context& ctx);
+    // Then the screens: the router draws what the state calls for.
+    void ui();
     void handle_back(Context& ctx);
     void update_title(Context& ctx);
     void expire_typers(TimePoint now);
