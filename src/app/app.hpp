@@ -21,8 +21,8 @@
 #include "app/context.hpp"
 #include "app/msg.hpp"
 #include "app/types.hpp"
-#include "config/config.hpp"
 #include "call/ice_server.hpp"
+#include "config/config.hpp"
 #include "config/token_store.hpp"
 #include "lib/channel.hpp"
 #include "net/net.hpp"
@@ -30,6 +30,7 @@
 #include "notify/notify.hpp"
 #include "oauth/listener.hpp"
 #include "protocol/chat_parts.hpp"
+#include "protocol/conversation_records.hpp"
 #include "protocol/emoji_records.hpp"
 #include "protocol/room_records.hpp"
 #include "protocol/server_message.hpp"
@@ -275,6 +276,8 @@ struct App {
     // Once per frame, before anything is drawn: every background result
     // enters the state here.
     void logic(Context& ctx);
+    // Then the screens: the router draws what the state calls for.
+    void ui();
     void handle_back(Context& ctx);
     void update_title(Context& ctx);
     void expire_typers(TimePoint now);
@@ -335,6 +338,28 @@ struct App {
     void older_page_failed();
     // Empties what belongs to the signed-in account (part of sign_out).
     void forget_account();
+
+    // Conversations: opening them, the partner list, the unread line.
+    void open_pm(const std::string& peer);
+    void place_pm_line(const std::string& peer);
+    void reconcile_open_pm();
+    void jump_to_message(const std::string& message_id);
+    void merge_conversations(std::vector<protocol::ConversationSummary> list);
+    // Lookups of the server-message reactions: display name and role of a
+    // chat user, display name of a room.
+    std::pair<std::string, std::string> who(const std::string& user_id) const;
+    std::string room_name(std::int32_t room_id) const;
+    // Arrival of messages: storing, unread counts, sound and notifications.
+    void incoming_pm(const std::string& from, std::string id, std::string text, std::vector<protocol::FileRef> files,
+                     std::optional<std::string> ts, std::optional<protocol::ReplyRef> reply_to, Context& ctx);
+    void room_message_arrived(Context& ctx, const std::string& sender_id, const std::string& name,
+                              const std::string& text);
+    void arrived_below(bool mine);
+    // The message sound; silent until the call engine's ringer is plugged in.
+    std::function<void()> message_sound;
+    // Older history of the open conversation, one page in flight at a time.
+    void load_older();
+    std::pair<bool, bool> older_state() const;
 
     // The current call, forgotten without telling the service; and the
     // STUN/TURN list asked for unless the cached one is fresh.

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "theme/palette.hpp"
+#include "ui/draw.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -136,6 +137,8 @@ void App::logic(Context& ctx) {
     close_to_tray(*this, ctx);
     if (hidden) ctx.repaint_after(k_hidden_repaint);
 }
+
+void App::ui() { ui::draw(*this); }
 
 void App::expire_typers(TimePoint now) {
     std::erase_if(room_typers, [&](const Typer& t) { return t.until <= now; });

@@ -2,15 +2,16 @@
 // of the account, and the answer to the keep-alive.
 #include "app/server_reactions.hpp"
 
-namespace tarnwick::app {
+namespace tarnwick::app::server {
 
-void react(App& app, Context& ctx, const SM::ThemeChanged& m) { app.adopt_theme(ctx, m.theme); }
+void react(Scope& s, const M::ThemeChanged& m) { s.app.adopt_theme(s.ctx, m.theme); }
 
-void react(App& app, Context& ctx, const SM::AccountDeleted&) {
+void react(Scope& s, const M::AccountDeleted&) {
+    App& app = s.app;
     app.sign_out();
-    app.notice(ctx, "This account was deleted.", true);
+    app.notice(s.ctx, "This account was deleted.", true);
 }
 
-void react(App& app, Context& ctx, const SM::Pong&) { app.connected_at = ctx.now(); }
+void react(Scope& s, const M::Pong&) { s.app.connected_at = s.ctx.now(); }
 
-}  // namespace tarnwick::app
+}  // namespace tarnwick::app::server

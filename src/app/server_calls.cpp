@@ -47,32 +47,39 @@ void App::request_ice_servers(const Context& ctx) {
     net.rest(net::Rest{net::Rest::IceServers{}});
 }
 
-void react(App& app, Context& ctx, const SM::CallAccepted& m) {
+namespace server {
+
+void react(Scope& s, const M::CallAccepted& m) {
+    App& app = s.app;
     auto* call = matching(app, m.call_id);
     if (!call || !call->outgoing) return;
     call->accepted = true;
     call->phase = 2;
-    app.request_ice_servers(ctx);
-    app.maybe_start_engine(ctx);
+    app.request_ice_servers(s.ctx);
+    app.maybe_start_engine(s.ctx);
 }
 
-void react(App& app, Context&, const SM::CallAnsweredElsewhere& m) {
+void react(Scope& s, const M::CallAnsweredElsewhere& m) {
+    App& app = s.app;
     if (matching(app, m.call_id)) app.end_call_locally();
 }
 
-void react(App& app, Context& ctx, const SM::CallRejected& m) {
+void react(Scope& s, const M::CallRejected& m) {
+    App& app = s.app;
     if (!matching(app, m.call_id)) return;
     app.end_call_locally();
-    app.notice(ctx, "The call was declined.", true);
+    app.notice(s.ctx, "The call was declined.", true);
 }
 
-void react(App& app, Context& ctx, const SM::CallBusy& m) {
+void react(Scope& s, const M::CallBusy& m) {
+    App& app = s.app;
     if (!matching(app, m.call_id)) return;
     app.end_call_locally();
-    app.notice(ctx, "They are on another call.", true);
+    app.notice(s.ctx, "They are on another call.", true);
 }
 
-void react(App& app, Context& ctx, const SM::CallEnded& m) {
+void react(Scope& s, const M::CallEnded& m) {
+    App& app = s.app;
     auto* call = matching(app, m.call_id);
     if (!call) return;
     bool outgoing = call->outgoing;
@@ -82,9 +89,10 @@ void react(App& app, Context& ctx, const SM::CallEnded& m) {
         if (m.reason != n.reason) continue;
         bool show = n.when == EndNotice::When::Always || (n.when == EndNotice::When::Connected && connected) ||
                     (n.when == EndNotice::When::Outgoing && outgoing);
-        if (show) app.notice(ctx, n.text, n.error);
+        if (show) app.notice(s.ctx, n.text, n.error);
         return;
     }
 }
 
+}  // namespace server
 }  // namespace tarnwick::app

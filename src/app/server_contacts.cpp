@@ -8,7 +8,7 @@
 #include "notify/notify.hpp"
 #include "protocol/ids.hpp"
 
-namespace tarnwick::app {
+namespace tarnwick::app::server {
 
 namespace {
 
@@ -28,30 +28,36 @@ void take(T& field, const std::optional<std::string>& value) {
 
 }  // namespace
 
-void react(App& app, Context& ctx, const SM::ContactRequest& m) {
+void react(Scope& s, const M::ContactRequest& m) {
+    App& app = s.app;
     reload_contacts(app);
-    app.notice(ctx, fmt::format("{} (@{}) wants to add you as a contact", m.from.name, m.from.username));
+    app.notice(s.ctx, fmt::format("{} (@{}) wants to add you as a contact", m.from.name, m.from.username));
     notify::message_received(m.from.name, "wants to add you as a contact", app.activate_tx);
 }
 
-void react(App& app, Context& ctx, const SM::ContactAccepted& m) {
+void react(Scope& s, const M::ContactAccepted& m) {
+    App& app = s.app;
     reload_contacts(app);
-    app.notice(ctx, fmt::format("{} accepted your contact request", m.by.name));
+    app.notice(s.ctx, fmt::format("{} accepted your contact request", m.by.name));
     notify::message_received(m.by.name, "accepted your contact request", app.activate_tx);
 }
 
-void react(App& app, Context&, const SM::ContactPresence& m) {
+void react(Scope& s, const M::ContactPresence& m) {
+    App& app = s.app;
     if (auto* row = first_where(app.contact_rows, [&](const auto& r) { return r.user_id == m.user_id; }))
         row->online = m.online;
     if (auto* member = first_where(app.members, [&](const auto& r) { return r.id == m.user_id; }))
         member->online = m.online;
 }
 
-void react(App& app, Context&, const SM::ContactRemoved&) { reload_contacts(app); }
+void react(Scope& s, const M::ContactRemoved&) {
+    App& app = s.app; reload_contacts(app); }
 
-void react(App& app, Context&, const SM::ContactsChanged&) { reload_contacts(app); }
+void react(Scope& s, const M::ContactsChanged&) {
+    App& app = s.app; reload_contacts(app); }
 
-void react(App& app, Context&, const SM::UserProfileChanged& m) {
+void react(Scope& s, const M::UserProfileChanged& m) {
+    App& app = s.app;
     auto* contact = first_where(app.contacts, [&](const Contact& c) { return c.peer_id == m.id; });
     auto* present = first_where(app.room_users, [&](const protocol::UserData& u) { return u.id == m.id; });
     if (contact) take(contact->name, m.name);
@@ -68,10 +74,10 @@ void react(App& app, Context&, const SM::UserProfileChanged& m) {
     }
     if (contact) take(contact->photo, m.photo_url);
     if (present) take(present->photo_url, m.photo_url);
-    if (m.id == app.my_id && app.me) {
+    if (m.id == s.my_id && app.me) {
         take(app.me->name, m.name);
         take(app.me->photo_url, m.photo_url);
     }
 }
 
-}  // namespace tarnwick::app
+}  // namespace tarnwick::app::server

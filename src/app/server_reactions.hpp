@@ -1,40 +1,87 @@
-// The reactions of the server-message dispatch to the kinds about contacts,
-// presence, profiles, calls, task lists and the account. One overload of
-// `react` per kind; the dispatch calls the one that exists for a kind. Each
-// changes the state, queues requests or shows notices; none waits.
+// The reactions of App::handle_server, one overload per kind of server
+// message, grouped by the file that holds them. Internal to the application
+// core: only the dispatch calls them.
 #pragma once
+#include <string>
+
 #include "app/app.hpp"
-#include "protocol/server_message.hpp"
 
-namespace tarnwick::app {
+namespace tarnwick::app::server {
 
-using SM = protocol::ServerMessage;
+// What every reaction sees: the state, the window, and the own chat user id
+// as it was when the message arrived.
+struct Scope {
+    App& app;
+    Context& ctx;
+    const std::string my_id;
+};
 
-// Contacts, presence and profiles (server_contacts.cpp).
-void react(App& app, Context& ctx, const SM::ContactRequest& m);
-void react(App& app, Context& ctx, const SM::ContactAccepted& m);
-void react(App& app, Context& ctx, const SM::ContactPresence& m);
-void react(App& app, Context& ctx, const SM::ContactRemoved& m);
-void react(App& app, Context& ctx, const SM::ContactsChanged& m);
-void react(App& app, Context& ctx, const SM::UserProfileChanged& m);
+using M = protocol::ServerMessage;
 
-// The service's answers about the current call (server_calls.cpp).
-void react(App& app, Context& ctx, const SM::CallAccepted& m);
-void react(App& app, Context& ctx, const SM::CallAnsweredElsewhere& m);
-void react(App& app, Context& ctx, const SM::CallRejected& m);
-void react(App& app, Context& ctx, const SM::CallBusy& m);
-void react(App& app, Context& ctx, const SM::CallEnded& m);
+// Rooms and their messages (server_rooms.cpp).
+void react(Scope& s, const M::Connected& m);
+void react(Scope& s, const M::Users& m);
+void react(Scope& s, const M::UserJoined& m);
+void react(Scope& s, const M::UserLeft& m);
+void react(Scope& s, const M::RoomJoinSuccess& m);
+void react(Scope& s, const M::RoomJoinError& m);
+void react(Scope& s, const M::RoomLeft& m);
+void react(Scope& s, const M::RoomHistory& m);
+void react(Scope& s, const M::UserChat& m);
+void react(Scope& s, const M::UserFile& m);
+void react(Scope& s, const M::ReactionUpdate& m);
+void react(Scope& s, const M::MessageEdited& m);
+void react(Scope& s, const M::MessageDeleted& m);
+void react(Scope& s, const M::PinsUpdated& m);
+void react(Scope& s, const M::RoomActivity& m);
+void react(Scope& s, const M::RoomInvited& m);
+void react(Scope& s, const M::Kicked& m);
+void react(Scope& s, const M::YouWereMuted& m);
+void react(Scope& s, const M::RoomRead& m);
+void react(Scope& s, const M::RoomsChanged& m);
+void react(Scope& s, const M::RoomDeleted& m);
+void react(Scope& s, const M::RoomCleared& m);
+void react(Scope& s, const M::RoomMembersChanged& m);
+void react(Scope& s, const M::Typing& m);
+void react(Scope& s, const M::TaskListPosted& m);
 
-// Task lists (server_tasks.cpp).
-void react(App& app, Context& ctx, const SM::TaskListChanged& m);
-void react(App& app, Context& ctx, const SM::TaskListDeleted& m);
-void react(App& app, Context& ctx, const SM::TaskCommentAdded& m);
-void react(App& app, Context& ctx, const SM::TaskCommentDeleted& m);
-void react(App& app, Context& ctx, const SM::TaskNotice& m);
+// Private conversations (server_pm.cpp).
+void react(Scope& s, const M::PrivateMessageEdited& m);
+void react(Scope& s, const M::PrivateMessageDeleted& m);
+void react(Scope& s, const M::CallLogged& m);
+void react(Scope& s, const M::UserPrivateMessage& m);
+void react(Scope& s, const M::UserPrivateFile& m);
+void react(Scope& s, const M::PrivateReactionUpdate& m);
+void react(Scope& s, const M::PrivateHistory& m);
+void react(Scope& s, const M::UnreadPrivateNotifications& m);
+void react(Scope& s, const M::RecentConversations& m);
+void react(Scope& s, const M::PrivateMessageSent& m);
+void react(Scope& s, const M::PrivateRead& m);
+void react(Scope& s, const M::SendRejected& m);
 
-// The account, the theme and the keep-alive (server_account.cpp).
-void react(App& app, Context& ctx, const SM::ThemeChanged& m);
-void react(App& app, Context& ctx, const SM::AccountDeleted& m);
-void react(App& app, Context& ctx, const SM::Pong& m);
+// Contacts, profiles and calls; task lists, the account and the rest
+// (server_other.cpp).
+void react(Scope& s, const M::ContactRequest& m);
+void react(Scope& s, const M::ContactAccepted& m);
+void react(Scope& s, const M::ContactPresence& m);
+void react(Scope& s, const M::ContactRemoved& m);
+void react(Scope& s, const M::CallIncoming& m);
+void react(Scope& s, const M::CallAccepted& m);
+void react(Scope& s, const M::CallAnsweredElsewhere& m);
+void react(Scope& s, const M::CallRejected& m);
+void react(Scope& s, const M::CallBusy& m);
+void react(Scope& s, const M::CallEnded& m);
+void react(Scope& s, const M::CallSignal& m);
+void react(Scope& s, const M::ContactsChanged& m);
+void react(Scope& s, const M::UserProfileChanged& m);
+void react(Scope& s, const M::ThemeChanged& m);
+void react(Scope& s, const M::AccountDeleted& m);
+void react(Scope& s, const M::TaskListChanged& m);
+void react(Scope& s, const M::TaskListDeleted& m);
+void react(Scope& s, const M::TaskCommentAdded& m);
+void react(Scope& s, const M::TaskCommentDeleted& m);
+void react(Scope& s, const M::TaskNotice& m);
+void react(Scope& s, const M::Pong& m);
+void react(Scope& s, const M::Other& m);
 
-}  // namespace tarnwick::app
+}  // namespace tarnwick::app::server

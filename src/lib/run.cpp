@@ -5,7 +5,6 @@
 #include "lib/shell.hpp"
 #include "lib/window_context.hpp"
 #include "platform/appearance.hpp"
-#include "ui/draw.hpp"
 #include "ui/kit/repaint.hpp"
 
 namespace tarnwick::lib {
@@ -21,7 +20,7 @@ public:
     }
     void logic(Shell&) override { app_->logic(ctx_); }
     void ui(Shell& shell) override {
-        ui::draw(*app_);
+        app_->ui();
         if (after_) after_(*app_, shell);
     }
 

@@ -1,3 +1,5 @@
+// GCC 12 warns falsely about the coroutine frames of Asio awaitables here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "net/session_actor.hpp"
 
 #include "lib/log.hpp"
@@ -225,12 +227,13 @@ struct Actor {
         }
         auto& user = std::get<MeOutcome::User>(outcome.kind).user;
         signed_in(asked_in, c.base, c.token);
-        if (!live) co_await start_live(user.name);
+        if (!live) start_live(user.name);
         emit(sink(session->id), NetEvent{NetEvent::LoggedIn{c.token, std::move(user), c.base}});
     }
 
     asio::awaitable<void> handle(std::uint64_t, NetCommand::Connect& c) {
-        if (session && !live) co_await start_live(c.name);
+        if (session && !live) start_live(c.name);
+        co_return;
     }
 
     asio::awaitable<void> handle(std::uint64_t, NetCommand::Ws& c) {
@@ -255,7 +258,7 @@ struct Actor {
         co_return;
     }
 
-    asio::awaitable<void> start_live(const std::string& name) {
+    void start_live(const std::string& name) {
         Wakeup wake(asio::make_strand(s.wake.strand().get_inner_executor()));
         auto [tx, rx] = make_channel<protocol::ClientMessage>();
         rx.set_waker([wake] { wake.notify(); });
@@ -272,7 +275,7 @@ struct Actor {
 }  // namespace
 
 asio::awaitable<void> actor(ActorSetup setup) {
-    Actor a{std::move(setup)};
+    Actor a{std::move(setup), {}, {}, 0, {}};
     for (;;) {
         auto q = a.s.commands.try_recv();
         if (!q) {

@@ -102,7 +102,11 @@ void draw(app::App& app) {
         ImGui::SetNextWindowPos(vp->WorkPos);
         ImGui::SetNextWindowSize(vp->WorkSize);
         ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(theme::active().window_bg));
-        if (ImGui::Begin("##screen", nullptr, k_full)) {
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+        bool open = ImGui::Begin("##screen", nullptr, k_full);
+        ImGui::PopStyleVar(2);
+        if (open) {
             if (screen == Screen::SignIn) sign_in_card(app);
             else signed_in(app);
         }

@@ -2,6 +2,7 @@
 #include "service.hpp"
 
 #include "auth_routes.hpp"
+#include "list_routes.hpp"
 #include "sessions.hpp"
 
 #include <condition_variable>
@@ -38,6 +39,7 @@ struct Service::Impl : Host {
 
     Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
         add_auth_routes(router);
+        add_list_routes(router);
         thread = std::thread([this] {
             for (;;) {
                 try {

@@ -1,0 +1,153 @@
+// Two signed-in clients on the local service, each a whole application state
+// with its real network client: a room message reaches the other client
+// once, a private message gets its unread count and read mark, and pushes of
+// the service are applied as they arrive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "conversation_fixture.hpp"
+#include "protocol/time_text.hpp"
+#include "seed.hpp"
+#include "service.hpp"
+#include "support/fake_keychain.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace tarnwick::app {
+namespace {
+
+using namespace std::chrono_literals;
+using CM = protocol::ClientMessage;
+
+const char* k_seed = R"({
+  "accounts": [
+    {"id": 1, "name": "Ada Lovelace", "username": "ada", "password": "secret-ada"},
+    {"id": 2, "name": "Brook Mendel", "username": "brook", "password": "secret-brook"}
+  ],
+  "rooms": [{"id": 1, "name": "General", "owner": "ada"}, {"id": 2, "name": "Other", "owner": "ada"}]
+})";
+
+struct Client {
+    test::FakeContext ctx;
+    App app;
+
+    Client(const local_service::Service& svc, const std::string& token) {
+        app.permission_asked = true;
+        app.config.base_url = svc.base_url();
+        app.net = net::Net::start([] {});
+        app.net.send(net::NetCommand{net::NetCommand::Resume{svc.base_url(), token}});
+    }
+    void pump() { app.handle_net(ctx); }
+};
+
+class TwoClients : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto model = local_service::model_from_seed_text(k_seed, 1000);
+        ASSERT_TRUE(model) << model.error;
+        svc = std::make_unique<local_service::Service>(std::move(*model));
+        ASSERT_TRUE(svc->start(0));
+        a = std::make_unique<Client>(*svc, svc->sign_in("ada"));
+        b = std::make_unique<Client>(*svc, svc->sign_in("brook"));
+        ASSERT_TRUE(until([&] { return live(*a) && live(*b); })) << "both clients go live";
+    }
+
+    static bool live(const Client& c) { return c.app.conn == ConnState::Connected && !c.app.my_id.empty(); }
+
+    // Pumps both clients' events until `done` holds or 10 s pass.
+    template <class Done>
+    bool until(Done done) {
+        auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            a->pump();
+            b->pump();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    void pump_for(std::chrono::milliseconds d) {
+        auto end = std::chrono::steady_clock::now() + d;
+        while (std::chrono::steady_clock::now() < end) {
+            a->pump();
+            b->pump();
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    test::ScratchDir dir;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.string()};
+    test::FakeKeychain keychain;
+    std::unique_ptr<local_service::Service> svc;
+    std::unique_ptr<Client> a, b;
+};
+
+TEST_F(TwoClients, ARoomMessageArrivesOnceWithItsSenderAndTime) {
+    a->app.join_room(1, std::nullopt);
+    b->app.join_room(1, std::nullopt);
+    ASSERT_TRUE(until([&] { return a->app.joined_room == 1 && b->app.joined_room == 1; }));
+    ASSERT_TRUE(until([&] { return b->app.who("db-1").first == "Ada Lovelace"; })) << "B knows who is present";
+
+    auto before = std::chrono::system_clock::now() - 1s;
+    a->app.net.ws(CM{CM::Chat{"Hello, Brook", std::nullopt}});
+    ASSERT_TRUE(until([&] { return !a->app.room_msgs.empty() && !b->app.room_msgs.empty(); }));
+    pump_for(300ms);  // a moment for any second copy to show
+    ASSERT_EQ(b->app.room_msgs.size(), 1u);
+    const Msg& got = b->app.room_msgs[0];
+    EXPECT_EQ(got.text, "Hello, Brook");
+    EXPECT_EQ(got.sender_id, "db-1");
+    EXPECT_EQ(got.sender_name, "Ada Lovelace");
+    EXPECT_FALSE(got.mine);
+    auto at = protocol::parse_rfc3339(got.ts);
+    ASSERT_TRUE(at) << got.ts;
+    EXPECT_GE(*at, before);
+    EXPECT_LE(*at, std::chrono::system_clock::now() + 1s);
+    EXPECT_EQ(a->app.room_msgs.size(), 1u);
+    EXPECT_TRUE(a->app.room_msgs[0].mine);
+    EXPECT_EQ(a->app.room_msgs[0].id, got.id);
+
+    // A page for a room that is not open is dropped; a typing signal behind it shows it was read.
+    svc->push_user("db-2", R"({"type":"RoomHistory","room_id":2,"messages":[],"has_more":false})");
+    svc->push_user("db-2", R"({"type":"Typing","from":"db-1","name":"Ada Lovelace","room_id":1})");
+    ASSERT_TRUE(until([&] { return !b->app.room_typers.empty(); }));
+    EXPECT_EQ(b->app.room_msgs.size(), 1u);
+    b->ctx.instant += 5s;
+    b->app.expire_typers(b->ctx.instant);
+    EXPECT_TRUE(b->app.room_typers.empty()) << "typing indicators expire";
+
+    svc->push_user("db-1", R"({"type":"SendRejected","reason":"rate_limited"})");
+    ASSERT_TRUE(until([&] { return a->app.toast.has_value(); }));
+    EXPECT_EQ(a->app.toast->text, "Sending too fast — message was not sent.");
+}
+
+TEST_F(TwoClients, APrivateMessageCountsUnreadUntilReadAndIsConfirmedWithoutACopy) {
+    a->app.open_pm("db-2");
+    // The local copy a send makes, under its client-made id.
+    const std::string id = "d-1-1";
+    a->app.pm_msgs["db-2"].push_back(Msg::now(id, "db-1", "Ada Lovelace", "", "Are you there?", {}, std::nullopt, true));
+    a->app.net.ws(CM{CM::PrivateChat{"db-2", "Are you there?", id, std::nullopt}});
+
+    ASSERT_TRUE(until([&] {
+        auto it = std::find_if(b->app.contacts.begin(), b->app.contacts.end(),
+                               [](const Contact& c) { return c.peer_id == "db-1"; });
+        return it != b->app.contacts.end() && it->unread == 1;
+    }));
+    ASSERT_TRUE(until([&] { return a->app.contact_mut("db-2").last_ts.size() > 0; })) << "confirmation arrived";
+    EXPECT_EQ(a->app.pm_msgs["db-2"].size(), 1u) << "the confirmation adds no second line";
+    EXPECT_EQ(a->app.contact_mut("db-2").preview, "Are you there?");
+    ASSERT_EQ(b->app.pm_msgs["db-1"].size(), 1u);
+    EXPECT_EQ(b->app.pm_msgs["db-1"][0].id, id);
+    EXPECT_EQ(b->app.contacts[0].preview, "Are you there?");
+
+    b->app.open_pm("db-1");
+    EXPECT_EQ(b->app.contact_mut("db-1").unread, 0u);
+    auto mark = svc->wait_frame([](const auto& f) { return f.user == "db-2" && f.text.find("MarkPrivateRead") != std::string::npos; },
+                                5s);
+    ASSERT_TRUE(mark);
+    EXPECT_NE(mark->text.find("db-1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick::app

@@ -1,0 +1,71 @@
+// The handle's side of the channels: events come out in the order one
+// producer sent them, each asks for one repaint, and nothing of a session
+// that has ended comes out, even when it was already queued.
+#include "net/net.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace tarnwick::net {
+namespace {
+
+struct Wired {
+    std::atomic<int> repaints{0};
+    std::shared_ptr<SessionClock> clock = std::make_shared<SessionClock>();
+    Net net;
+    EventSink sink;
+    Wired() {
+        auto [tx, rx] = make_channel<QueuedEvent>();
+        net = Net{std::move(rx), CommandSender(), clock};
+        sink = EventSink{std::move(tx), [this] { ++repaints; }, clock, clock->current()};
+    }
+};
+
+std::vector<std::string> notices(const std::vector<NetEvent>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e.get<NetEvent::Notice>() ? e.get<NetEvent::Notice>()->text : "?");
+    return out;
+}
+
+TEST(NetHandle, PollGivesWhatOneProducerSentInOrderWithARepaintEach) {
+    Wired w;
+    EXPECT_TRUE(w.net.poll().empty());
+    for (const char* t : {"a", "b", "c"}) emit(w.sink, NetEvent{NetEvent::Notice{t}});
+    EXPECT_EQ(notices(w.net.poll()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(w.repaints, 3);
+    EXPECT_TRUE(w.net.poll().empty());
+}
+
+TEST(NetHandle, EventsOfAnEndedSessionAreDroppedEvenWhenAlreadyQueued) {
+    Wired w;
+    emit(w.sink, NetEvent{NetEvent::Notice{"queued before sign-out"}});
+    std::uint64_t next = w.clock->end();
+    emit(w.sink, NetEvent{NetEvent::Notice{"after sign-out"}});
+    EXPECT_EQ(w.repaints, 1);
+    emit(w.sink.for_session(next), NetEvent{NetEvent::Notice{"new session"}});
+    EXPECT_EQ(notices(w.net.poll()), (std::vector<std::string>{"new session"}));
+}
+
+TEST(NetHandle, ASignInAskedForBeforeASignOutStaysStale) {
+    SessionClock clock;
+    std::uint64_t asked = clock.current();
+    std::uint64_t after_logout = clock.end();
+    EXPECT_EQ(clock.renew(asked), asked);
+    EXPECT_EQ(clock.current(), after_logout);
+    std::uint64_t fresh = clock.renew(after_logout);
+    EXPECT_NE(fresh, after_logout);
+    EXPECT_EQ(clock.current(), fresh);
+}
+
+TEST(NetHandle, TheFirstStartFillsTheProcessWideSender) {
+    Net a = Net::start([] {});
+    EXPECT_TRUE(SENDER.filled());
+    Net b = Net::start([] {});
+    EXPECT_TRUE(SENDER.filled());
+    // Sending through it never blocks nor fails, whichever actor holds it.
+    EXPECT_TRUE(SENDER.send(NetCommand{NetCommand::Ws{protocol::ClientMessage{protocol::ClientMessage::Ping{}}}}));
+}
+
+}  // namespace
+}  // namespace tarnwick::net

@@ -1,0 +1,47 @@
+// The signed-in user's room and contact lists.
+#include "fixture.hpp"
+
+namespace {
+
+using namespace fixture;
+using test_client::call;
+
+std::vector<std::string> names_of(const json& list, const char* key) {
+    std::vector<std::string> out;
+    for (const auto& e : list) out.push_back(e.at(key).get<std::string>());
+    return out;
+}
+
+TEST_F(ServiceTest, RoomsHidePrivateRoomsFromNonMembers) {
+    struct Case {
+        const char* user;
+        std::vector<std::string> rooms;
+    } cases[] = {{"brook", {"General", "Core"}}, {"cyrus", {"General"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        auto a = call(port, "GET", "/rooms", "", {{"Authorization", "Bearer " + svc->sign_in(c.user)}});
+        ASSERT_EQ(a.status, 200u) << a.body;
+        EXPECT_EQ(names_of(a.body_json(), "name"), c.rooms);
+    }
+    EXPECT_EQ(call(port, "GET", "/rooms").status, 401u);
+}
+
+TEST_F(ServiceTest, ContactsShowTheOtherSideWithTheDirectionOfRequests) {
+    svc->with_model([](local_service::Model& m) {
+        m.contacts.push_back({1, 1, 2, "accepted"});
+        m.contacts.push_back({2, 3, 1, "pending"});
+    });
+    auto a = call(port, "GET", "/contacts", "", {{"Authorization", "Bearer " + svc->sign_in("ada")}});
+    ASSERT_EQ(a.status, 200u) << a.body;
+    json rows = a.body_json();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("user_id"), 2);
+    EXPECT_EQ(rows[0].at("status"), "accepted");
+    EXPECT_EQ(rows[0].at("direction"), "");
+    EXPECT_EQ(rows[1].at("user_id"), 3);
+    EXPECT_EQ(rows[1].at("direction"), "incoming");
+    auto b = call(port, "GET", "/contacts", "", {{"Authorization", "Bearer " + svc->sign_in("brook")}});
+    EXPECT_EQ(names_of(b.body_json(), "name"), std::vector<std::string>{"Ada Lovelace"});
+}
+
+}  // namespace
