@@ -93,7 +93,9 @@ TEST(HistoryMerge, SharedIdsReplaceInPlaceTheRestAppendInPageOrder) {
         auto back = merge_history(kept, c.page);
         ASSERT_EQ(!back, c.merged) << c.what;
         EXPECT_EQ(ids_of(back ? *back : kept), c.result) << c.what;
-        if (back) EXPECT_EQ(ids_of(kept), ids_of(c.kept)) << c.what << ": kept list untouched";
+        if (back) {
+            EXPECT_EQ(ids_of(kept), ids_of(c.kept)) << c.what << ": kept list untouched";
+        }
     }
 }
 
