@@ -1,0 +1,177 @@
+// The application state against the local service over real sockets, two
+// accounts: signing in saves the settings and adopts the account's theme,
+// the lists arrive, a restarted service reconnects without losing what is on
+// screen, an expired stored session returns to sign-in, and signing out then
+// in as the other account leaves nothing of the first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "config/config.hpp"
+#include "config/token_store.hpp"
+#include "seed.hpp"
+#include "service.hpp"
+#include "support/fake_context.hpp"
+#include "support/fake_keychain.hpp"
+#include "support/net_harness.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace tarnwick::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* k_seed = R"({
+  "accounts": [
+    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada", "theme": "midnight"},
+    {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
+  ],
+  "rooms": [
+    {"id": 1, "name": "General", "owner": "ada", "members": ["brook"], "created_at": "2026-12-01T09:00:00Z"},
+    {"id": 2, "name": "Ada only", "is_private": true, "owner": "ada", "created_at": "2026-12-02T09:00:00Z"}
+  ],
+  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}]
+})";
+
+struct Flow {
+    test::FakeKeychain keychain;
+    test::ScratchDir dir;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.string()};
+    std::unique_ptr<local_service::Service> svc;
+    test::FakeContext ctx;
+    std::unique_ptr<App> app;
+
+    Flow() {
+        auto model = local_service::model_from_seed_text(k_seed, 1000);
+        EXPECT_TRUE(model) << model.error;
+        svc = std::make_unique<local_service::Service>(std::move(*model));
+        EXPECT_TRUE(svc->start(0));
+        start_app();
+    }
+
+    // A fresh state, as a new start of the program would build it.
+    void start_app() {
+        app = std::make_unique<App>();
+        app->permission_asked = true;  // no notification service here
+        app->net = net::Net::start(ctx.repainter(), test::fast_timing());
+        app->config = config::Config::load();
+        if (app->config.base_url.empty()) app->config.base_url = svc->base_url() + "/";
+        app->login_name = app->config.last_email;
+        app->theme = app->config.theme;
+    }
+
+    // Frames until `done` holds, or false after a few seconds.
+    bool frames_until(const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + 8s;
+        while (std::chrono::steady_clock::now() < end) {
+            app->logic(ctx);
+            if (done()) return true;
+            ctx.instant += 5ms;
+            ctx.clock += 0.005;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    bool sign_in(const std::string& login, const std::string& password) {
+        app->login_name = login;
+        app->login_password = password;
+        app->sign_in();
+        return frames_until([&] { return app->token && app->conn == ConnState::Connected && !app->rooms.empty(); });
+    }
+};
+
+std::vector<std::string> room_names(const App& a) {
+    std::vector<std::string> out;
+    for (const auto& r : a.rooms) out.push_back(r.name);
+    return out;
+}
+
+TEST(SessionFlow, SignInSavesTheSettingsAdoptsTheThemeAndLoadsTheLists) {
+    Flow f;
+    f.app->theme = f.app->config.theme = "system";
+    ASSERT_TRUE(f.sign_in("  ada@example.test ", "secret-ada"));
+    EXPECT_EQ(f.app->my_id, "db-1");
+    EXPECT_EQ(f.app->theme, "midnight");
+    EXPECT_EQ(room_names(*f.app), (std::vector<std::string>{"Ada only", "General"}));
+    EXPECT_TRUE(f.svc->wait_request("GET", "/contacts", 3s));
+    EXPECT_FALSE(f.app->toast) << "the first connection shows no notice";
+
+    auto saved = config::load_from(*config::config_path());
+    EXPECT_EQ(saved.last_email, "ada@example.test");
+    EXPECT_EQ(saved.base_url, f.svc->base_url());
+    EXPECT_EQ(saved.theme, "midnight");
+    f.app->token_writer().flush();
+    EXPECT_EQ(config::token_store::load(), f.app->token);
+}
+
+TEST(SessionFlow, RestartedServiceReconnectsKeepingTheOpenRoom) {
+    Flow f;
+    ASSERT_TRUE(f.sign_in("ada", "secret-ada"));
+    f.app->join_room(1, std::nullopt);
+    ASSERT_TRUE(f.svc->wait_frame_type("JoinRoom", 3s));
+    for (int i = 0; i < 3; ++i)
+        f.app->room_msgs.push_back(Msg::now("m" + std::to_string(i), "db-2", "Brook", "", "hi", {}, std::nullopt, false));
+    f.app->composer_text = "half typed";
+    f.svc->clear_log();
+
+    ASSERT_TRUE(f.svc->restart());
+    // The drop and the new connection may land in one frame.
+    ASSERT_TRUE(f.frames_until([&] { return f.app->toast && f.app->toast->text == "Reconnected!"; }));
+    EXPECT_EQ(f.app->conn, ConnState::Connected);
+    EXPECT_EQ(f.app->reconnects, 0u);
+    EXPECT_EQ(f.app->room_msgs.size(), 3u);
+    EXPECT_EQ(f.app->composer_text, "half typed");
+    EXPECT_EQ(f.app->open_after_join, View::room_of(1));
+    EXPECT_TRUE(f.svc->wait_frame_type("JoinRoom", 3s));
+}
+
+TEST(SessionFlow, ExpiredStoredSessionClearsTheKeychainAndReturnsToSignIn) {
+    Flow f;
+    ASSERT_TRUE(f.sign_in("ada", "secret-ada"));
+    f.app->token_writer().flush();
+    ASSERT_TRUE(config::token_store::load());
+    f.svc->with_model([](local_service::Model& m) { m.sessions.clear(); });
+
+    // The next start resumes the stored token, which the service no longer knows.
+    f.start_app();
+    auto [tx, rx] = make_channel<std::optional<std::string>>();
+    tx.send(config::token_store::load());
+    f.app->token_rx = std::move(rx);
+    f.app->auth_busy = f.app->restoring = true;
+    ASSERT_TRUE(f.frames_until([&] { return !f.app->restoring; }));
+    f.app->token_writer().flush();
+    EXPECT_FALSE(config::token_store::load());
+    EXPECT_FALSE(f.app->token);
+    EXPECT_FALSE(f.app->auth_busy);
+    EXPECT_FALSE(f.app->toast);
+}
+
+TEST(SessionFlow, SignOutThenInAsTheOtherAccountShowsNothingOfTheFirst) {
+    Flow f;
+    ASSERT_TRUE(f.sign_in("ada", "secret-ada"));
+    f.app->join_room(2, std::nullopt);
+    f.app->composer_text = "for Ada's eyes";
+    f.app->pm_msgs["db-2"].push_back(Msg::now("p1", "db-1", "Ada", "", "secret", {}, std::nullopt, true));
+    f.app->contacts.push_back(Contact{.peer_id = "db-2", .name = "Brook"});
+    f.app->members.push_back(protocol::MemberInfo{.id = 1, .name = "Ada Lovelace"});
+    f.app->muted.insert("db-3");
+
+    f.app->sign_out();
+    EXPECT_EQ(f.app->view, View::home());
+    ASSERT_TRUE(f.sign_in("brook", "secret-brook"));
+    EXPECT_EQ(f.app->my_id, "db-2");
+    EXPECT_EQ(f.app->me->name, "Brook Mendel");
+    EXPECT_EQ(room_names(*f.app), std::vector<std::string>{"General"});
+    EXPECT_TRUE(f.app->pm_msgs.empty());
+    EXPECT_TRUE(f.app->contacts.empty());
+    EXPECT_TRUE(f.app->members.empty());
+    EXPECT_TRUE(f.app->muted.empty());
+    EXPECT_EQ(f.app->composer_text, "");
+    EXPECT_FALSE(f.app->joined_room);
+    EXPECT_EQ(config::load_from(*config::config_path()).last_email, "brook");
+}
+
+}  // namespace
+}  // namespace tarnwick::app
