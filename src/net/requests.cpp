@@ -34,9 +34,10 @@ Result<Done> ok_or_error(const http::Outcome& outcome) {
     return Done{};
 }
 
-asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std::string& token, HttpClient& client,
+asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
                                               std::chrono::milliseconds limit) {
-    auto outcome = co_await send_request(client, bearer_get(url, token, limit));
+    http::Request request = bearer_get(url, token, limit);
+    auto outcome = co_await send_request(client, std::move(request));
     if (!outcome.response) co_return fail("Download failed: " + outcome.error);
     http::Response& r = *outcome.response;
     if (r.status < 200 || r.status > 299) co_return fail("Download failed: " + status_text(r.status));
@@ -45,8 +46,8 @@ asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std:
 }
 
 asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
-                                    const std::string& url, const std::string& token, const std::string& label,
-                                    const EventSink& sink, std::chrono::milliseconds limit) {
+                                    std::string url, std::string token, std::string label, EventSink sink,
+                                    std::chrono::milliseconds limit) {
     auto bytes = co_await bytes_of(url, token, client, limit);
     if (!bytes) {
         emit(sink, NetEvent{NetEvent::Error{bytes.error()}});

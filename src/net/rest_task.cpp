@@ -2,7 +2,7 @@
 
 #include "lib/log.hpp"
 #include "net/urls.hpp"
-#include "protocol/room_records.hpp"
+#include "net/rest_families.hpp"
 
 namespace tarnwick::net {
 
@@ -17,11 +17,11 @@ asio::awaitable<void> run(RestTask&, const K&) {
     co_return;
 }
 
-asio::awaitable<void> run(RestTask& t, const Rest::Rooms&) {
-    std::string url = endpoint(t.base, {"rooms"});
-    auto rooms = co_await get_json<std::vector<protocol::RoomInfo>>(*t.client, url, t.token, t.timing.request);
-    if (!rooms) co_return emit(t.sink, NetEvent{NetEvent::Error{rooms.error()}});
-    emit(t.sink, NetEvent{NetEvent::Rooms{std::move(rooms).value()}});
+// Every operation that has its own routine.
+template <class K>
+    requires requires(RestTask& t, const K& k) { run_op(t, k); }
+asio::awaitable<void> run(RestTask& t, const K& op) {
+    co_await run_op(t, op);
 }
 
 }  // namespace
