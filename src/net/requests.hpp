@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tarnwick::net {
@@ -62,12 +63,19 @@ boost::asio::awaitable<Result<T>> get_json(HttpClient& client, std::string url, 
 
 // The body's bytes: "Download failed: {}" for a transport failure or a
 // refused status (no "error" text is looked for).
+// `max_body` caps what is held in memory.
 boost::asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
-                                                     std::chrono::milliseconds limit);
+                                                     std::chrono::milliseconds limit,
+                                                     std::size_t max_body = http::Request{}.max_body);
+
+// Writes all of `bytes` to `path` in one go, creating or replacing the file;
+// the operating system's text when it fails.
+std::optional<std::string> write_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Downloads, then writes the bytes to `path`: Notice "Saved {label}", or Error.
 boost::asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
                                            std::string url, std::string token, std::string label, EventSink sink,
-                                           std::chrono::milliseconds limit);
+                                           std::chrono::milliseconds limit,
+                                           std::size_t max_body = http::Request{}.max_body);
 
 }  // namespace tarnwick::net

@@ -49,4 +49,32 @@ Step run_op(RestTask& t, const Rest::TaskComments& op);
 Step run_op(RestTask& t, const Rest::PostComment& op);
 Step run_op(RestTask& t, const Rest::DeleteComment& op);
 
+// Files, pictures, link previews, emoji data and call servers (rest_files.cpp,
+// uploads in rest_upload.cpp).
+Step run_op(RestTask& t, const Rest::RoomFiles& op);
+Step run_op(RestTask& t, const Rest::Image& op);
+Step run_op(RestTask& t, const Rest::Avatar& op);
+Step run_op(RestTask& t, const Rest::SaveFile& op);
+Step run_op(RestTask& t, const Rest::Upload& op);
+Step run_op(RestTask& t, const Rest::LinkPreview& op);
+Step run_op(RestTask& t, const Rest::Emoji& op);
+Step run_op(RestTask& t, const Rest::IceServers& op);
+
+// The own account and profile (rest_account.cpp).
+Step run_op(RestTask& t, const Rest::UpdateProfile& op);
+Step run_op(RestTask& t, const Rest::UploadPhoto& op);
+Step run_op(RestTask& t, const Rest::ExportMyData& op);
+Step run_op(RestTask& t, const Rest::DeleteAccount& op);
+Step run_op(RestTask& t, const Rest::SaveTheme& op);
+Step run_op(RestTask& t, const Rest::AcceptTerms& op);
+Step run_op(RestTask& t, const Rest::Unread& op);
+
+// The administrators' lists and actions (rest_admin.cpp).
+Step run_op(RestTask& t, const Rest::AdminList& op);
+Step run_op(RestTask& t, const Rest::AdminDeleteRoom& op);
+Step run_op(RestTask& t, const Rest::AdminDeleteUser& op);
+Step run_op(RestTask& t, const Rest::AdminExportUser& op);
+Step run_op(RestTask& t, const Rest::AdminSetRole& op);
+Step run_op(RestTask& t, const Rest::AdminKick& op);
+
 }  // namespace tarnwick::net

@@ -24,6 +24,17 @@ http::Request json_request(const std::string& method, const std::string& url, co
     return r;
 }
 
+asio::awaitable<http::Outcome> send(RestTask& t, http::Request r) {
+    if (r.bearer && !same_origin(r.url, t.base)) r.bearer.reset();
+    auto outcome = co_await send_request(*t.client, std::move(r));
+    co_return outcome;
+}
+
+asio::awaitable<Result<std::string>> download(RestTask& t, std::string url) {
+    auto bytes = co_await bytes_of(std::move(url), t.token, *t.client, t.timing.transfer, t.timing.held_bytes);
+    co_return bytes;
+}
+
 asio::awaitable<void> refetch_contacts(RestTask& t) {
     std::string url = endpoint(t.base, {"contacts"});
     auto rows = co_await get_json<std::vector<protocol::ContactRow>>(*t.client, url, t.token, t.timing.request);

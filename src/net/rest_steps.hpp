@@ -22,9 +22,12 @@ http::Request bearer_request(const std::string& method, const std::string& url, 
 http::Request json_request(const std::string& method, const std::string& url, const std::string& token,
                            const nlohmann::json& body, std::chrono::milliseconds limit);
 
-inline boost::asio::awaitable<http::Outcome> send(RestTask& t, http::Request r) {
-    return send_request(*t.client, std::move(r));
-}
+// Sends one request of the task. The bearer token never leaves the
+// service's own origin, whatever URL the request names.
+boost::asio::awaitable<http::Outcome> send(RestTask& t, http::Request r);
+
+// A GET of bytes with the token, the transfer time limit and the memory cap.
+boost::asio::awaitable<Result<std::string>> download(RestTask& t, std::string url);
 
 // GET /contacts as Contacts; a failure leaves no trace.
 boost::asio::awaitable<void> refetch_contacts(RestTask& t);
