@@ -71,11 +71,6 @@ struct ResetForm {
     std::optional<std::optional<std::string>> outcome;
 };
 
-// One file waiting in the composer.
-struct Attachment {
-    net::Picked file;
-};
-
 // Who a user is, as the client's lists know it.
 struct Person {
     std::string name;
@@ -150,7 +145,7 @@ struct App {
     std::string composer_text;
     std::optional<protocol::ReplyRef> reply_to;
     std::optional<std::pair<std::string, std::string>> editing;
-    std::vector<Attachment> attachments;
+    std::vector<Attachment> attachments;  // at most 10
     std::optional<std::string> reaction_menu;
     std::shared_ptr<const protocol::EmojiData> emoji;
     std::string emoji_query;
@@ -169,8 +164,11 @@ struct App {
     std::optional<PendingNotice> pending_notice;
     // Partner, text and reply to copy locally once the current upload succeeds.
     std::optional<std::tuple<std::string, std::string, std::optional<protocol::ReplyRef>>> upload_caption;
+    std::unordered_map<std::int32_t, Texture> images;  // message pictures (previews) by file id
     std::unordered_set<std::int32_t> images_pending;
+    std::unordered_map<std::int32_t, Texture> originals;  // full-size pictures by file id
     std::unordered_set<std::int32_t> originals_pending;
+    std::unordered_map<std::string, Texture> avatars;  // by photo URL
     std::unordered_set<std::string> avatars_pending;
     std::optional<oauth::Wait> oauth_wait;
     std::string title_shown;

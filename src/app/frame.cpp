@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/app.hpp"
+#include "lib/log.hpp"
 #include "theme/palette.hpp"
 #include "ui/draw.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto k_hidden_repaint = 250ms;
+constexpr auto k_call_timer_repaint = 500ms;
 
 void resume(App& app, std::string token) {
     app.net.send(net::NetCommand{net::NetCommand::Resume{app.config.base_url, std::move(token)}});
@@ -61,6 +63,40 @@ void take_browser_token(App& app) {
     app.oauth_wait.reset();
     app.auth_busy = true;
     resume(app, std::move(*token));
+}
+
+// The engine's events of this frame. A connected call with nothing new still
+// repaints twice a second so its timer moves.
+void take_call_events(App& app, Context& ctx) {
+    if (!app.call || !app.call->handle) return;
+    auto events = app.call->handle->poll();
+    if (events.empty()) {
+        if (app.call->phase == 3) ctx.repaint_after(k_call_timer_repaint);
+        return;
+    }
+    std::optional<std::string> ended;
+    for (auto& event : events) {
+        if (std::holds_alternative<call::CallEvent::Connected>(event.kind)) {
+            app.call->phase = 3;
+            if (!app.call->started) app.call->started = ctx.now();
+        } else if (std::holds_alternative<call::CallEvent::Unstable>(event.kind)) {
+            if (app.call->phase == 3) app.call->phase = 4;
+        } else {
+            ended = std::move(std::get<call::CallEvent::Ended>(event.kind).reason);
+        }
+    }
+    if (!ended) return;
+    log::get("app")->warn("call: engine failed: {}", *ended);
+    if (app.call) {
+        std::string id = app.call->call_id;
+        if (!app.call->outgoing && app.call->phase == 1) app.net.ws(protocol::ClientMessage::CallReject{id});
+        else app.net.ws(protocol::ClientMessage::CallHangup{id});
+        app.call.reset();  // releases the engine handle
+    }
+    if (ended->starts_with("audio:"))
+        app.notice(ctx, "The call could not use the microphone (" + *ended + ").", true);
+    else
+        app.notice(ctx, "The call could not connect.", true);
 }
 
 void ask_permission_once(App& app) {
@@ -130,6 +166,7 @@ void App::logic(Context& ctx) {
     }
     take_browser_token(*this);
     handle_net(ctx);
+    take_call_events(*this, ctx);
     ask_permission_once(*this);
     report_activity(*this, ctx);
     update_title(ctx);

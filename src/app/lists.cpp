@@ -65,11 +65,22 @@ std::optional<std::vector<Msg>> merge_history(std::vector<Msg>& kept, std::vecto
         where.push_back(it == found.end() ? old_size : it->second);
     }
     found.clear();
+    // A page that repeats an id the kept list lacked replaces its own
+    // appended line, as a line-by-line merge would.
+    std::unordered_map<std::string, std::size_t> appended;
     for (std::size_t i = 0; i < page.size(); ++i) {
-        if (where[i] != old_size)
+        if (where[i] != old_size) {
             kept[where[i]] = std::move(page[i]);
-        else
-            kept.push_back(std::move(page[i]));
+            continue;
+        }
+        if (protocol::is_line_id(page[i].id)) {
+            auto [at, fresh] = appended.try_emplace(page[i].id, kept.size());
+            if (!fresh) {
+                kept[at->second] = std::move(page[i]);
+                continue;
+            }
+        }
+        kept.push_back(std::move(page[i]));
     }
     return std::nullopt;
 }

@@ -28,7 +28,12 @@ std::size_t prepend_new(std::vector<Msg>& list, std::vector<Entry> entries, Conv
     for (std::size_t i = 0; i < page.size(); ++i)
         if (!present[i]) fresh.push_back(std::move(page[i]));
     std::size_t added = fresh.size();
-    if (added != 0) list.insert(list.begin(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    if (added == 0) return 0;
+    // Moving every loaded line into fresh room is cheaper than shifting them
+    // in place, which move-assigns each one.
+    fresh.reserve(added + list.size());
+    fresh.insert(fresh.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    list = std::move(fresh);
     return added;
 }
 

@@ -20,6 +20,9 @@ void App::take_decoded(Context&) {}
 void App::picture_arrived(std::int32_t, bool, std::string) {}
 void App::avatar_arrived(std::string, std::string) {}
 void App::forget_pictures() {
+    images.clear();
+    originals.clear();
+    avatars.clear();
     images_pending.clear();
     originals_pending.clear();
     avatars_pending.clear();

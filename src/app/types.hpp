@@ -1,6 +1,7 @@
 // The small value types the application state and the screens share: what is
 // open, the connection state, list rows, typing indicators, the call, the
-// profile card and form, and the pending confirmations. Plain data only.
+// profile card and form, and the pending confirmations. Plain data, besides
+// the running call's engine handle.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "app/texture.hpp"
+#include "call/call_handle.hpp"
+#include "net/picked.hpp"
 
 namespace tarnwick::app {
 
@@ -69,13 +74,14 @@ struct Typer {
     TimePoint until;
 };
 
-// The current call. The engine handle and the ring tone join it with the
-// call engine.
+// The current call. Dropping it releases the engine handle, which hangs up.
+// The ring tone joins it with the call engine's tones.
 struct CallState {
     std::string call_id;
     std::string peer;
     std::string peer_name;
     std::optional<std::string> photo;
+    std::optional<call::CallHandle> handle;  // absent until the engine starts
     std::optional<TimePoint> started;
     bool outgoing = false;
     bool muted = false;
@@ -155,6 +161,12 @@ struct RemoveFromRoom {
 }  // namespace admin_confirm
 using AdminConfirm = std::variant<admin_confirm::DeleteRoom, admin_confirm::DeleteAccount, admin_confirm::Role,
                                   admin_confirm::RemoveFromRoom>;
+
+// One file waiting in the composer, with a thumbnail for pictures.
+struct Attachment {
+    net::Picked file;
+    std::optional<Texture> preview;
+};
 
 // One @-mention completion candidate.
 struct MentionHit {

@@ -92,6 +92,8 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
         error = "could not create an OpenGL 3.3 window";
         return nullptr;
     }
+    // The start-up benchmark reads this line and the first frame's.
+    if (options.visible) log::get("")->info("window shown");
     std::unique_ptr<Shell> shell(new Shell());
     shell->window_ = w;
     shell->last_title_ = options.title;
@@ -173,7 +175,11 @@ void Shell::frame(Application& app, bool present) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    if (present) glfwSwapBuffers(window_);
+    if (present) {
+        glfwSwapBuffers(window_);
+        if (!drawn_) log::get("")->info("first frame drawn");
+        drawn_ = true;
+    }
 }
 
 int Shell::run(Application& app, int max_frames) {
@@ -215,6 +221,7 @@ void Shell::set_title(const std::string& title) {
     glfwSetWindowTitle(window_, title.c_str());
 }
 void Shell::set_visible(bool v) {
+    if (v && !visible()) log::get("")->info("window shown");
     if (v) glfwShowWindow(window_);
     else glfwHideWindow(window_);
 }

@@ -75,6 +75,7 @@ private:
     bool back_pressed_ = false;
     std::chrono::steady_clock::time_point frame_time_{};
     std::string last_title_;
+    bool drawn_ = false;
 
 public:
     // Filled by the GLFW callbacks.

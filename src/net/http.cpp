@@ -24,13 +24,19 @@ struct Transfer {
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
     Response response;
+    bool too_large = false;
     char error[CURL_ERROR_SIZE] = {};
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->response.body.append(data, size * count);
-    return size * count;
+    size_t n = size * count;
+    if (t->response.body.size() + n > t->request.max_body) {
+        t->too_large = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    t->response.body.append(data, n);
+    return n;
 }
 
 void global_init_once() {
@@ -61,6 +67,8 @@ bool setup(Transfer& t, const std::string& user_agent) {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout.count()));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connect_timeout.count()));
+    // A reply that announces more than the cap fails before its body comes.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_body));
 
     if (r.bearer) t.headers = curl_slist_append(t.headers, ("Authorization: Bearer " + *r.bearer).c_str());
     for (const auto& [k, v] : r.headers) t.headers = curl_slist_append(t.headers, (k + ": " + v).c_str());
@@ -140,7 +148,9 @@ struct Client::Impl {
                 auto t = std::move(it->second);
                 active.erase(it);
                 Outcome o;
-                if (m->data.result == CURLE_OK) {
+                if (t->too_large || m->data.result == CURLE_FILESIZE_EXCEEDED) {
+                    o.error = too_large_text(t->request.max_body);
+                } else if (m->data.result == CURLE_OK) {
                     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->response.status);
                     char* ct = nullptr;
                     curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
@@ -221,6 +231,52 @@ void Client::perform(Request request, std::function<void(Outcome)> done) {
         impl_->incoming.push_back(std::move(t));
     }
     curl_multi_wakeup(impl_->multi);
+}
+
+std::string too_large_text(std::size_t max_body) {
+    if (max_body >= (std::size_t{1} << 20) && max_body % (std::size_t{1} << 20) == 0)
+        return "the reply is larger than " + std::to_string(max_body >> 20) + " MiB";
+    return "the reply is larger than " + std::to_string(max_body) + " bytes";
+}
+
+std::optional<std::string> mime_problem(std::string_view type) {
+    // RFC 9110 token characters.
+    auto token_char = [](unsigned char c) {
+        return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    };
+    auto token_end = [&](size_t from) {
+        while (from < type.size() && token_char(static_cast<unsigned char>(type[from]))) ++from;
+        return from;
+    };
+    size_t slash = token_end(0);
+    if (slash == 0 || slash >= type.size() || type[slash] != '/') return "not of the form type/subtype";
+    size_t end = token_end(slash + 1);
+    if (end == slash + 1) return "not of the form type/subtype";
+    // Parameters: ; name=value, the value a token or a quoted string.
+    while (end < type.size()) {
+        while (end < type.size() && (type[end] == ' ' || type[end] == '\t')) ++end;
+        if (end == type.size()) break;
+        if (type[end] != ';') return "unexpected characters after the subtype";
+        ++end;
+        while (end < type.size() && (type[end] == ' ' || type[end] == '\t')) ++end;
+        size_t name_end = token_end(end);
+        if (name_end == end || name_end >= type.size() || type[name_end] != '=') return "a parameter without a value";
+        end = name_end + 1;
+        if (end < type.size() && type[end] == '"') {
+            ++end;
+            while (end < type.size() && type[end] != '"') {
+                if (static_cast<unsigned char>(type[end]) < 0x20) return "a control character in a parameter";
+                end += type[end] == '\\' ? 2 : 1;
+            }
+            if (end >= type.size()) return "an unclosed quoted parameter";
+            ++end;
+        } else {
+            size_t value_end = token_end(end);
+            if (value_end == end) return "a parameter without a value";
+            end = value_end;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string_view reason_phrase(long status) {

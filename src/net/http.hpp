@@ -7,10 +7,12 @@
 #include <boost/asio/post.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct Request {
     // Every request has a deadline so a silent server cannot hold a task.
     std::chrono::milliseconds timeout{30000};
     std::chrono::milliseconds connect_timeout{10000};
+    // The most body bytes held in memory; a larger reply is a transport
+    // failure (too_large_text), so a server cannot fill the memory.
+    std::size_t max_body = std::size_t{256} << 20;
 };
 
 struct Response {
@@ -87,6 +92,13 @@ auto async_perform(Client& client, Request request, Token&& token) {
         },
         token, std::move(request));
 }
+
+// The failure text of a reply cut off at `max_body` bytes.
+std::string too_large_text(std::size_t max_body);
+
+// Why `type` cannot be a part's content type ("type/subtype" of token
+// characters, then optional parameters), or nothing when it can.
+std::optional<std::string> mime_problem(std::string_view type);
 
 // The standard reason phrase of a status code, "<unknown status code>" for
 // codes without one.

@@ -181,8 +181,12 @@ struct Loop {
             }
             if (Clock::now() >= next_tick) {
                 next_tick += s.timing.keep_alive;
-                if (Clock::now() - last_heard > s.timing.silence) co_return std::string("no answer from the server");
-                if (auto failed = co_await send(*c, ClientMessage{ClientMessage::Ping{}})) co_return *failed;
+                if (Clock::now() - last_heard > s.timing.silence) {
+                    std::optional<std::string> silent{"no answer from the server"};
+                    co_return silent;
+                }
+                ClientMessage ping{ClientMessage::Ping{}};
+                if (auto failed = co_await send(*c, ping)) co_return *failed;
                 continue;
             }
             co_await s.wake.wait_until(next_tick);
@@ -209,17 +213,20 @@ struct Loop {
             asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
             emit(s.sink, NetEvent{NetEvent::Connected{}});
             attempt = 0;
-            // Built before co_await: GCC 12 mis-compiles braced temporaries inside it.
-            const ClientMessage join{ClientMessage::Join{s.name}};
+            // (Messages are built before co_await: GCC 12 destroys braced
+            // temporaries inside a co_await expression twice.)
+            ClientMessage join{ClientMessage::Join{s.name}};
             std::optional<std::string> failed = co_await send(*c, join);
             if (!failed) {
                 if (auto id = call::live_call_id()) {
-                    const ClientMessage resume{ClientMessage::CallResume{*id}};
+                    ClientMessage resume{ClientMessage::CallResume{*id}};
                     failed = co_await send(*c, resume);
                     if (!failed) call::socket_rejoined();
                 }
             }
-            std::optional<std::string> reason = failed ? failed : co_await connected(c);
+            // Not a conditional expression: GCC 12 mishandles co_await inside one.
+            std::optional<std::string> reason = failed;
+            if (!reason) reason = co_await connected(c);
             co_await finish(*c);
             if (!reason) break;  // signed out: queue sent, Close sent
             emit(s.sink, NetEvent{NetEvent::Disconnected{*reason}});

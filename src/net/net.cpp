@@ -12,7 +12,9 @@
 
 #include <openssl/ssl.h>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tarnwick::net {
 
@@ -116,7 +118,25 @@ void init_tls_once() {
     static std::once_flag once;
     std::call_once(once, [] { OPENSSL_init_ssl(0, nullptr); });
 }
+
 }  // namespace
+
+struct NetRuntime {
+    std::shared_ptr<asio::io_context> io;
+    std::thread thread;
+
+    ~NetRuntime() {
+        io->stop();
+        if (thread.joinable()) thread.join();
+        // The stopped run time is kept: copies of the command sender and the
+        // wake-ups of unfinished tasks still point into it, and posting to a
+        // stopped context is harmless while destroying it under them is not.
+        static auto* kept = new std::vector<std::shared_ptr<asio::io_context>>;
+        static std::mutex kept_mutex;
+        std::lock_guard lock(kept_mutex);
+        kept->push_back(std::move(io));
+    }
+};
 
 Net Net::start(std::function<void()> repaint, Timing timing) {
     init_tls_once();
@@ -132,7 +152,9 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
 
     ActorSetup setup{std::move(command_rx), wake, EventSink{std::move(event_tx), std::move(repaint), clock, 0},
                      timing, nullptr};
-    std::thread([io, setup = std::move(setup)]() mutable {
+    auto runtime = std::make_shared<NetRuntime>();
+    runtime->io = io;
+    runtime->thread = std::thread([io, setup = std::move(setup)]() mutable {
         platform::name_this_thread("tarnwick-net");
         auto client = std::make_shared<http::Client>("Tarnwick/0.1.30");
         setup.client = client;
@@ -156,9 +178,9 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
         // Cancelled requests post their endings into the stopped run time,
         // which must still exist; it drops them with every unfinished task.
         client->shutdown();
-    }).detach();
+    });
 
-    return Net{std::move(event_rx), std::move(sender), std::move(clock)};
+    return Net{std::move(event_rx), std::move(sender), std::move(clock), std::move(runtime)};
 }
 
 }  // namespace tarnwick::net

@@ -86,10 +86,17 @@ struct EventSink {
 // is dropped and asks for nothing.
 void emit(const EventSink& sink, NetEvent event);
 
+// The run time behind a started Net; stopping it ends every network task.
+struct NetRuntime;
+
 struct Net {
     Receiver<QueuedEvent> events;
     CommandSender commands;
     std::shared_ptr<SessionClock> clock;
+    // Declared last so it goes first: the network threads stop and are
+    // joined before the rest of the handle, and before static destructors
+    // (OpenSSL's among them) run at exit.
+    std::shared_ptr<NetRuntime> runtime;
 
     // Starts the thread "tarnwick-net". `repaint` may be called from any thread.
     static Net start(std::function<void()> repaint, Timing timing = {});

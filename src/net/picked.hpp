@@ -1,5 +1,6 @@
 // net::Picked: a file to send, either a path on disk (read when it is sent)
-// or content already in memory with a name and a MIME type.
+// or content already in memory with a name and a MIME type; its name and
+// MIME type as shown and sent. The content of a path is never looked at here.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -20,6 +21,13 @@ struct Picked {
     };
     std::variant<Path, Memory> kind;
     bool operator==(const Picked&) const = default;
+
+    // Memory: its name. Path: the last component when it is valid UTF-8,
+    // else "file" (also for a root or a path ending in "..").
+    std::string name() const;
+    // By the extension alone (table in picked.cpp); "application/octet-stream"
+    // when unknown. Memory: its own type when not empty.
+    std::string mime() const;
 };
 
 }  // namespace tarnwick::net

@@ -34,9 +34,11 @@ Result<Done> ok_or_error(const http::Outcome& outcome) {
     return Done{};
 }
 
-asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std::string& token, HttpClient& client,
-                                              std::chrono::milliseconds limit) {
-    auto outcome = co_await send_request(client, bearer_get(url, token, limit));
+asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
+                                              std::chrono::milliseconds limit, std::size_t max_body) {
+    http::Request request = bearer_get(url, token, limit);
+    request.max_body = max_body;
+    auto outcome = co_await send_request(client, std::move(request));
     if (!outcome.response) co_return fail("Download failed: " + outcome.error);
     http::Response& r = *outcome.response;
     if (r.status < 200 || r.status > 299) co_return fail("Download failed: " + status_text(r.status));
@@ -44,10 +46,19 @@ asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std:
     co_return std::move(r.body);
 }
 
+std::optional<std::string> write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.close();
+    if (out) return std::nullopt;
+    return std::string(errno ? std::strerror(errno) : "the file could not be written");
+}
+
 asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
-                                    const std::string& url, const std::string& token, const std::string& label,
-                                    const EventSink& sink, std::chrono::milliseconds limit) {
-    auto bytes = co_await bytes_of(url, token, client, limit);
+                                    std::string url, std::string token, std::string label, EventSink sink,
+                                    std::chrono::milliseconds limit, std::size_t max_body) {
+    auto bytes = co_await bytes_of(url, token, client, limit, max_body);
     if (!bytes) {
         emit(sink, NetEvent{NetEvent::Error{bytes.error()}});
         co_return;
@@ -56,11 +67,8 @@ asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, H
         emit(sink, NetEvent{NetEvent::Error{"Not available here"}});
         co_return;
     }
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    if (out) out.close();
-    if (!out) {
-        emit(sink, NetEvent{NetEvent::Error{"Could not save: " + std::string(std::strerror(errno))}});
+    if (auto failed = write_bytes(*path, *bytes)) {
+        emit(sink, NetEvent{NetEvent::Error{"Could not save: " + *failed}});
         co_return;
     }
     emit(sink, NetEvent{NetEvent::Notice{"Saved " + label}});

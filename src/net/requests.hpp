@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tarnwick::net {
@@ -52,21 +53,29 @@ Result<T> json_of(const http::Outcome& outcome) {
 }
 
 template <class T>
-boost::asio::awaitable<Result<T>> get_json(HttpClient& client, const std::string& url, const std::string& token,
+// (The URL and token are taken by value: a coroutine keeps only what it copies.)
+boost::asio::awaitable<Result<T>> get_json(HttpClient& client, std::string url, std::string token,
                                            std::chrono::milliseconds limit) {
-    auto outcome = co_await send_request(client, bearer_get(url, token, limit));
+    http::Request request = bearer_get(url, token, limit);
+    auto outcome = co_await send_request(client, std::move(request));
     co_return json_of<T>(outcome);
 }
 
 // The body's bytes: "Download failed: {}" for a transport failure or a
 // refused status (no "error" text is looked for).
-boost::asio::awaitable<Result<std::string>> bytes_of(const std::string& url, const std::string& token,
-                                                     HttpClient& client, std::chrono::milliseconds limit);
+// `max_body` caps what is held in memory.
+boost::asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
+                                                     std::chrono::milliseconds limit,
+                                                     std::size_t max_body = http::Request{}.max_body);
+
+// Writes all of `bytes` to `path` in one go, creating or replacing the file;
+// the operating system's text when it fails.
+std::optional<std::string> write_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Downloads, then writes the bytes to `path`: Notice "Saved {label}", or Error.
 boost::asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
-                                           const std::string& url, const std::string& token,
-                                           const std::string& label, const EventSink& sink,
-                                           std::chrono::milliseconds limit);
+                                           std::string url, std::string token, std::string label, EventSink sink,
+                                           std::chrono::milliseconds limit,
+                                           std::size_t max_body = http::Request{}.max_body);
 
 }  // namespace tarnwick::net

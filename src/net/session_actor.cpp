@@ -268,7 +268,6 @@ struct Actor {
         live_session = session->id;
         LiveSetup setup{sink(session->id), session->base, session->token, name, std::move(rx), wake, s.timing};
         asio::co_spawn(wake.strand(), ws_loop(std::move(setup)), asio::detached);
-        co_return;
     }
 };
 

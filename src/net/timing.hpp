@@ -1,7 +1,9 @@
-// Every time limit and period of the network client, in one place, so tests
-// can shorten them. The defaults are the ones the program runs with.
+// Every time limit and period of the network client, and the most bytes it
+// holds in memory for one transfer, in one place, so tests can shorten them.
+// The defaults are the ones the program runs with.
 #pragma once
 #include <chrono>
+#include <cstddef>
 
 namespace tarnwick::net {
 
@@ -15,6 +17,7 @@ struct Timing {
     ms keep_alive{5000};        // one Ping per period
     ms silence{15000};          // nothing heard for longer ends the connection
     ms backoff_unit{1000};      // reconnect wait per failed attempt, at most 10 units
+    std::size_t held_bytes = std::size_t{256} << 20;  // one download, upload or reply body
 };
 
 }  // namespace tarnwick::net

@@ -27,4 +27,9 @@ using Query = std::vector<std::pair<std::string, std::string>>;
 // url + "?" + key=value pairs, form-encoded, in the order given.
 std::string with_query(std::string url, const Query& query);
 
+// Whether `url` lies at the origin of `base`: the same scheme, host and
+// port (the scheme's default port when none is written), compared without
+// regard to case. The bearer token goes nowhere else.
+bool same_origin(std::string_view url, std::string_view base);
+
 }  // namespace tarnwick::net

@@ -25,7 +25,7 @@ struct VariantName {
     static constexpr std::string_view text{chars.data(), chars.size()};
 };
 
-// The spec of kind K from its fields in declaration order, built on first use.
+// The field table of kind K from its fields in declaration order, built on first use.
 template <class K, class... F>
 const RecordSpec<K>& kind_spec(F... fields) {
     static const std::array<Field<K>, sizeof...(F)> table{fields...};

@@ -96,7 +96,7 @@ const char* screen_name(Screen s) {
 void draw(app::App& app) {
     auto screen = screen_for(app);
     if (screen == Screen::Splash) {
-        draw_splash(ImGui::GetTime());
+        draw_splash();
     } else {
         const ImGuiViewport* vp = ImGui::GetMainViewport();
         ImGui::SetNextWindowPos(vp->WorkPos);

@@ -1,43 +1,49 @@
 #include "ui/splash.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
-#include <chrono>
 #include <cmath>
 
-#include "ui/kit/repaint.hpp"
+#include "theme/painters.hpp"
+#include "theme/palette.hpp"
+#include "ui/brand_tile.hpp"
+#include "ui/kit/anim.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/panels.hpp"
 
 namespace tarnwick::ui {
 namespace {
 
-void spinner(ImDrawList* dl, ImVec2 centre, float radius, double t, ImU32 colour) {
-    constexpr int segments = 24;
-    const float start = static_cast<float>(t * 5.0);
-    dl->PathClear();
-    for (int i = 0; i <= segments; ++i) {
-        float a = start + static_cast<float>(i) / segments * 4.2f;
-        dl->PathLineTo({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
-    }
-    dl->PathStroke(colour, 0, radius * 0.22f);
+// Places the next item of width `w` centred in the available width.
+void centre_next(float w) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos({at.x + std::max(0.f, (kit::available().x - w) * 0.5f), at.y});
 }
 
 }  // namespace
 
-void draw_splash(double t) {
+void opening() {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float skip = std::round(0.36f * kit::available().y * 32.f) / 32.f;
+    ImGui::SetCursorScreenPos({start.x, start.y + skip});
+    centre_next(72);
+    brand_tile(72);
+    ImGui::SetCursorScreenPos({start.x, ImGui::GetCursorScreenPos().y});
+    kit::space(22);
+    centre_next(18);
+    kit::spinner(18, theme::active().text_faint);
+}
+
+void draw_splash() {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    dl->AddRectFilledMultiColor(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
-                                IM_COL32(24, 26, 38, 255), IM_COL32(30, 28, 48, 255),
-                                IM_COL32(18, 20, 30, 255), IM_COL32(20, 22, 34, 255));
-    const char* word = "Tarnwick";
-    ImFont* font = ImGui::GetFont();
-    float size = font->FontSize * 2.2f;
-    ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0, word);
-    ImVec2 centre{vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f};
-    dl->AddText(font, size, {centre.x - text.x * 0.5f, centre.y - text.y - 12}, IM_COL32(236, 238, 248, 255), word);
-    spinner(dl, {centre.x, centre.y + 28}, 11.f, t, IM_COL32(124, 138, 255, 255));
-    // The spinner moves: draw again at about 30 frames a second while shown.
-    kit::repaint_after(std::chrono::milliseconds(33));
+    theme::paint_ambient(kit::layer_list(kit::Layer::Background),
+                         {vp->Pos.x, vp->Pos.y, vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y});
+    kit::begin_screen(kit::id_of("splash"));
+    kit::begin_central(kit::id_of("splash-body"));
+    opening();
+    kit::end_central();
+    kit::end_screen();
 }
 
 }  // namespace tarnwick::ui

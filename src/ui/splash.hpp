@@ -1,9 +1,14 @@
-// The opening splash: the brand word and a spinner, shown while the stored
-// session is checked. Reads nothing but the clock.
+// The opening splash, shown while a stored sign-in is checked: the brand
+// tile and a spinner. Reads nothing but the palette and the clock.
 #pragma once
 
 namespace tarnwick::ui {
 
-void draw_splash(double time_seconds);
+// The splash as a column in the current area.
+void opening();
+
+// The splash over the whole window on the ambient background (the window
+// loop shows it before the application state exists).
+void draw_splash();
 
 }  // namespace tarnwick::ui

@@ -1,7 +1,14 @@
 // The sign-in, sign-up, reset, user-name and sign-out actions: their checks
 // and texts, what they send, and what signing out leaves behind.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "notify/links.hpp"
 #include "support/app_harness.hpp"
 
 namespace tarnwick::app {
@@ -165,6 +172,9 @@ TEST(AccountActions, SignOutLeavesNothingOfTheAccountButTheCall) {
     a.room_typers = {Typer{"db-2", "Bo", {}}};
     a.pm_typers["db-2"] = Typer{"db-2", "Bo", {}};
     a.avatars_pending = {"http://p/a.png"};
+    auto released = std::make_shared<int>(0);
+    a.avatars["http://p/a.png"] =
+        std::make_shared<const TexturePicture>(5, 32, 32, [released](std::uint64_t) { ++*released; });
     a.link_previews["http://x"] = std::nullopt;
     a.profile_form.name = "Ann";
     a.profile_form.filled = true;
@@ -195,6 +205,8 @@ TEST(AccountActions, SignOutLeavesNothingOfTheAccountButTheCall) {
                 a.no_dm.empty());
     EXPECT_TRUE(a.room_typers.empty() && a.pm_typers.empty() && a.avatars_pending.empty() &&
                 a.link_previews.empty() && a.find_hits.empty() && a.admin_users.empty() && a.pm_more.empty());
+    EXPECT_TRUE(a.avatars.empty());
+    EXPECT_EQ(*released, 1) << "the picture is let go with the account";
     EXPECT_EQ(a.composer_text, "");
     EXPECT_EQ(a.profile_form.name, "");
     EXPECT_FALSE(a.profile_form.filled);
@@ -205,6 +217,66 @@ TEST(AccountActions, SignOutLeavesNothingOfTheAccountButTheCall) {
     EXPECT_TRUE(a.ice_cache) << "the running call may still need its servers";
     EXPECT_EQ(a.login_name, "ann");
     EXPECT_EQ(a.config.theme, "paper");
+}
+
+// The desktop's opener stands in as a script that records the address.
+struct OpenerRecorder {
+    std::filesystem::path dir, record;
+    std::string previous;
+    OpenerRecorder() {
+        char tmpl[] = "/tmp/tarnwick-opener-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        record = dir / "record";
+        auto script = dir / "opener";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        previous = notify::set_link_opener(script.string());
+    }
+    ~OpenerRecorder() {
+        notify::set_link_opener(previous);
+        std::filesystem::remove_all(dir);
+    }
+    std::vector<std::string> lines(std::size_t wanted) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < 500; ++i) {
+            out.clear();
+            std::ifstream in(record);
+            for (std::string l; std::getline(in, l);) out.push_back(l);
+            if (out.size() >= wanted) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return out;
+    }
+};
+
+TEST(AccountActions, BrowserSignInOpensTheStoredServerWithThePortAndState) {
+    OpenerRecorder opener;
+    AppHarness h;
+    App& a = h.app;
+    a.config.base_url = "http://svc.test/";  // used as stored, not trimmed
+    a.auth_error = "old";
+
+    a.sign_in_with_google(h.ctx);
+    ASSERT_TRUE(a.oauth_wait);
+    EXPECT_FALSE(a.auth_error);
+    EXPECT_FALSE(a.auth_busy);
+    EXPECT_EQ(a.oauth_wait->state.size(), 32u);
+    const std::string first = "http://svc.test//auth/google?native=loopback&port=" +
+                              std::to_string(a.oauth_wait->port) + "&state=" + a.oauth_wait->state;
+    const auto first_state = a.oauth_wait->state;
+
+    // Starting again abandons the first attempt for a new listener.
+    a.sign_in_with_google(h.ctx);
+    ASSERT_TRUE(a.oauth_wait);
+    EXPECT_NE(a.oauth_wait->state, first_state);
+    const std::string second = "http://svc.test//auth/google?native=loopback&port=" +
+                               std::to_string(a.oauth_wait->port) + "&state=" + a.oauth_wait->state;
+    auto opened = opener.lines(2);
+    std::sort(opened.begin(), opened.end());
+    std::vector<std::string> expected = {first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(h.sent().empty());
 }
 
 }  // namespace

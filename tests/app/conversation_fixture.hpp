@@ -18,7 +18,7 @@
 
 namespace tarnwick::test {
 
-inline std::string describe_command(const net::NetCommand& c) {
+inline std::string conversation_command(const net::NetCommand& c) {
     using CM = protocol::ClientMessage;
     if (auto* w = std::get_if<net::NetCommand::Ws>(&c.kind)) {
         const auto& m = w->message;
@@ -69,7 +69,7 @@ struct ConversationFixture {
 
     std::vector<std::string> sent() {
         std::vector<std::string> out;
-        for (const auto& c : net.sent()) out.push_back(describe_command(c));
+        for (const auto& c : net.sent()) out.push_back(conversation_command(c));
         return out;
     }
     std::vector<std::string> notes() const {

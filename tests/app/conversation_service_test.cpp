@@ -6,6 +6,10 @@
 
 #include <chrono>
 #include <thread>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "conversation_fixture.hpp"
 #include "protocol/time_text.hpp"
@@ -43,8 +47,10 @@ struct Client {
 
 class TwoClients : public ::testing::Test {
 protected:
+    virtual std::string seed_text() const { return k_seed; }
+
     void SetUp() override {
-        auto model = local_service::model_from_seed_text(k_seed, 1000);
+        auto model = local_service::model_from_seed_text(seed_text(), 1000);
         ASSERT_TRUE(model) << model.error;
         svc = std::make_unique<local_service::Service>(std::move(*model));
         ASSERT_TRUE(svc->start(0));
@@ -147,6 +153,45 @@ TEST_F(TwoClients, APrivateMessageCountsUnreadUntilReadAndIsConfirmedWithoutACop
                                 5s);
     ASSERT_TRUE(mark);
     EXPECT_NE(mark->text.find("db-1"), std::string::npos);
+}
+
+// The room of the fixture with 500 lines of history, one a second.
+class SeededHistory : public TwoClients {
+protected:
+    std::string seed_text() const override {
+        auto seed = nlohmann::json::parse(k_seed);
+        auto& lines = seed["messages"] = nlohmann::json::array();
+        for (int i = 0; i < 500; ++i)
+            lines.push_back({{"room", 1},
+                             {"from", i % 3 ? "ada" : "brook"},
+                             {"text", fmt::format("line {}", i)},
+                             {"ts", fmt::format("2026-12-01T10:{:02}:{:02}+00:00", i / 60, i % 60)}});
+        return seed.dump();
+    }
+};
+
+TEST_F(SeededHistory, ScrollingBackLoadsEveryLineOnceInOrder) {
+    b->app.join_room(1, std::nullopt);
+    ASSERT_TRUE(until([&] { return b->app.joined_room == 1 && !b->app.room_msgs.empty(); }));
+    ASSERT_LT(b->app.room_msgs.size(), 500u) << "the first page is only the latest lines";
+    int pages = 0;
+    while (b->app.older_state().first && pages < 100) {
+        b->app.load_older();
+        b->app.load_older();  // a second call while the page is on its way asks nothing
+        ASSERT_TRUE(b->app.older_state().second);
+        ASSERT_TRUE(until([&] { return !b->app.older_state().second; })) << "page " << pages;
+        ++pages;
+    }
+    const auto& got = b->app.room_msgs;
+    ASSERT_EQ(got.size(), 500u);
+    std::unordered_set<std::string> ids;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].text, fmt::format("line {}", i));
+        EXPECT_TRUE(ids.insert(got[i].id).second) << "line " << i << " twice";
+    }
+    EXPECT_EQ(got[1].mine, false) << "line 1 is Ada's, not Brook's";
+    EXPECT_TRUE(got[0].mine);
+    EXPECT_FALSE(b->app.older_state().first);
 }
 
 }  // namespace

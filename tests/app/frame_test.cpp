@@ -27,6 +27,8 @@ std::string describe(const net::NetCommand& c) {
     if (auto* r = std::get_if<net::NetCommand::Rest>(&c.kind)) return r->op.is<net::Rest::Unread>() ? "Unread" : "Rest";
     if (auto* w = std::get_if<net::NetCommand::Ws>(&c.kind)) {
         if (w->message.is<protocol::ClientMessage::LeaveRoom>()) return "LeaveRoom";
+        if (auto* r = w->message.get_if<protocol::ClientMessage::CallReject>()) return "CallReject:" + r->call_id;
+        if (auto* h = w->message.get_if<protocol::ClientMessage::CallHangup>()) return "CallHangup:" + h->call_id;
         if (auto* p = w->message.get_if<protocol::ClientMessage::Presence>())
             return std::string("Presence:") + (p->active ? "1" : "0");
         return "Ws";
@@ -94,6 +96,28 @@ struct Fixture {
     }
 };
 
+// A call whose engine the test plays: events go in through `engine`, and
+// `hung_up` counts the handle's releases.
+struct PlayedCall {
+    Sender<call::CallEvent> engine;
+    std::shared_ptr<int> hung_up = std::make_shared<int>(0);
+
+    void start(App& app, bool outgoing, std::uint8_t phase) {
+        auto [tx, rx] = make_channel<call::CallEvent>();
+        engine = std::move(tx);
+        CallState c;
+        c.call_id = "c-1-0";
+        c.outgoing = outgoing;
+        c.phase = phase;
+        c.handle.emplace(std::move(rx), [n = hung_up] { ++*n; });
+        app.call = std::move(c);
+    }
+};
+
+call::CallEvent connected() { return {call::CallEvent::Connected{}}; }
+call::CallEvent unstable() { return {call::CallEvent::Unstable{}}; }
+call::CallEvent ended(std::string reason) { return {call::CallEvent::Ended{std::move(reason)}}; }
+
 Contact unread_contact(std::string peer, std::uint32_t unread) {
     Contact c;
     c.peer_id = std::move(peer);
@@ -125,6 +149,8 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
     f.net.push(net::NetEvent{net::NetEvent::LoggedIn{"new", user(4, "Dora"), ""}});
     f.app.conn = ConnState::Connected;
     f.app.contacts.push_back(unread_contact("db-9", 1));
+    PlayedCall call;
+    call.start(f.app, true, 3);  // connected and quiet
     f.instance_tx.send({});
     f.app.hidden = true;
     f.ctx.close_asked = true;
@@ -141,6 +167,7 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
         "net",      // LoggedIn answered with Connect
         "net",      // then the rooms
         "net",      // and the contacts
+        "repaint-after:500",  // the call timer
         "net",      // presence
         "title:Tarnwick (1)",
         "show", "restore", "focus",  // the second start
@@ -502,6 +529,88 @@ TEST(Activity, PresenceSentWhenConnectedAndOnlyWhenItChanges) {
     f.app.active_sent.reset();      // after a reconnect it goes again
     f.frame();
     EXPECT_EQ(f.sent(), std::vector<std::string>{"Presence:0"});
+}
+
+TEST(CallEvents, PhasesFollowTheEngineAndTheTimerRepaintsOnlyWhileConnectedAndQuiet) {
+    Fixture f;
+    PlayedCall call;
+    call.start(f.app, true, 2);
+    f.frame();
+    EXPECT_EQ(std::count(f.ctx.commands.begin(), f.ctx.commands.end(), "repaint-after:500"), 0);
+
+    call.engine.send(connected());
+    f.frame();
+    EXPECT_EQ(f.app.call->phase, 3);
+    const auto first = f.app.call->started;
+    ASSERT_TRUE(first);
+    // The frame with an event schedules nothing; the quiet one after does.
+    EXPECT_EQ(std::count(f.ctx.commands.begin(), f.ctx.commands.end(), "repaint-after:500"), 0);
+    f.frame();
+    EXPECT_EQ(std::count(f.ctx.commands.begin(), f.ctx.commands.end(), "repaint-after:500"), 1);
+
+    call.engine.send(unstable());
+    f.frame();
+    EXPECT_EQ(f.app.call->phase, 4);
+    f.frame();
+    EXPECT_EQ(std::count(f.ctx.commands.begin(), f.ctx.commands.end(), "repaint-after:500"), 0);
+    call.engine.send(connected());
+    f.frame();
+    EXPECT_EQ(f.app.call->phase, 3);
+    EXPECT_EQ(f.app.call->started, first);  // set once
+    EXPECT_EQ(*call.hung_up, 0);
+    EXPECT_TRUE(f.sent().empty());
+}
+
+TEST(CallEvents, UnstableOutsideAConnectedCallChangesNothing) {
+    Fixture f;
+    PlayedCall call;
+    call.start(f.app, false, 1);
+    call.engine.send(unstable());
+    f.frame();
+    EXPECT_EQ(f.app.call->phase, 1);
+}
+
+TEST(CallEvents, AnEndedEngineTellsTheServiceDropsTheCallAndSaysWhy) {
+    struct Case {
+        bool outgoing;
+        std::uint8_t phase;
+        std::vector<std::string> reasons;  // one batch
+        std::string sent;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {false, 1, {"ice failed"}, "CallReject:c-1-0", "The call could not connect."},
+        {true, 0, {"ice failed"}, "CallHangup:c-1-0", "The call could not connect."},
+        {false, 3, {"peer gone"}, "CallHangup:c-1-0", "The call could not connect."},
+        {true, 3, {"audio: no input device"}, "CallHangup:c-1-0",
+         "The call could not use the microphone (audio: no input device)."},
+        // The last reason of a batch is the one told.
+        {true, 3, {"audio: busy", "peer gone"}, "CallHangup:c-1-0", "The call could not connect."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice + " " + c.sent);
+        Fixture f;
+        PlayedCall call;
+        call.start(f.app, c.outgoing, c.phase);
+        for (const auto& r : c.reasons) call.engine.send(ended(r));
+        f.frame();
+        EXPECT_FALSE(f.app.call);
+        EXPECT_EQ(*call.hung_up, 1);
+        EXPECT_EQ(f.sent(), std::vector<std::string>{c.sent});
+        ASSERT_TRUE(f.app.toast);
+        EXPECT_EQ(f.app.toast->text, c.notice);
+        EXPECT_TRUE(f.app.toast->error);
+    }
+}
+
+TEST(CallEvents, ACallWhoseEngineHasNotStartedIsLeftAlone) {
+    Fixture f;
+    CallState c;
+    c.phase = 3;
+    f.app.call = std::move(c);
+    f.frame();
+    EXPECT_EQ(std::count(f.ctx.commands.begin(), f.ctx.commands.end(), "repaint-after:500"), 0);
+    EXPECT_TRUE(f.app.call);
 }
 
 }  // namespace

@@ -87,13 +87,16 @@ TEST(HistoryMerge, SharedIdsReplaceInPlaceTheRestAppendInPageOrder) {
         {"empty ids never match", lines({"", "a"}), lines({"", "b"}), false, {"", "b"}},
         {"empty ids of an overlapping page are appended", lines({"", "a"}), lines({"a", ""}), true, {"", "a", ""}},
         {"only the first kept copy is replaced", lines({"a", "a"}), lines({"a"}), true, {"a", "a"}},
+        {"a new id given twice in the page is appended once", lines({"a"}), lines({"a", "n", "n"}), true, {"a", "n"}},
     };
     for (const auto& c : cases) {
         auto kept = c.kept;
         auto back = merge_history(kept, c.page);
         ASSERT_EQ(!back, c.merged) << c.what;
         EXPECT_EQ(ids_of(back ? *back : kept), c.result) << c.what;
-        if (back) EXPECT_EQ(ids_of(kept), ids_of(c.kept)) << c.what << ": kept list untouched";
+        if (back) {
+            EXPECT_EQ(ids_of(kept), ids_of(c.kept)) << c.what << ": kept list untouched";
+        }
     }
 }
 

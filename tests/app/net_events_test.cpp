@@ -145,7 +145,13 @@ TEST(NetEvents, ReconnectingReasksTheOpenConversationAndResumesTheCall) {
         SCOPED_TRACE(c.what);
         AppHarness h;
         h.app.view = c.view;
-        h.app.call = c.call;
+        if (c.call) {  // the state's call holds a move-only engine handle
+            CallState call;
+            call.call_id = c.call->call_id;
+            call.outgoing = c.call->outgoing;
+            call.phase = c.call->phase;
+            h.app.call = std::move(call);
+        }
         h.app.pm_msgs["db-4"].push_back(line("p1"));
         h.apply(E{E::Connected{}});
         EXPECT_EQ(h.sent(), c.sent);

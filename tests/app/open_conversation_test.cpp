@@ -44,9 +44,13 @@ TEST(OpenRoom, EachKindOfRoomTakesItsCase) {
         f.app.open_room(c.room);
         EXPECT_EQ(f.sent(), c.sent) << c.what;
         EXPECT_EQ(f.app.password_room, c.password_room) << c.what;
-        if (c.password_room) EXPECT_EQ(f.app.room_password, "") << c.what;
+        if (c.password_room) {
+            EXPECT_EQ(f.app.room_password, "") << c.what;
+        }
         EXPECT_EQ(f.app.pending_notice ? f.app.pending_notice->text : "", c.notice) << c.what;
-        if (!c.notice.empty()) EXPECT_TRUE(f.app.pending_notice->error);
+        if (!c.notice.empty()) {
+            EXPECT_TRUE(f.app.pending_notice->error);
+        }
     }
 }
 

@@ -93,8 +93,10 @@ TEST(HttpClient, ManyRequestsRunSideBySide) {
         if (req.find("/silent") != std::string::npos) return std::string();
         return RawHttpServer::reply(200, "ok", "text/plain");
     });
-    Client client("t");
+    // Made before the client: the client's end cancels the silent request
+    // and still answers it.
     std::promise<Outcome> slow;
+    Client client("t");
     Request silent;
     silent.url = server.url("/silent");
     silent.timeout = std::chrono::milliseconds(5000);

@@ -17,7 +17,7 @@ struct Wired {
     EventSink sink;
     Wired() {
         auto [tx, rx] = make_channel<QueuedEvent>();
-        net = Net{std::move(rx), CommandSender(), clock};
+        net = Net{std::move(rx), CommandSender(), clock, nullptr};
         sink = EventSink{std::move(tx), [this] { ++repaints; }, clock, clock->current()};
     }
 };

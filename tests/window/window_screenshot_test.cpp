@@ -12,7 +12,7 @@ namespace {
 
 struct SplashOnly final : lib::Application {
     void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override { ui::draw_splash(0.5); }
+    void ui(lib::Shell&) override { ui::draw_splash(); }
 };
 
 TEST(Window, OpensAndDrawsTheSplash) {

@@ -15,6 +15,20 @@
 
 namespace tarnwick::ui::kit::detail {
 
+// A stack of open areas that lives for one frame: a frame left unfinished
+// (a failed check) leaves nothing for the next.
+template <typename T>
+std::vector<T>& frame_stack() {
+    static thread_local std::vector<T> stack;
+    static thread_local int frame = -1;
+    if (frame != ImGui::GetFrameCount()) {
+        stack.clear();
+        frame = ImGui::GetFrameCount();
+    }
+    return stack;
+}
+
+
 // One remembered value: a type tag and its bytes.
 struct Slot {
     const void* type = nullptr;

@@ -27,16 +27,7 @@ struct Open {
     bool hidden = false;  // drawn at opacity 0: its size is not known yet
 };
 
-std::vector<Open>& opened() {
-    static thread_local std::vector<Open> stack;
-    // A frame left unfinished (a failed check) leaves nothing for the next.
-    static thread_local int frame = -1;
-    if (frame != ImGui::GetFrameCount()) {
-        stack.clear();
-        frame = ImGui::GetFrameCount();
-    }
-    return stack;
-}
+std::vector<Open>& opened() { return detail::frame_stack<Open>(); }
 
 Id measure_id(Id id) { return id_of(id, "content-size"); }
 

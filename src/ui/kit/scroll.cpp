@@ -38,16 +38,7 @@ struct Open {
     bool bar_shown = false, bar_hovered = false, bar_held = false;
 };
 
-std::vector<Open>& open_areas() {
-    static thread_local std::vector<Open> stack;
-    // A frame left unfinished (a failed check) leaves nothing for the next.
-    static thread_local int frame = -1;
-    if (frame != ImGui::GetFrameCount()) {
-        stack.clear();
-        frame = ImGui::GetFrameCount();
-    }
-    return stack;
-}
+std::vector<Open>& open_areas() { return detail::frame_stack<Open>(); }
 
 float ease_out(float t) { return 1.f - (1.f - t) * (1.f - t) * (1.f - t); }
 

@@ -11,6 +11,8 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
+#include "ui/kit/interact.hpp"
+#include "ui/kit/layout.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -133,12 +135,9 @@ theme::LayoutJob brand_word_job(float size) {
 
 theme::Rect brand_word(float size) {
     auto galley = theme::layout_cached(brand_word_job(size));
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImVec2 at = window->DC.CursorPos;
-    const ImRect bb(at, {at.x + galley->width, at.y + galley->height});
-    ImGui::ItemSize(bb);
-    if (!ImGui::ItemAdd(bb, ImGui::GetID("brand-word"))) return {bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y};
-    theme::paint_galley(window->DrawList, *galley, bb.Min);
+    const ImRect bb = allocate({galley->width, galley->height});
+    interact(id_of("brand-word"), bb, Sense::Hover, {Role::Label, "Tarnwick"});
+    if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint_galley(ImGui::GetWindowDrawList(), *galley, bb.Min);
     return {bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y};
 }
 

@@ -47,6 +47,7 @@ struct Room {
     std::string created_at;
     int32_t max_capacity = 0;
     std::vector<RoomLine> lines;
+    std::vector<std::string> pins;  // line ids, in the order pinned
 };
 
 struct PrivateMessage {
@@ -65,8 +66,40 @@ struct Contact {
     std::string status;  // "pending" or "accepted"
 };
 
+struct TaskItem {
+    int32_t id = 0;
+    std::string text;
+    std::string status = "open";
+    std::optional<int32_t> assignee;  // account id
+    std::optional<std::string> note;
+    std::string updated_at;
+    std::optional<int32_t> updated_by;
+};
+
+struct TaskComment {
+    int32_t id = 0;
+    int32_t item_id = 0;
+    int32_t author = 0;
+    std::string body;
+    std::string kind = "comment";
+    std::string created_at;
+};
+
+struct TaskList {
+    int32_t id = 0;
+    int32_t room_id = 0;
+    std::string title;
+    int32_t created_by = 0;
+    std::string created_at;
+    std::vector<TaskItem> items;  // in position order
+};
+
 struct Model {
     int hash_iterations = 100000;
+    std::vector<TaskList> task_lists;
+    std::vector<TaskComment> task_comments;
+    std::map<std::pair<int32_t, int32_t>, std::string> nicknames;  // (owner, other account) -> nickname
+    int32_t next_id = 1000;  // rooms, contacts, lists, items and comments made here
     std::vector<Account> accounts;
     std::vector<Room> rooms;
     std::vector<PrivateMessage> private_messages;
@@ -85,6 +118,7 @@ struct Model {
     std::string issue_token(int32_t account_id);
     int32_t next_account_id() const;
     std::string next_message_id(const char* prefix);
+    int32_t fresh_id() { return next_id++; }
 };
 
 // Chat user ids on the live connection: "db-" and the account number.

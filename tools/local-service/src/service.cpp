@@ -2,7 +2,9 @@
 #include "service.hpp"
 
 #include "auth_routes.hpp"
-#include "list_routes.hpp"
+#include "contact_routes.hpp"
+#include "room_routes.hpp"
+#include "task_routes.hpp"
 #include "sessions.hpp"
 
 #include <condition_variable>
@@ -39,7 +41,9 @@ struct Service::Impl : Host {
 
     Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
         add_auth_routes(router);
-        add_list_routes(router);
+        add_room_routes(router);
+        add_contact_routes(router);
+        add_task_routes(router);
         thread = std::thread([this] {
             for (;;) {
                 try {

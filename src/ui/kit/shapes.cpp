@@ -1,0 +1,136 @@
+#include "ui/kit/shapes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "icons/glyph.hpp"
+#include "theme/painters.hpp"
+#include "theme/palette.hpp"
+#include "ui/kit/memory.hpp"
+
+namespace tarnwick::ui::kit {
+namespace {
+
+constexpr int k_corner_segments = 8;
+
+// Points of a rounded rectangle whose corner centres are `inner` inset by
+// its radius: the same count for any radius, so two outlines pair up.
+void outline(const ImRect& centres, float radius, ImVec2* out) {
+    const ImVec2 c[4] = {{centres.Max.x, centres.Max.y},
+                         {centres.Min.x, centres.Max.y},
+                         {centres.Min.x, centres.Min.y},
+                         {centres.Max.x, centres.Min.y}};
+    constexpr float pi = std::numbers::pi_v<float>;
+    int n = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int s = 0; s <= k_corner_segments; ++s) {
+            const float a = (corner + static_cast<float>(s) / k_corner_segments) * 0.5f * pi;
+            out[n++] = {c[corner].x + std::cos(a) * radius, c[corner].y + std::sin(a) * radius};
+        }
+    }
+}
+
+}  // namespace
+
+float limit_radius(const ImRect& r, float radius) {
+    return std::clamp(radius, 0.f, std::max(0.f, std::min(r.GetWidth(), r.GetHeight()) * 0.5f));
+}
+
+void fill_rect(ImDrawList* dl, const ImRect& r, float radius, Rgba fill) {
+    if (fill.a == 0) return;
+    dl->AddRectFilled(r.Min, r.Max, to_draw(fill), limit_radius(r, radius));
+}
+
+void stroke_inside(ImDrawList* dl, const ImRect& r, float radius, float width, Rgba colour) {
+    if (colour.a == 0 || width <= 0) return;
+    ImRect in = r;
+    in.Expand(-width * 0.5f);
+    dl->AddRect(in.Min, in.Max, to_draw(colour), std::max(0.f, limit_radius(r, radius) - width * 0.5f), 0, width);
+}
+
+void stroke_outside(ImDrawList* dl, const ImRect& r, float radius, float width, Rgba colour) {
+    if (colour.a == 0 || width <= 0) return;
+    ImRect out = r;
+    out.Expand(width * 0.5f);
+    dl->AddRect(out.Min, out.Max, to_draw(colour), limit_radius(r, radius) + width * 0.5f, 0, width);
+}
+
+void shadow(ImDrawList* dl, const ImRect& rect, float radius, Rgba colour, float blur, float spread) {
+    if (colour.a == 0) return;
+    ImRect r = rect;
+    r.Expand(spread);
+    if (blur <= 0) {
+        fill_rect(dl, r, radius, colour);
+        return;
+    }
+    const float half = blur * 0.5f;
+    const float rad = limit_radius(r, radius);
+    // Corner centres shared by the solid core and the faded outer edge.
+    const float inset = std::min({rad + half, r.GetWidth() * 0.5f, r.GetHeight() * 0.5f});
+    ImRect centres({r.Min.x + inset, r.Min.y + inset}, {r.Max.x - inset, r.Max.y - inset});
+    const float core_r = std::max(0.f, inset - half);  // distance from centres to the solid edge
+    const float outer_r = core_r + blur;
+    constexpr int n = 4 * (k_corner_segments + 1);
+    ImVec2 in[n], out[n];
+    outline(centres, core_r, in);
+    outline(centres, outer_r, out);
+    const ImU32 solid = to_draw(colour);
+    const ImU32 clear = solid & ~IM_COL32_A_MASK;
+    const ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    // Core: a fan over the inner outline; ring: quads between the outlines.
+    dl->PrimReserve((n - 2) * 3 + n * 6, n * 2);
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (int i = 0; i < n; ++i) dl->PrimWriteVtx(in[i], uv, solid);
+    for (int i = 0; i < n; ++i) dl->PrimWriteVtx(out[i], uv, clear);
+    for (int i = 1; i + 1 < n; ++i) {
+        dl->PrimWriteIdx(base);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const auto a = static_cast<ImDrawIdx>(base + i), b = static_cast<ImDrawIdx>(base + j);
+        const auto c = static_cast<ImDrawIdx>(base + n + i), d = static_cast<ImDrawIdx>(base + n + j);
+        dl->PrimWriteIdx(a);
+        dl->PrimWriteIdx(c);
+        dl->PrimWriteIdx(d);
+        dl->PrimWriteIdx(a);
+        dl->PrimWriteIdx(d);
+        dl->PrimWriteIdx(b);
+    }
+}
+
+void accent_fill(ImDrawList* dl, const ImRect& r, float radius, float strength) {
+    const theme::Palette& p = theme::active();
+    const auto rad = static_cast<std::uint8_t>(std::clamp(radius, 0.f, 255.f));
+    theme::gradient_rect(dl, to_theme(r), theme::CornerRadius::all(rad), scaled(p.accent_grad_start, strength),
+                         scaled(p.accent_grad_end, strength));
+}
+
+void paint_icon(ImDrawList* dl, const ImRect& r, icons::Icon icon, Rgba tint) {
+    if (tint.a == 0) return;
+    icons::glyph(dl, r.Min, r.Max, icon, to_draw(tint));
+}
+
+ImRect square_at(ImVec2 c, float side) {
+    return {{c.x - side * 0.5f, c.y - side * 0.5f}, {c.x + side * 0.5f, c.y + side * 0.5f}};
+}
+
+theme::Rect to_theme(const ImRect& r) { return {r.Min.x, r.Min.y, r.Max.x, r.Max.y}; }
+
+Id auto_id(std::string_view label) {
+    struct Seen {
+        int frame = 0;
+        int count = 0;
+    };
+    const Id base = ImGui::GetID(label.data(), label.data() + label.size());
+    const Id key = id_of(base, "auto-count");
+    const int frame = ImGui::GetFrameCount();
+    auto seen = recall<Seen>(key);
+    const int n = seen && seen->frame == frame ? seen->count + 1 : 0;
+    remember(key, Seen{frame, n});
+    return n == 0 ? base : id_of(base, "repeat", n);
+}
+
+}  // namespace tarnwick::ui::kit
