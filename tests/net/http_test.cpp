@@ -87,6 +87,40 @@ TEST(HttpClient, TransportFailuresAndSilentServers) {
     }
 }
 
+TEST(HttpClient, BodiesLargerThanTheCapAreCutOff) {
+    // One reply announces its length, the other is sent in chunks without one.
+    RawHttpServer server([](const std::string& req) {
+        if (req.find("GET /sized") == 0) return RawHttpServer::reply(200, std::string(100, 'a'), "text/plain");
+        std::string chunk(60, 'b');
+        return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n") +
+               "3c\r\n" + chunk + "\r\n3c\r\n" + chunk + "\r\n0\r\n\r\n";
+    });
+    Client client("t");
+    for (const char* path : {"/sized", "/chunked"}) {
+        SCOPED_TRACE(path);
+        Request r;
+        r.url = server.url(path);
+        r.max_body = 64;
+        auto o = perform_sync(client, r);
+        EXPECT_FALSE(o.response);
+        EXPECT_EQ(o.error, "the reply is larger than 64 bytes");
+        r.max_body = 200;
+        auto whole = perform_sync(client, r);
+        ASSERT_TRUE(whole.response) << whole.error;
+        EXPECT_GE(whole.response->body.size(), 100u);
+    }
+    EXPECT_EQ(too_large_text(std::size_t{256} << 20), "the reply is larger than 256 MiB");
+}
+
+TEST(HttpText, PartTypesMustBeMimeTypes) {
+    for (const char* ok : {"image/png", "application/octet-stream", "text/plain; charset=utf-8",
+                           "multipart/mixed; boundary=\"a b\"", "application/vnd.api+json"})
+        EXPECT_FALSE(mime_problem(ok)) << ok;
+    for (const char* bad : {"", "png", "image/", "/png", "image/png extra", "text/plain; charset", "a b/c",
+                            "text/plain; x=\"open", "image/png\r\nX-Injected: 1"})
+        EXPECT_TRUE(mime_problem(bad)) << bad;
+}
+
 TEST(HttpClient, ManyRequestsRunSideBySide) {
     // One silent request must not hold back the others.
     RawHttpServer server([](const std::string& req) {

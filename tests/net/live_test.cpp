@@ -107,7 +107,8 @@ TEST(LiveConnection, ASilentServerIsDetectedWithinTheSilenceLimit) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->reason, "no answer from the server");
     auto took = Clock::now() - stalled;
-    EXPECT_GE(took, timing.silence);
+    // The last Pong came at most one tick before the stall.
+    EXPECT_GE(took, timing.silence - timing.keep_alive);
     EXPECT_LT(took, timing.silence + 2 * timing.keep_alive + 1000ms);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/tray.hpp"
 
 #include "platform/linux/glib_loop.hpp"
+#include "platform/linux/gtk_start.hpp"
 #include "platform/linux/session_bus.hpp"
 
 #include <gio/gio.h>
@@ -80,17 +81,6 @@ std::string take_error(GError* e) {
     return text;
 }
 
-// Loop thread only. GTK is started once; its failure is kept.
-std::optional<std::string> ensure_gtk() {
-    static std::optional<bool> ok;
-    if (!ok) {
-        gtk_disable_setlocale();  // the process's locale is not GTK's to change
-        ok = gtk_init_check(nullptr, nullptr) != FALSE;
-    }
-    if (!*ok) return std::string("GTK could not open the display");
-    return std::nullopt;
-}
-
 std::optional<std::string> check_tray_host() {
     std::string bus_error;
     GDBusConnection* bus = glib::session_bus(bus_error);
@@ -129,7 +119,7 @@ std::optional<std::string> write_picture(const RgbaImage& img, Live& live, const
 }
 
 TrayCreation create_on_loop(const TrayIconSpec& spec) {
-    if (auto why = ensure_gtk()) return {std::nullopt, *why};
+    if (auto why = glib::ensure_gtk()) return {std::nullopt, *why};
     if (auto why = check_tray_host()) return {std::nullopt, *why};
 
     auto [menu_tx, menu_rx] = make_channel<TrayMenuEvent>();

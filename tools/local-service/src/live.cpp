@@ -66,6 +66,8 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
                     id->get<int64_t>() <= INT32_MAX;
     Room* r = readable ? m.room(static_cast<int32_t>(id->get<int64_t>())) : nullptr;
     if (!r) return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", "That room does not exist."}});
+    if (m.kicked.count({r->id, c.account}))
+        return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", "You were removed from this room for a day."}});
     json password = msg.contains("password") ? msg["password"] : json(nullptr);
     if (auto why = join_refusal(*r, c.account, password))
         return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", *why}});

@@ -54,6 +54,12 @@ Room* Model::room(int32_t id) {
     return nullptr;
 }
 
+StoredFile* Model::file(int32_t id) {
+    for (auto& f : files)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
 Account* Model::account_for_token(const std::string& token) {
     auto it = sessions.find(token);
     return it == sessions.end() ? nullptr : account(it->second);
@@ -135,6 +141,10 @@ json reply_ref_json(const Model& m, const std::string& pm_id) {
             return reply_of(p.id, s ? s->name : "", p.message);
         }
     return nullptr;
+}
+
+json file_ref_json(const StoredFile& f) {
+    return json{{"id", f.id}, {"filename", f.filename}, {"mime", f.mime}, {"size", static_cast<int64_t>(f.bytes.size())}};
 }
 
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {

@@ -26,6 +26,7 @@ struct Account {
     std::string role = "user";
     std::optional<std::string> photo_url;
     std::optional<std::string> theme;
+    bool accepted_terms = false;
     PasswordHash password;
 };
 
@@ -94,8 +95,28 @@ struct TaskList {
     std::vector<TaskItem> items;  // in position order
 };
 
+// A file stored by an upload (a message's file or a profile photo).
+struct StoredFile {
+    int32_t id = 0;
+    std::string filename;
+    std::string mime;
+    std::string bytes;
+    std::optional<std::string> thumb;  // served for ?thumb=2 when present
+    int32_t uploader = 0;
+    std::optional<int32_t> room_id;    // none for private files and photos
+    std::string created_at;
+};
+
 struct Model {
     int hash_iterations = 100000;
+    std::vector<StoredFile> files;
+    size_t max_upload = size_t{8} << 20;  // larger files are answered 413
+    json emoji = json{{"groups", json::array()}, {"emoji", json::array()}};
+    json ice_servers = json::array();
+    std::map<std::string, json> link_previews;          // link -> LinkPreview
+    std::map<std::string, std::string> preview_images;  // name under /link-preview/image/ -> bytes
+    std::map<int32_t, json> unread;                     // account -> Summary; none means nothing unread
+    std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
     std::vector<TaskList> task_lists;
     std::vector<TaskComment> task_comments;
     std::map<std::pair<int32_t, int32_t>, std::string> nicknames;  // (owner, other account) -> nickname
@@ -113,6 +134,7 @@ struct Model {
     Account* find_login(const std::string& login);
     Account* find_username(const std::string& username);
     Room* room(int32_t id);
+    StoredFile* file(int32_t id);
     Account* account_for_token(const std::string& token);
     // Empty when the random source fails.
     std::string issue_token(int32_t account_id);
@@ -133,5 +155,6 @@ json user_data_json(const Account& a);
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
 json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
+json file_ref_json(const StoredFile& f);
 
 }  // namespace local_service

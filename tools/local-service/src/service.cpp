@@ -5,6 +5,9 @@
 #include "contact_routes.hpp"
 #include "room_routes.hpp"
 #include "task_routes.hpp"
+#include "file_routes.hpp"
+#include "account_routes.hpp"
+#include "admin_routes.hpp"
 #include "sessions.hpp"
 
 #include <condition_variable>
@@ -44,6 +47,9 @@ struct Service::Impl : Host {
         add_room_routes(router);
         add_contact_routes(router);
         add_task_routes(router);
+        add_file_routes(router);
+        add_account_routes(router);
+        add_admin_routes(router);
         thread = std::thread([this] {
             for (;;) {
                 try {

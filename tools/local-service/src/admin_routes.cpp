@@ -1,0 +1,110 @@
+#include "admin_routes.hpp"
+
+#include "account_routes.hpp"
+#include "route_kit.hpp"
+
+#include <functional>
+
+namespace local_service {
+namespace {
+
+using Handler = std::function<Reply(Call&)>;
+
+// Wraps a handler so that only administrators reach it.
+Handler admins_only(Handler h) {
+    return [h = std::move(h)](Call& c) {
+        if (c.me->role != "admin") return error_reply(403, "Administrators only.");
+        return h(c);
+    };
+}
+
+Reply list_rooms(Call& c) {
+    json out = json::array();
+    for (auto& r : c.model.rooms) {
+        json row{{"id", r.id}, {"name", r.name}, {"is_private", r.is_private},
+                 {"members", static_cast<int32_t>(r.members.size())}};
+        if (r.owner_id) row["owner_id"] = *r.owner_id;
+        out.push_back(row);
+    }
+    return json_reply(200, out);
+}
+
+Reply list_users(Call& c) {
+    json out = json::array();
+    for (auto& a : c.model.accounts)
+        out.push_back(json{{"id", a.id}, {"name", a.name}, {"username", a.username}, {"email", a.email}, {"role", a.role}});
+    return json_reply(200, out);
+}
+
+// Signed-in accounts, each once, with the rooms they are in.
+Reply list_active(Call& c) {
+    std::set<int32_t> seen;
+    json out = json::array();
+    for (auto& [token, id] : c.model.sessions) {
+        const Account* a = c.model.account(id);
+        if (!a || !seen.insert(id).second) continue;
+        json rooms = json::array();
+        for (auto& r : c.model.rooms)
+            if (is_member(r, id)) rooms.push_back(r.id);
+        out.push_back(json{{"id", a->id}, {"name", a->name}, {"rooms", rooms}});
+    }
+    return json_reply(200, out);
+}
+
+Reply delete_room(Call& c) {
+    auto id = int_param(c, "id");
+    if (!id || !c.model.room(*id)) return error_reply(404, "No such room.");
+    std::erase_if(c.model.rooms, [&](const Room& r) { return r.id == *id; });
+    return Reply{204, "", ""};
+}
+
+Reply delete_user(Call& c) {
+    auto id = int_param(c, "id");
+    if (!id || !c.model.account(*id)) return error_reply(404, "No such user.");
+    if (*id == c.me->id) return error_reply(400, "Delete your own account from your settings.");
+    remove_account(c.model, *id);
+    return Reply{204, "", ""};
+}
+
+Reply export_user(Call& c) {
+    auto id = int_param(c, "id");
+    const Account* a = id ? c.model.account(*id) : nullptr;
+    if (!a) return error_reply(404, "No such user.");
+    return Reply{200, export_json(c.model, *a).dump(2), "application/json"};
+}
+
+Reply set_role(Call& c) {
+    auto id = int_field(c.body, "user_id");
+    auto role = text_field(c.body, "role");
+    Account* a = id ? c.model.account(*id) : nullptr;
+    if (!a) return error_reply(404, "No such user.");
+    if (!role || (*role != "user" && *role != "admin")) return error_reply(400, "The role is user or admin.");
+    a->role = *role;
+    return json_reply(200, json{{"ok", true}});
+}
+
+Reply kick(Call& c) {
+    auto room_id = int_field(c.body, "room_id");
+    auto user_id = int_field(c.body, "user_id");
+    Room* r = room_id ? c.model.room(*room_id) : nullptr;
+    if (!r) return error_reply(404, "No such room.");
+    if (!user_id || !is_member(*r, *user_id)) return error_reply(404, "That user is not in the room.");
+    r->members.erase(*user_id);
+    c.model.kicked.insert({r->id, *user_id});
+    return json_reply(200, json{{"ok", true}});
+}
+
+}  // namespace
+
+void add_admin_routes(Router& router) {
+    router.add({"GET", "/admin/rooms", true, BodyKind::None, admins_only(list_rooms)});
+    router.add({"GET", "/admin/users", true, BodyKind::None, admins_only(list_users)});
+    router.add({"GET", "/admin/active-users", true, BodyKind::None, admins_only(list_active)});
+    router.add({"DELETE", "/admin/rooms/{id}", true, BodyKind::None, admins_only(delete_room)});
+    router.add({"DELETE", "/admin/users/{id}", true, BodyKind::None, admins_only(delete_user)});
+    router.add({"GET", "/admin/users/{id}/export", true, BodyKind::None, admins_only(export_user)});
+    router.add({"POST", "/admin/set-role", true, BodyKind::Json, admins_only(set_role)});
+    router.add({"POST", "/admin/kick", true, BodyKind::Json, admins_only(kick)});
+}
+
+}  // namespace local_service
