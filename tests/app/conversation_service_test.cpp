@@ -1,7 +1,7 @@
-// Two signed-in clients on the local service, each a whole application state
-// with its real network client: a room message reaches the other client
-// once, a private message gets its unread count and read mark, and pushes of
-// the service are applied as they arrive.
+// Two signed-in clients on the local service: a room message reaches the
+// other client once, a private message gets its unread count and read mark,
+// older history pages back without gaps or copies, and pushes of the service
+// are applied as they arrive.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,10 +13,7 @@
 
 #include "conversation_fixture.hpp"
 #include "protocol/time_text.hpp"
-#include "seed.hpp"
-#include "service.hpp"
-#include "support/fake_keychain.hpp"
-#include "support/scratch_dir.hpp"
+#include "two_clients.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -32,62 +29,9 @@ const char* k_seed = R"({
   "rooms": [{"id": 1, "name": "General", "owner": "ada"}, {"id": 2, "name": "Other", "owner": "ada"}]
 })";
 
-struct Client {
-    test::FakeContext ctx;
-    App app;
-
-    Client(const local_service::Service& svc, const std::string& token) {
-        app.permission_asked = true;
-        app.config.base_url = svc.base_url();
-        app.net = net::Net::start([] {});
-        app.net.send(net::NetCommand{net::NetCommand::Resume{svc.base_url(), token}});
-    }
-    void pump() { app.handle_net(ctx); }
-};
-
-class TwoClients : public ::testing::Test {
+class TwoClients : public test::TwoClientsTest {
 protected:
-    virtual std::string seed_text() const { return k_seed; }
-
-    void SetUp() override {
-        auto model = local_service::model_from_seed_text(seed_text(), 1000);
-        ASSERT_TRUE(model) << model.error;
-        svc = std::make_unique<local_service::Service>(std::move(*model));
-        ASSERT_TRUE(svc->start(0));
-        a = std::make_unique<Client>(*svc, svc->sign_in("ada"));
-        b = std::make_unique<Client>(*svc, svc->sign_in("brook"));
-        ASSERT_TRUE(until([&] { return live(*a) && live(*b); })) << "both clients go live";
-    }
-
-    static bool live(const Client& c) { return c.app.conn == ConnState::Connected && !c.app.my_id.empty(); }
-
-    // Pumps both clients' events until `done` holds or 10 s pass.
-    template <class Done>
-    bool until(Done done) {
-        auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            a->pump();
-            b->pump();
-            if (done()) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
-
-    void pump_for(std::chrono::milliseconds d) {
-        auto end = std::chrono::steady_clock::now() + d;
-        while (std::chrono::steady_clock::now() < end) {
-            a->pump();
-            b->pump();
-            std::this_thread::sleep_for(2ms);
-        }
-    }
-
-    test::ScratchDir dir;
-    test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.string()};
-    test::FakeKeychain keychain;
-    std::unique_ptr<local_service::Service> svc;
-    std::unique_ptr<Client> a, b;
+    std::string seed_text() const override { return k_seed; }
 };
 
 TEST_F(TwoClients, ARoomMessageArrivesOnceWithItsSenderAndTime) {
