@@ -51,10 +51,14 @@ void react(Scope& s, const M::ContactPresence& m) {
 }
 
 void react(Scope& s, const M::ContactRemoved&) {
-    App& app = s.app; reload_contacts(app); }
+    App& app = s.app;
+    reload_contacts(app);
+}
 
 void react(Scope& s, const M::ContactsChanged&) {
-    App& app = s.app; reload_contacts(app); }
+    App& app = s.app;
+    reload_contacts(app);
+}
 
 void react(Scope& s, const M::UserProfileChanged& m) {
     App& app = s.app;

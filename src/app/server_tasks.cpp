@@ -7,13 +7,19 @@
 namespace tarnwick::app::server {
 
 void react(Scope& s, const M::TaskListChanged& m) {
-    App& app = s.app; app.tasks.store(m.room_id, m.list); }
+    App& app = s.app;
+    app.tasks.store(m.room_id, m.list);
+}
 
 void react(Scope& s, const M::TaskListDeleted& m) {
-    App& app = s.app; app.tasks.remove(m.room_id, m.list_id); }
+    App& app = s.app;
+    app.tasks.remove(m.room_id, m.list_id);
+}
 
 void react(Scope& s, const M::TaskCommentAdded& m) {
-    App& app = s.app; app.tasks.comment_added(m.comment); }
+    App& app = s.app;
+    app.tasks.comment_added(m.comment);
+}
 
 void react(Scope& s, const M::TaskCommentDeleted& m) {
     App& app = s.app;
