@@ -94,6 +94,18 @@ TEST(RestUpload, PrivateFilesNameThePartnerAndCarryTheText) {
     EXPECT_EQ(msg["message"], "see this");
     EXPECT_EQ(msg["reply_to"], "p-7");
     EXPECT_TRUE(msg.contains("id") && msg["id"].is_null());
+    // The service confirms the message with the stored file.
+    auto sent = h.next_matching(
+        [](const NetEvent& e) {
+            auto* p = e.get<E::ServerPush>();
+            return p && p->message->get<protocol::ServerMessage::PrivateMessageSent>();
+        },
+        2s);
+    ASSERT_TRUE(sent);
+    auto* confirmed = sent->get<E::ServerPush>()->message->get<protocol::ServerMessage::PrivateMessageSent>();
+    ASSERT_EQ(confirmed->files.size(), 1u);
+    EXPECT_EQ(confirmed->files[0].filename, "a.txt");
+    EXPECT_EQ(confirmed->message, "see this");
 }
 
 TEST(RestUpload, ATooLargeSecondFileEndsTheBatch) {

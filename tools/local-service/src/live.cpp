@@ -117,10 +117,61 @@ void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (*to != c.account) hub.to_account(*to, incoming);
 }
 
+// The ids of `msg`'s "file_ids" that name stored files, in their order.
+std::vector<int32_t> known_files(const Model& m, const json& msg) {
+    std::vector<int32_t> out;
+    auto ids = msg.find("file_ids");
+    if (ids == msg.end() || !ids->is_array()) return out;
+    for (auto& id : *ids)
+        if (id.is_number_integer())
+            for (auto& f : m.files)
+                if (f.id == id.get<int64_t>()) out.push_back(f.id);
+    return out;
+}
+
+void on_file_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "not_in_room"}});
+    auto files = known_files(m, msg);
+    if (files.empty()) return;
+    RoomLine line{m.next_message_id("m-"), now_rfc3339(), c.account, trimmed(opt_text(msg, "message").value_or("")),
+                  opt_text(msg, "reply_to")};
+    r->lines.push_back(line);
+    m.message_files[line.id] = files;
+    json out{{"type", "UserFile"}, {"id", chat_id(c.account)}, {"message_id", line.id},
+             {"files", files_json(m, line.id)}, {"message", line.message}};
+    if (line.reply_to) {
+        json ref = reply_ref_json(m, *r, *line.reply_to);
+        if (!ref.is_null()) out["reply_to"] = ref;
+    }
+    hub.to_room(r->id, out);
+}
+
+void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string to_id = opt_text(msg, "to").value_or("");
+    auto to = account_of_chat_id(to_id);
+    if (!to || !m.account(*to)) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "unknown_user"}});
+    auto files = known_files(m, msg);
+    if (files.empty()) return;
+    PrivateMessage pm{opt_text(msg, "id").value_or(m.next_message_id("p-")), now_rfc3339(), c.account, *to,
+                      trimmed(opt_text(msg, "message").value_or("")), opt_text(msg, "reply_to")};
+    m.private_messages.push_back(pm);
+    m.message_files[pm.id] = files;
+    json refs = files_json(m, pm.id);
+    json sent{{"type", "PrivateMessageSent"}, {"to", to_id}, {"id", pm.id}, {"message", pm.message}, {"files", refs}, {"ts", pm.ts}};
+    json incoming{{"type", "UserPrivateFile"}, {"from", chat_id(c.account)}, {"id", pm.id}, {"files", refs},
+                  {"message", pm.message}, {"ts", pm.ts}};
+    json ref = pm.reply_to ? reply_ref_json(m, *pm.reply_to) : json(nullptr);
+    if (!ref.is_null()) sent["reply_to"] = incoming["reply_to"] = ref;
+    hub.to_account(c.account, sent);
+    if (*to != c.account) hub.to_account(*to, incoming);
+}
+
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> table = {
         {"Join", on_join},           {"Ping", on_ping},   {"JoinRoom", on_join_room},
         {"LeaveRoom", on_leave_room}, {"Chat", on_chat}, {"PrivateChat", on_private_chat},
+        {"FileMessage", on_file_message}, {"PrivateFile", on_private_file},
     };
     return table;
 }

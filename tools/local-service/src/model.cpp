@@ -147,6 +147,16 @@ json file_ref_json(const StoredFile& f) {
     return json{{"id", f.id}, {"filename", f.filename}, {"mime", f.mime}, {"size", static_cast<int64_t>(f.bytes.size())}};
 }
 
+json files_json(const Model& m, const std::string& message_id) {
+    json out = json::array();
+    auto it = m.message_files.find(message_id);
+    if (it == m.message_files.end()) return out;
+    for (int32_t id : it->second)
+        for (auto& f : m.files)
+            if (f.id == id) out.push_back(file_ref_json(f));
+    return out;
+}
+
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
     const Account* s = m.account(line.sender);
     json j{{"id", line.id},
@@ -156,7 +166,7 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
            {"sender_role", s ? s->role : ""},
            {"message", line.message},
            {"msg_type", ""},
-           {"files", json::array()},
+           {"files", files_json(m, line.id)},
            {"reactions", json::array()},
            {"edited", false},
            {"deleted", false}};

@@ -117,6 +117,7 @@ struct Model {
     std::map<std::string, std::string> preview_images;  // name under /link-preview/image/ -> bytes
     std::map<int32_t, json> unread;                     // account -> Summary; none means nothing unread
     std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
+    std::map<std::string, std::vector<int32_t>> message_files;  // line or private message id -> file ids
     std::vector<TaskList> task_lists;
     std::vector<TaskComment> task_comments;
     std::map<std::pair<int32_t, int32_t>, std::string> nicknames;  // (owner, other account) -> nickname
@@ -156,5 +157,7 @@ json reply_ref_json(const Model& m, const Room& room, const std::string& line_id
 json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
 json file_ref_json(const StoredFile& f);
+// The files a line or private message carries, as FileRef records.
+json files_json(const Model& m, const std::string& message_id);
 
 }  // namespace local_service
