@@ -65,8 +65,8 @@ TEST_F(PeopleAcrossClients, AContactRequestIsAcceptedAndPresenceFollowsTheOtherC
     })) << "both lists show the contact";
     EXPECT_EQ(a->app.toast->text, "Brook Mendel accepted your contact request");
 
-    // B's client goes away and comes back.
-    b.reset();
+    // B signs out, then comes back.
+    b->app.sign_out();
     ASSERT_TRUE(svc->wait_connections(1, 3s));
     push("db-1", {{"type", "ContactPresence"}, {"user_id", 2}, {"online", false}});
     ASSERT_TRUE(until([&] { return !row_of(a->app, 2)->online; }));
