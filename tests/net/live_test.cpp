@@ -124,10 +124,16 @@ TEST(LiveConnection, BackOffGrowsToTenUnitsAndRetryCutsItShort) {
         ASSERT_TRUE(h.next<E::Disconnected>(3s));
         failures.push_back(Clock::now());
     }
+    // The events are seen by polling, so each moment carries the observer's
+    // lag: a short slack per wait, and the sum of the waits bounds the growth.
+    std::chrono::milliseconds total{0};
     for (std::size_t i = 1; i < failures.size(); ++i) {
-        auto expected = timing.backoff_unit * std::min<std::size_t>(i, 10);
-        EXPECT_GE(failures[i] - failures[i - 1], expected - 5ms) << "wait " << i;
+        auto expected = timing.backoff_unit * static_cast<int>(std::min<std::size_t>(i, 10));
+        total += expected;
+        EXPECT_GE(failures[i] - failures[i - 1], expected - 40ms) << "wait " << i;
         EXPECT_LT(failures[i] - failures[i - 1], expected + 250ms) << "wait " << i;
+        EXPECT_GE(failures[i] - failures[0], total - 40ms) << "waits up to " << i;
+        EXPECT_LT(failures[i] - failures[0], total + 300ms) << "waits up to " << i;
     }
     // A retry during a (now 10-unit) wait starts the next attempt at once,
     // and the wait after it is one unit again.

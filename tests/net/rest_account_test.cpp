@@ -12,6 +12,7 @@
 #include <vips/vips.h>
 
 #include <fstream>
+#include <thread>
 
 namespace tarnwick::net {
 namespace {
@@ -27,12 +28,6 @@ using E = NetEvent;
 using R = Rest;
 using local_service::json;
 using Strings = std::vector<std::string>;
-
-bool logged(const test::LogCapture& log, const std::string& text) {
-    for (auto& l : log.lines())
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
 
 // A plain JPEG of the given size.
 std::string jpeg(int width, int height) {
@@ -208,11 +203,16 @@ TEST(RestAccount, ThemeTermsAndUnreadCounts) {
     h.sign_in();
     EXPECT_TRUE(run_quiet(h, R{R::SaveTheme{"midnight"}}).empty());
     EXPECT_TRUE(run_quiet(h, R{R::AcceptTerms{}}).empty());
-    h.svc().with_model([](local_service::Model& m) {
-        EXPECT_EQ(m.account(1)->theme, "midnight");
-        EXPECT_TRUE(m.account(1)->accepted_terms);
-        m.unread[1] = json{{"total", 5}, {"rooms", {1}}, {"dms", {"db-2"}}};
-    });
+    // Both are stored by the time the service has answered the second.
+    bool stored = false;
+    for (int i = 0; i < 500 && !stored; ++i) {
+        h.svc().with_model([&](local_service::Model& m) {
+            stored = m.account(1)->theme == "midnight" && m.account(1)->accepted_terms;
+        });
+        if (!stored) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(stored);
+    h.svc().with_model([](local_service::Model& m) { m.unread[1] = json{{"total", 5}, {"rooms", {1}}, {"dms", {"db-2"}}}; });
     auto unread = test::last_of<E::Unread>(h, R{R::Unread{}});
     ASSERT_TRUE(unread);
     EXPECT_EQ(unread->total, 5u);
@@ -226,9 +226,9 @@ TEST(RestAccount, ThemeTermsAndUnreadCounts) {
     EXPECT_TRUE(run_quiet(h, R{R::SaveTheme{"paper"}}).empty());
     EXPECT_TRUE(run_quiet(h, R{R::AcceptTerms{}}).empty());
     EXPECT_TRUE(run_quiet(h, R{R::Unread{}}).empty());
-    EXPECT_TRUE(logged(log, "theme not saved to the account: HTTP 500 Internal Server Error"));
-    EXPECT_TRUE(logged(log, "terms acceptance not recorded: HTTP 503 Service Unavailable"));
-    EXPECT_TRUE(logged(log, "unread: Unexpected reply: "));
+    EXPECT_TRUE(test::eventually_logged(log, "theme not saved to the account: HTTP 500 Internal Server Error"));
+    EXPECT_TRUE(test::eventually_logged(log, "terms acceptance not recorded: HTTP 503 Service Unavailable"));
+    EXPECT_TRUE(test::eventually_logged(log, "unread: Unexpected reply: "));
 }
 
 }  // namespace

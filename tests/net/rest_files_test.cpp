@@ -156,7 +156,7 @@ TEST(RestFiles, PicturesByAddressCarryTheTokenOnlyToTheServicesPreviewCopies) {
         ASSERT_TRUE(avatar);
         EXPECT_EQ(avatar->url, c.url);  // as given, so the pending entry is found
         EXPECT_EQ(avatar->bytes, c.bytes);
-        auto& headers = h.svc().requests().back().headers;
+        auto headers = h.svc().requests().back().headers;
         if (c.token)
             EXPECT_EQ(headers.at("authorization"), "Bearer " + token);
         else
@@ -226,9 +226,7 @@ TEST(RestFiles, EmojiAndCallServers) {
     test::LogCapture log("net");
     h.svc().script_next("GET /emoji/data.json", {.status = 500});
     EXPECT_TRUE(run_quiet(h, R{R::Emoji{}}).empty());
-    bool warned = false;
-    for (auto& l : log.lines()) warned |= l.find("emoji data: HTTP 500 Internal Server Error") != std::string::npos;
-    EXPECT_TRUE(warned);
+    EXPECT_TRUE(test::eventually_logged(log, "emoji data: HTTP 500 Internal Server Error"));
     h.svc().script_next("GET /calls/ice-servers", {.status = 500});
     EXPECT_TRUE(test::last_of<E::IceServers>(h, R{R::IceServers{}})->servers.empty());
 }

@@ -98,13 +98,8 @@ TEST(RestTasks, LoadingFailuresWarn) {
     auto empty = test::last_of<E::TaskComments>(h, R{R::TaskComments{77}});
     EXPECT_EQ(empty->item_id, 77);
     EXPECT_TRUE(empty->comments.empty());
-    auto logged = [&](const std::string& text) {
-        for (auto& l : log.lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(logged("task lists of room 1: HTTP 500 Internal Server Error"));
-    EXPECT_TRUE(logged("comments of task 77: No such task."));
+    EXPECT_TRUE(test::eventually_logged(log, "task lists of room 1: HTTP 500 Internal Server Error"));
+    EXPECT_TRUE(test::eventually_logged(log, "comments of task 77: No such task."));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Running one REST operation through a signed-in harness and taking the
 // events it gave, in order, up to the one a test waits for.
 #pragma once
+#include "support/log_capture.hpp"
 #include "support/net_harness.hpp"
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace tarnwick::test {
@@ -31,6 +33,18 @@ std::optional<Last> last_of(NetHarness& h, net::Rest op, std::chrono::millisecon
 inline std::vector<net::NetEvent> run_quiet(NetHarness& h, net::Rest op, std::chrono::milliseconds d = 300ms) {
     h.net().rest(std::move(op));
     return h.gather(d);
+}
+
+// Whether a line holding `text` is logged within `limit` (a failing
+// operation that only logs may finish after the caller stopped waiting).
+inline bool eventually_logged(const LogCapture& log, const std::string& text, std::chrono::milliseconds limit = 5s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (auto& l : log.lines())
+            if (l.find(text) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 // A short name for each event kind, for comparing sequences.
