@@ -30,6 +30,7 @@
 #include "notify/notify.hpp"
 #include "oauth/listener.hpp"
 #include "protocol/chat_parts.hpp"
+#include "protocol/conversation_records.hpp"
 #include "protocol/emoji_records.hpp"
 #include "protocol/room_records.hpp"
 #include "protocol/server_message.hpp"
@@ -335,6 +336,47 @@ struct App {
     void older_page_failed();
     // Empties what belongs to the signed-in account (part of sign_out).
     void forget_account();
+
+    // Conversations: opening them, the partner list, the unread line.
+    void open_pm(const std::string& peer);
+    void place_pm_line(const std::string& peer);
+    void reconcile_open_pm();
+    void jump_to_message(const std::string& message_id);
+    void merge_conversations(std::vector<protocol::ConversationSummary> list);
+    // Lookups of the server-message reactions: display name and role of a
+    // chat user, display name of a room.
+    std::pair<std::string, std::string> who(const std::string& user_id) const;
+    std::string room_name(std::int32_t room_id) const;
+    // Arrival of messages: storing, unread counts, sound and notifications.
+    void incoming_pm(const std::string& from, std::string id, std::string text, std::vector<protocol::FileRef> files,
+                     std::optional<std::string> ts, std::optional<protocol::ReplyRef> reply_to, Context& ctx);
+    void room_message_arrived(Context& ctx, const std::string& sender_id, const std::string& name,
+                              const std::string& text);
+    void arrived_below(bool mine);
+    // The message sound; silent until the call engine's ringer is plugged in.
+    std::function<void()> message_sound;
+    // Older history of the open conversation, one page in flight at a time.
+    void load_older();
+    std::pair<bool, bool> older_state() const;
+
+    // The current call, forgotten without telling the service; and the
+    // STUN/TURN list asked for unless the cached one is fresh.
+    void end_call_locally();
+    void request_ice_servers(const Context& ctx);
+
+    // Searches: the screens call these every frame while their field shows.
+    // The room search waits for a pause in typing (toolkit seconds `now`) and
+    // gives the rooms to show, or nothing for the local list.
+    std::optional<std::vector<protocol::RoomInfo>> room_search(double now);
+    void maybe_invite_search();
+    void maybe_contact_search();
+
+    // Settings page, profile photo, administrators' confirmations, and the
+    // action bar of one message.
+    void open_settings();
+    void pick_profile_photo();
+    void run_admin_confirm();
+    void toggle_actions(const std::string& message_id);
 
 private:
     void signed_in(Context& ctx, net::NetEvent::LoggedIn e);

@@ -33,7 +33,12 @@ const char* k_seed = R"({
     {"id": 1, "name": "General", "owner": "ada", "members": ["brook"], "created_at": "2026-12-01T09:00:00Z"},
     {"id": 2, "name": "Ada only", "is_private": true, "owner": "ada", "created_at": "2026-12-02T09:00:00Z"}
   ],
-  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}]
+  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
+  "messages": [
+    {"room": 1, "from": "brook", "text": "one", "id": "m0", "ts": "2026-12-01T10:00:00+00:00"},
+    {"room": 1, "from": "brook", "text": "two", "id": "m1", "ts": "2026-12-01T10:01:00+00:00"},
+    {"room": 1, "from": "brook", "text": "three", "id": "m2", "ts": "2026-12-01T10:02:00+00:00"}
+  ]
 })";
 
 struct Flow {
@@ -122,9 +127,9 @@ TEST(SessionFlow, RestartedServiceReconnectsKeepingTheOpenRoom) {
     Flow f;
     ASSERT_TRUE(f.sign_in("ada", "secret-ada"));
     f.app->join_room(1, std::nullopt);
-    ASSERT_TRUE(f.svc->wait_frame_type("JoinRoom", 3s));
-    for (int i = 0; i < 3; ++i)
-        f.app->room_msgs.push_back(Msg::now("m" + std::to_string(i), "db-2", "Brook", "", "hi", {}, std::nullopt, false));
+    ASSERT_TRUE(f.frames_until([&] { return f.app->joined_room == 1 && f.app->room_msgs.size() == 3; }));
+    // A line only this screen holds: a replaced list would lose it.
+    f.app->room_msgs.push_back(Msg::now("local", "db-2", "Brook", "", "hi", {}, std::nullopt, false));
     f.app->composer_text = "half typed";
     f.svc->clear_log();
 
@@ -133,10 +138,13 @@ TEST(SessionFlow, RestartedServiceReconnectsKeepingTheOpenRoom) {
     ASSERT_TRUE(f.frames_until([&] { return f.app->toast && f.app->toast->text == "Reconnected!"; }));
     EXPECT_EQ(f.app->conn, ConnState::Connected);
     EXPECT_EQ(f.app->reconnects, 0u);
-    EXPECT_EQ(f.app->room_msgs.size(), 3u);
     EXPECT_EQ(f.app->composer_text, "half typed");
-    EXPECT_EQ(f.app->open_after_join, View::room_of(1));
     EXPECT_TRUE(f.svc->wait_frame_type("JoinRoom", 3s));
+    // The room's page after the new join merges into the kept list.
+    ASSERT_TRUE(f.frames_until([&] { return !f.app->open_after_join && f.app->joined_room == 1; }));
+    std::vector<std::string> ids;
+    for (const auto& m : f.app->room_msgs) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"m0", "m1", "m2", "local"}));
 }
 
 TEST(SessionFlow, ExpiredStoredSessionClearsTheKeychainAndReturnsToSignIn) {
