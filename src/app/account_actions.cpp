@@ -178,6 +178,7 @@ void App::forget_account() {
     unread_line.reset();
     below = {View::home(), 0};
     upload_caption.reset();
+    upload_text.reset();
     uploads = 0;
     forget_pictures();
     link_previews.clear();

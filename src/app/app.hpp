@@ -8,6 +8,7 @@
 // values; operations.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,12 +20,14 @@
 #include <vector>
 
 #include "app/context.hpp"
+#include "app/decoder.hpp"
 #include "app/msg.hpp"
 #include "app/types.hpp"
 #include "call/ice_server.hpp"
 #include "config/config.hpp"
 #include "config/token_store.hpp"
 #include "lib/channel.hpp"
+#include "lib/result.hpp"
 #include "net/net.hpp"
 #include "net/picked.hpp"
 #include "notify/notify.hpp"
@@ -170,6 +173,15 @@ struct App {
     std::unordered_set<std::int32_t> originals_pending;
     std::unordered_map<std::string, Texture> avatars;  // by photo URL
     std::unordered_set<std::string> avatars_pending;
+    Decoder decoder;  // started by create(); without it pictures are dropped
+    // The composer's text and reply while their files go up, given back to
+    // that conversation when the upload fails before the message is sent.
+    struct UploadText {
+        View view;
+        std::string text;
+        std::optional<protocol::ReplyRef> reply_to;
+    };
+    std::optional<UploadText> upload_text;
     std::optional<oauth::Wait> oauth_wait;
     std::string title_shown;
     std::optional<tray::Tray> tray;
@@ -212,6 +224,7 @@ struct App {
     Rect emoji_anchor;
     std::uint64_t uploads = 0;
     std::uint64_t seq = 0;
+    std::uint64_t preview_serial = 0;
     std::pair<float, float> list_metrics{0, 0};
     std::optional<Rect> drop_rect;
     std::optional<std::pair<float, float>> older_anchor;
@@ -327,6 +340,9 @@ struct App {
     Contact& contact_mut(const std::string& peer);
     void maybe_start_engine(Context& ctx);
     void request_avatar(const std::string& url);
+    void request_image(const protocol::FileRef& file);
+    void request_original(const protocol::FileRef& file);
+    std::optional<protocol::LinkPreview> link_preview(const std::string& url);
     void take_decoded(Context& ctx);
     void picture_arrived(std::int32_t file_id, bool original, std::string bytes);
     void avatar_arrived(std::string url, std::string bytes);
@@ -377,6 +393,28 @@ struct App {
     void pick_profile_photo();
     void run_admin_confirm();
     void toggle_actions(const std::string& message_id);
+
+    // Files to attach: one gate with the limits, and the ways in (dropped,
+    // pasted, picked). drop_target gives the conversation's name, or the
+    // reason files can't go here as the error.
+    void attach(Context& ctx, net::Picked file);
+    Result<std::string> drop_target() const;
+    void collect_picked(Context& ctx);
+    bool paste_files(Context& ctx);
+    void pick_files(Context& ctx);
+    void pick_gallery(Context& ctx, bool videos);
+
+    // Sending and editing.
+    void submit();
+    void note_typing();
+    void note_typing(TimePoint now);
+    void save_edit();
+    void toggle_reaction(const std::string& message_id, const std::string& emoji);
+    void toggle_mute_user(const std::string& user_id);
+    std::vector<MentionHit> mention_candidates(const std::string& query) const;
+    void note_recent_emoji(const std::string& emoji);
+    void save_file(const protocol::FileRef& file);
+    static std::optional<std::filesystem::path> export_target(const std::string& suggested);
 
 private:
     void signed_in(Context& ctx, net::NetEvent::LoggedIn e);

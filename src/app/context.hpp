@@ -3,8 +3,12 @@
 // real window implements it in lib/; tests drive the state with a fake.
 #pragma once
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/pixels.hpp"
 #include "app/types.hpp"
 #include "theme/theme.hpp"
 
@@ -42,6 +46,18 @@ public:
     virtual void focus() = 0;
     virtual void set_title(const std::string& title) = 0;
     virtual void request_attention() = 0;
+
+    // Files dropped onto the window since the last frame, in the order the
+    // window reported them; taking them empties the list.
+    virtual std::vector<std::string> take_dropped_files() { return {}; }
+    // A texture of `pixels` under `name` (linear filtering, clamped edges;
+    // mipmaps when asked). Main thread only. Without a graphics context the
+    // texture holds only the size, which is all the state looks at.
+    virtual std::optional<Texture> make_texture(const std::string& name, const Pixels& pixels, bool mipmaps) {
+        (void)name;
+        (void)mipmaps;
+        return std::make_shared<const TexturePicture>(0, pixels.width, pixels.height, nullptr);
+    }
 };
 
 }  // namespace tarnwick::app

@@ -159,6 +159,7 @@ void App::logic(Context& ctx) {
     expire_typers(ctx.now());
     if (typer_count(*this) != typers) ctx.request_repaint();
     focus_gained(*this, ctx);
+    collect_picked(ctx);
     if (pending_notice) {
         auto queued = std::move(*pending_notice);
         pending_notice.reset();

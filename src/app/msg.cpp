@@ -100,4 +100,17 @@ Msg Msg::from_chat(protocol::ChatEntry entry, std::string_view my_id) {
 
 Msg Msg::from_pm(protocol::PmEntry entry, std::string_view my_id) { return from_entry(entry, my_id); }
 
+Msg* own_line_with_files(std::vector<Msg>& list, const std::vector<protocol::FileRef>& files) {
+    if (files.empty()) return nullptr;
+    auto same = [&](const Msg& m) {
+        if (!m.mine || m.files.size() != files.size()) return false;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (m.files[i].id != files[i].id) return false;
+        return true;
+    };
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (same(*it)) return &*it;
+    return nullptr;
+}
+
 }  // namespace tarnwick::app

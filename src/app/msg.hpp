@@ -49,4 +49,10 @@ std::pair<std::string, std::string> day_and_time(std::string_view ts);
 // needed (none when zero), offset written "+00:00".
 std::string now_rfc3339();
 
+// The own line in `list` that announced exactly the files of `files` (by
+// id, in order); nullptr when there is none or `files` is empty. A message
+// with files is announced without a client-made id, so its local copy and
+// the service's confirmation meet by their files.
+Msg* own_line_with_files(std::vector<Msg>& list, const std::vector<protocol::FileRef>& files);
+
 }  // namespace tarnwick::app

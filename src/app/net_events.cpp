@@ -248,6 +248,9 @@ struct Reactor {
     void operator()(E::Uploaded& e) {
         std::uint64_t n = std::exchange(app.uploads, 0);
         auto caption = std::exchange(app.upload_caption, std::nullopt);
+        app.upload_text.reset();
+        // The service's confirmation may have come first and made the line.
+        if (caption && own_line_with_files(app.pm_msgs[std::get<0>(*caption)], e.files)) caption.reset();
         if (caption) {
             auto& [peer, text, reply] = *caption;
             app.seq += 1;
@@ -357,8 +360,15 @@ struct Reactor {
     void operator()(E::Notice& e) { app.notice(ctx, std::move(e.text)); }
 
     void operator()(E::Error& e) {
-        app.uploads = 0;
+        bool uploading = std::exchange(app.uploads, 0) > 0;
         app.upload_caption.reset();
+        auto given_back = std::exchange(app.upload_text, std::nullopt);
+        // The message never went out: what the user typed comes back,
+        // unless they have started a new one.
+        if (uploading && given_back && given_back->view == app.view) {
+            if (app.composer_text.empty()) app.composer_text = std::move(given_back->text);
+            if (!app.reply_to) app.reply_to = std::move(given_back->reply_to);
+        }
         app.notice(ctx, std::move(e.text), true);
     }
 };

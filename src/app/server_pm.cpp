@@ -123,6 +123,13 @@ void react(Scope& s, const M::PrivateMessageSent& m) {
         auto& list = app.pm_msgs[m.to];
         // The local copy made when sending carries the same id: no second line.
         bool held = std::any_of(list.begin(), list.end(), [&](const Msg& line) { return protocol::same_line_id(line.id, m.id); });
+        // A local copy of a message with files takes the service's id.
+        if (!held) {
+            if (Msg* copy = own_line_with_files(list, m.files); copy && copy->id.starts_with("d-")) {
+                copy->id = m.id;
+                held = true;
+            }
+        }
         if (!held) {
             std::string name = app.me ? app.me->name : std::string();
             std::string role = app.me && app.me->role ? *app.me->role : std::string();

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/app.hpp"
-#include "platform/file_dialog.hpp"
+#include "platform/dialogs.hpp"
 
 namespace tarnwick::app {
 

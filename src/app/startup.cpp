@@ -51,6 +51,7 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->token_rx = start_token_loader(ctx.repainter());
     app->auth_busy = app->restoring = app->token_rx.has_value();
     app->theme = app->config.theme;
+    app->decoder = Decoder::start(ctx.repainter());
     if (startup.make_tray) app->tray = startup.make_tray();
     return app;
 }

@@ -163,9 +163,12 @@ using AdminConfirm = std::variant<admin_confirm::DeleteRoom, admin_confirm::Dele
                                   admin_confirm::RemoveFromRoom>;
 
 // One file waiting in the composer, with a thumbnail for pictures.
+// A file waiting in the composer. A picture's preview is read by the
+// decoder and finds its attachment again by `serial`.
 struct Attachment {
     net::Picked file;
     std::optional<Texture> preview;
+    std::uint64_t serial = 0;
 };
 
 // One @-mention completion candidate.

@@ -1,6 +1,8 @@
 #include "icons/gl_texture.hpp"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdint>
 
@@ -17,6 +19,21 @@ std::optional<ImTextureID> create(const Image& image, std::string& error) {
         error = "empty picture";
         return std::nullopt;
     }
+    auto tex = gl_upload_rgba(image.width, image.height, image.rgba.data(), false, error);
+    if (!tex) return std::nullopt;
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*tex));
+}
+
+void destroy(ImTextureID id) { gl_delete_texture(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(id))); }
+
+}  // namespace
+
+std::optional<std::uint32_t> gl_upload_rgba(int width, int height, const std::uint8_t* rgba, bool mipmaps,
+                                            std::string& error) {
+    if (width <= 0 || height <= 0 || !rgba) {
+        error = "empty picture";
+        return std::nullopt;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }  // start from a clean error flag: only this upload's failure counts
     GLint previous = 0;
@@ -28,13 +45,13 @@ std::optional<ImTextureID> create(const Image& image, std::string& error) {
         return std::nullopt;
     }
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     GLenum failure = glGetError();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     if (failure != GL_NO_ERROR) {
@@ -42,15 +59,13 @@ std::optional<ImTextureID> create(const Image& image, std::string& error) {
         error = "the graphics driver refused the texture";
         return std::nullopt;
     }
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex));
+    return static_cast<std::uint32_t>(tex);
 }
 
-void destroy(ImTextureID id) {
-    auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id));
+void gl_delete_texture(std::uint32_t texture) {
+    GLuint tex = texture;
     glDeleteTextures(1, &tex);
 }
-
-}  // namespace
 
 TextureMaker gl_texture_maker() { return TextureMaker{&create, &destroy}; }
 

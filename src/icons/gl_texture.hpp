@@ -1,10 +1,21 @@
-// OpenGL textures for icons: linear filtering, clamped edges, no mipmaps.
-// Needs a current GL context; never rasterises.
+// OpenGL textures for icons (linear filtering, clamped edges, no mipmaps)
+// and for pictures (the same, with mipmaps when asked). Needs a current GL
+// context; never rasterises.
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "icons/texture_cache.hpp"
 
 namespace tarnwick::icons {
 
 TextureMaker gl_texture_maker();
+
+// A texture of `width` x `height` RGBA pixels; nothing, with `error` set,
+// when the driver refuses it.
+std::optional<std::uint32_t> gl_upload_rgba(int width, int height, const std::uint8_t* rgba, bool mipmaps,
+                                            std::string& error);
+void gl_delete_texture(std::uint32_t texture);
 
 }  // namespace tarnwick::icons

@@ -31,6 +31,10 @@ public:
     void set_title(const std::string& title) override { shell_.set_title(title); }
     void request_attention() override { shell_.request_attention(); }
 
+    std::vector<std::string> take_dropped_files() override { return shell_.take_dropped_files(); }
+    std::optional<app::Texture> make_texture(const std::string& name, const app::Pixels& pixels,
+                                             bool mipmaps) override;
+
 private:
     Shell& shell_;
 };

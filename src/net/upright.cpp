@@ -8,14 +8,14 @@
 
 namespace tarnwick::net {
 
-namespace {
-
-bool vips_started() {
+bool codec_ready() {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] { ok = VIPS_INIT("tarnwick") == 0; });
     return ok;
 }
+
+namespace {
 
 std::string take_error(std::string_view what) {
     std::string text = vips_error_buffer();
@@ -52,7 +52,7 @@ int Upright::height() const { return vips_image_get_height(image.get()); }
 int Upright::bands() const { return vips_image_get_bands(image.get()); }
 
 Result<Upright> load_upright(std::string_view bytes, std::size_t limit) {
-    if (!vips_started()) return fail("the image library did not start");
+    if (!codec_ready()) return fail("the image library did not start");
     const char* found = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
     vips_error_clear();
     const Allowed* loader = nullptr;

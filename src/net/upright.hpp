@@ -24,6 +24,9 @@ struct Upright {
 // Decoding would need more than this: refused from the header alone.
 inline constexpr std::size_t picture_memory_limit = std::size_t{512} << 20;
 
+// Starts the image library once per process; false when it cannot start.
+bool codec_ready();
+
 Result<Upright> load_upright(std::string_view bytes, std::size_t limit = picture_memory_limit);
 
 }  // namespace tarnwick::net

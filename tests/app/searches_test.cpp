@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
-#include "platform/file_dialog.hpp"
+#include "platform/dialogs.hpp"
+#include "support/fake_dialogs.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -140,29 +141,20 @@ TEST_F(Searches, SettingsOpenWithAFreshFormFromTheProfile) {
     EXPECT_TRUE(app.profile_form.filled);
 }
 
-struct DialogHook {
-    std::vector<platform::OpenFileRequest> asked;
-    std::optional<std::filesystem::path> answer;
-    platform::FileDialog old = platform::use_file_dialog([this](const platform::OpenFileRequest& r) {
-        asked.push_back(r);
-        return answer;
-    });
-    ~DialogHook() { platform::use_file_dialog(old); }
-};
-
 TEST_F(Searches, PhotoPickerUploadsTheChosenFileAndCancelChangesNothing) {
-    DialogHook dialog;
+    test::FakeDialogs dialog;
     app.profile_form.status = "Profile saved!";
     app.pick_profile_photo();
-    ASSERT_EQ(dialog.asked.size(), 1u);
-    EXPECT_EQ(dialog.asked[0].title, "Choose a profile photo");
-    EXPECT_EQ(dialog.asked[0].filter_name, "Pictures");
-    EXPECT_EQ(dialog.asked[0].extensions, (Strings{"png", "jpg", "jpeg", "webp", "gif", "bmp"}));
+    ASSERT_EQ(dialog.opened.size(), 1u);
+    EXPECT_EQ(dialog.opened[0].title, "Choose a profile photo");
+    EXPECT_EQ(dialog.opened[0].filter_name, "Pictures");
+    EXPECT_EQ(dialog.opened[0].extensions, (Strings{"png", "jpg", "jpeg", "webp", "gif", "bmp"}));
+    EXPECT_FALSE(dialog.opened[0].several);
     EXPECT_FALSE(app.profile_form.uploading);
     EXPECT_EQ(app.profile_form.status, "Profile saved!");
     EXPECT_TRUE(sent().empty());
 
-    dialog.answer = "/home/ada/me.jpg";
+    dialog.open_answer = std::vector<std::filesystem::path>{"/home/ada/me.jpg"};
     app.pick_profile_photo();
     EXPECT_TRUE(app.profile_form.uploading);
     EXPECT_FALSE(app.profile_form.status);

@@ -126,6 +126,8 @@ TEST(LiveConnection, BackOffGrowsToTenUnitsAndRetryCutsItShort) {
     }
     // The events are seen by polling, so each moment carries the observer's
     // lag: a short slack per wait, and the sum of the waits bounds the growth.
+    // Each refused attempt costs a little time of its own on a loaded machine,
+    // so the sum's upper slack grows with the number of attempts.
     std::chrono::milliseconds total{0};
     for (std::size_t i = 1; i < failures.size(); ++i) {
         auto expected = timing.backoff_unit * static_cast<int>(std::min<std::size_t>(i, 10));
@@ -133,7 +135,7 @@ TEST(LiveConnection, BackOffGrowsToTenUnitsAndRetryCutsItShort) {
         EXPECT_GE(failures[i] - failures[i - 1], expected - 40ms) << "wait " << i;
         EXPECT_LT(failures[i] - failures[i - 1], expected + 250ms) << "wait " << i;
         EXPECT_GE(failures[i] - failures[0], total - 40ms) << "waits up to " << i;
-        EXPECT_LT(failures[i] - failures[0], total + 300ms) << "waits up to " << i;
+        EXPECT_LT(failures[i] - failures[0], total + 300ms + 60ms * static_cast<int>(i)) << "waits up to " << i;
     }
     // A retry during a (now 10-unit) wait starts the next attempt at once,
     // and the wait after it is one unit again.

@@ -42,6 +42,13 @@ inline std::string describe_command(const net::NetCommand& c) {
         if (auto* r = std::get_if<R::UsernameAvailable>(&k)) return "Rest:UsernameAvailable:" + r->username;
         if (auto* r = std::get_if<R::SaveTheme>(&k)) return "Rest:SaveTheme:" + r->theme;
         if (auto* r = std::get_if<R::AdminList>(&k)) return "Rest:AdminList:" + r->kind;
+        if (auto* r = std::get_if<R::Avatar>(&k)) return "Rest:Avatar:" + r->url;
+        if (auto* r = std::get_if<R::Image>(&k))
+            return "Rest:Image:" + std::to_string(r->file.id) + (r->original ? ":original" : "");
+        if (auto* r = std::get_if<R::LinkPreview>(&k)) return "Rest:LinkPreview:" + r->url;
+        if (auto* r = std::get_if<R::SaveFile>(&k))
+            return "Rest:SaveFile:" + std::to_string(r->file.id) + ":" + r->path.string();
+        if (auto* r = std::get_if<R::Upload>(&k)) return "Rest:Upload:" + std::to_string(r->files.size());
         return "Rest:other";
     }
     if (auto* x = std::get_if<C::Ws>(&c.kind)) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/context.hpp"
@@ -27,6 +28,10 @@ public:
     // "restore", "focus", "title:<text>", "attention", "repaint",
     // "repaint-after:<ms>", "apply-theme".
     std::vector<std::string> commands;
+    // Files "dropped" onto the window, taken by the next frame.
+    std::vector<std::string> dropped;
+    // The name of every texture made, in order, and whether with mipmaps.
+    std::vector<std::pair<std::string, bool>> textures;
     // Repaints asked for from other threads through repainter().
     std::shared_ptr<std::atomic<int>> thread_repaints = std::make_shared<std::atomic<int>>(0);
 
@@ -66,6 +71,13 @@ public:
     void focus() override { commands.push_back("focus"); }
     void set_title(const std::string& title) override { commands.push_back("title:" + title); }
     void request_attention() override { commands.push_back("attention"); }
+
+    std::vector<std::string> take_dropped_files() override { return std::exchange(dropped, {}); }
+    std::optional<app::Texture> make_texture(const std::string& name, const app::Pixels& pixels,
+                                             bool mipmaps) override {
+        textures.emplace_back(name, mipmaps);
+        return Context::make_texture(name, pixels, mipmaps);
+    }
 };
 
 inline std::vector<std::string> FakeContext::titles() const {
