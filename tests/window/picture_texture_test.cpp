@@ -1,0 +1,77 @@
+// A picture from the service drawn in a real window: decoded and fitted
+// like any message picture, made a texture with mipmaps by the window's
+// context, and shown by the toolkit.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdint>
+
+#include "app/decoder.hpp"
+#include "app/pixels.hpp"
+#include "lib/shell.hpp"
+#include "lib/window_context.hpp"
+#include "theme/theme.hpp"
+
+namespace tarnwick {
+namespace {
+
+struct DrawPicture final : lib::Application {
+    ImTextureID texture{};
+    void logic(lib::Shell&) override {}
+    void ui(lib::Shell&) override {
+        ImGui::GetForegroundDrawList()->AddImage(texture, ImVec2(20, 20), ImVec2(20 + 150, 20 + 100));
+    }
+};
+
+TEST(PictureTexture, ADecodedPictureIsDrawnFromItsTexture) {
+    std::string error;
+    auto shell = lib::Shell::open(lib::default_options(), error);
+    ASSERT_TRUE(shell) << error;
+    theme::apply();
+    lib::WindowContext ctx(*shell);
+
+    // 3000 x 2000 pure red: fitted to 1024 on its longest side.
+    std::vector<std::uint8_t> red(3000 * 2000 * 4, 0);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    auto png = app::png_of(3000, 2000, red);
+    ASSERT_TRUE(png) << png.error();
+    auto pixels = app::decode("file-5", *png, app::k_picture_side);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 1024);
+    EXPECT_NEAR(pixels->height, 683, 1);
+
+    auto texture = ctx.make_texture("file-5", *pixels, true);
+    ASSERT_TRUE(texture);
+    EXPECT_NE((*texture)->id, 0u);
+    EXPECT_EQ((*texture)->width, pixels->width);
+
+    DrawPicture app;
+    app.texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>((*texture)->id));
+    for (int i = 0; i < 3; ++i) shell->frame(app, /*present=*/i < 2);
+    int w = 0, h = 0;
+    auto px = shell->read_pixels(w, h);
+    ASSERT_GT(w, 170);
+    ASSERT_GT(h, 120);
+    int reddish = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            if (p[0] > 220 && p[1] < 40 && p[2] < 40) ++reddish;
+        }
+    // The 150 x 100 rectangle, give or take its filtered edges.
+    EXPECT_GT(reddish, 140 * 90);
+    EXPECT_LT(reddish, 160 * 110);
+    texture.reset();  // released while the window's context is current
+}
+
+TEST(PictureTexture, PixelsOfTheWrongLengthMakeNoTexture) {
+    std::string error;
+    auto shell = lib::Shell::open(lib::default_options(), error);
+    ASSERT_TRUE(shell) << error;
+    lib::WindowContext ctx(*shell);
+    app::Pixels broken{4, 4, std::vector<std::uint8_t>(10, 0)};
+    EXPECT_FALSE(ctx.make_texture("file-6", broken, true));
+}
+
+}  // namespace
+}  // namespace tarnwick
