@@ -54,16 +54,6 @@ struct Attach : ::testing::Test {
     std::string notice() const { return h.app.pending_notice ? h.app.pending_notice->text : std::string(); }
     void frame() { h.app.logic(h.ctx); }
 
-    template <class Done>
-    bool until(Done done) {
-        auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            h.step();
-            if (done()) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
 };
 
 TEST_F(Attach, TwelveDroppedFilesAttachTheFirstTenAndSayTheLimit) {
@@ -165,7 +155,7 @@ TEST_F(Attach, APastedPictureIsAPngNamedByTheTimeWithAPreview) {
     EXPECT_EQ(mem->mime, "image/png");
     EXPECT_EQ(mem->bytes.substr(1, 3), "PNG");
     EXPECT_FALSE(a.preview) << "the preview is read off the frame";
-    ASSERT_TRUE(until([&] { return h.app.attachments[0].preview.has_value(); }));
+    ASSERT_TRUE(h.until([&] { return h.app.attachments[0].preview.has_value(); }));
     EXPECT_EQ((*h.app.attachments[0].preview)->width, 160);
     EXPECT_EQ((*h.app.attachments[0].preview)->height, 80);
     EXPECT_EQ(h.ctx.textures.back(), (std::pair{"pending-" + mem->name, false}));
@@ -197,7 +187,7 @@ TEST_F(Attach, PicturesOnDiskGetAPreviewAndOthersNone) {
     h.app.attach(h.ctx, net::Picked{net::Picked::Path{file("notes.txt")}});
     h.app.attach(h.ctx, net::Picked{net::Picked::Path{picture("last.png", test::png_bytes(10, 10))}});
     ASSERT_EQ(h.app.attachments.size(), 4u);
-    ASSERT_TRUE(until([&] { return h.app.attachments[3].preview.has_value(); }));
+    ASSERT_TRUE(h.until([&] { return h.app.attachments[3].preview.has_value(); }));
     ASSERT_TRUE(h.app.attachments[0].preview);
     EXPECT_EQ((*h.app.attachments[0].preview)->width, 40);
     EXPECT_EQ((*h.app.attachments[0].preview)->height, 160);
@@ -210,7 +200,7 @@ TEST_F(Attach, APreviewForAnAttachmentAlreadyGoneIsDropped) {
     h.app.attach(h.ctx, net::Picked{net::Picked::Path{picture("a.png", test::png_bytes(10, 10))}});
     h.app.attachments.clear();  // removed before its preview came
     h.app.attach(h.ctx, net::Picked{net::Picked::Path{picture("b.png", test::png_bytes(10, 10))}});
-    ASSERT_TRUE(until([&] { return h.app.attachments[0].preview.has_value(); }));
+    ASSERT_TRUE(h.until([&] { return h.app.attachments[0].preview.has_value(); }));
     EXPECT_EQ(h.ctx.textures.size(), 1u);
     EXPECT_EQ(h.ctx.textures[0].first, "pending-b.png");
 }

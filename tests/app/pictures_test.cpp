@@ -29,17 +29,6 @@ protocol::FileRef file_ref(std::int32_t id) {
 struct Pictures : ::testing::Test {
     test::AppHarness h;
 
-    // Frames until `done` holds (the decoder works on its own thread).
-    template <class Done>
-    bool until(Done done) {
-        auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            h.step();
-            if (done()) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
 };
 
 TEST_F(Pictures, EachPictureIsAskedForOncePerRun) {
@@ -97,7 +86,7 @@ TEST_F(Pictures, DecodedPicturesGetTheSizeOfTheirUse) {
     };
     for (const auto& c : cases)
         h.push(net::NetEvent{E::Image{c.id, c.original, test::png_bytes(c.w, c.h)}});
-    ASSERT_TRUE(until([&] { return h.app.images.size() == 3 && h.app.originals.size() == 1; }));
+    ASSERT_TRUE(h.until([&] { return h.app.images.size() == 3 && h.app.originals.size() == 1; }));
     for (const auto& c : cases) {
         const auto& map = c.original ? h.app.originals : h.app.images;
         ASSERT_TRUE(map.contains(c.id)) << c.id;
@@ -115,7 +104,7 @@ TEST_F(Pictures, AnAvatarStoredTurnedIsStoredUpright) {
     const std::string url = "/uploads/turned.jpg";
     h.app.request_avatar(url);
     h.push(net::NetEvent{E::Avatar{url, test::jpeg_bytes(60, 20, 6)}});
-    ASSERT_TRUE(until([&] { return h.app.avatars.contains(url); }));
+    ASSERT_TRUE(h.until([&] { return h.app.avatars.contains(url); }));
     EXPECT_EQ(h.app.avatars.at(url)->width, 20);
     EXPECT_EQ(h.app.avatars.at(url)->height, 60);
     EXPECT_EQ(h.ctx.textures.back().first, "avatar-" + url);
@@ -129,7 +118,7 @@ TEST_F(Pictures, BytesThatAreNoPictureLeaveNoTextureAndAreNotAskedForAgain) {
     h.push(net::NetEvent{E::Image{9, false, "<html>not found</html>"}});
     // A good picture behind it shows the broken one was handled first.
     h.push(net::NetEvent{E::Image{10, false, test::png_bytes(8, 8)}});
-    ASSERT_TRUE(until([&] { return h.app.images.contains(10); }));
+    ASSERT_TRUE(h.until([&] { return h.app.images.contains(10); }));
     EXPECT_FALSE(h.app.images.contains(9));
     h.app.request_image(file_ref(9));
     EXPECT_TRUE(h.sent().empty());

@@ -3,7 +3,9 @@
 // settings folder. `step()` applies what the network sent; `sent()` reads
 // back every command as one short text.
 #pragma once
+#include <chrono>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -83,6 +85,18 @@ struct AppHarness {
         std::vector<std::string> out;
         for (const auto& c : net.sent()) out.push_back(describe_command(c));
         return out;
+    }
+    // Frames until `done` holds, for work that other threads (the picture
+    // decoder) finish; false after 10 s.
+    template <class Done>
+    bool until(Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            step();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
     }
     std::string toast() const { return app.toast ? app.toast->text : std::string(); }
     bool toast_error() const { return app.toast && app.toast->error; }
