@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace local_service {
 namespace {
@@ -167,11 +168,59 @@ void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (*to != c.account) hub.to_account(*to, incoming);
 }
 
+json rejected(const char* reason) { return json{{"type", "SendRejected"}, {"reason", reason}}; }
+
+// The line with this id in the room, or none.
+RoomLine* line_in(Room& r, const std::string& id) {
+    for (auto& l : r.lines)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+void on_edit_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string text = trimmed(opt_text(msg, "message").value_or(""));
+    if (text.empty()) return;
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    // Only the sender may reword a line, owners included.
+    if (!line || line->sender != c.account) return;
+    line->message = text;
+    line->edited = true;
+    hub.to_room(r->id, json{{"type", "MessageEdited"}, {"message_id", line->id}, {"message", text}});
+}
+
+void on_delete_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    bool owner = r->owner_id && *r->owner_id == c.account;
+    if (!line || (line->sender != c.account && !owner)) return;
+    std::string id = line->id;
+    std::erase_if(r->lines, [&](const RoomLine& l) { return l.id == id; });
+    std::erase(r->pins, id);
+    forget_message(m, id);
+    hub.to_room(r->id, json{{"type", "MessageDeleted"}, {"message_id", id}});
+}
+
+void on_reaction(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string emoji = opt_text(msg, "emoji").value_or("");
+    if (emoji.empty()) return;
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    if (!line) return;
+    toggle_reaction(m, line->id, emoji, c.account);
+    hub.to_room(r->id, json{{"type", "ReactionUpdate"}, {"message_id", line->id},
+                            {"reactions", reactions_json(m, line->id)}});
+}
+
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> table = {
         {"Join", on_join},           {"Ping", on_ping},   {"JoinRoom", on_join_room},
         {"LeaveRoom", on_leave_room}, {"Chat", on_chat}, {"PrivateChat", on_private_chat},
         {"FileMessage", on_file_message}, {"PrivateFile", on_private_file},
+        {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
     };
     return table;
 }
