@@ -235,4 +235,155 @@ TEST_F(EditsTest, RoomHistoryShowsEditedTextAndReactions) {
     }
 }
 
+// --- private conversations ---------------------------------------------------
+
+// Ada's message to Brook, as the conversation's only one.
+void seed_private_message(local_service::Service& svc) {
+    svc.with_model([](local_service::Model& m) {
+        local_service::PrivateMessage p;
+        p.id = "d-1";
+        p.ts = "2026-12-21T18:00:00Z";
+        p.from = 1;
+        p.to = 2;
+        p.message = "See you at six";
+        m.private_messages.push_back(p);
+    });
+}
+
+json with_peer(json msg, const char* peer) {
+    msg["peer_id"] = peer;
+    return msg;
+}
+
+TEST_F(EditsTest, PrivateEditsReactionsAndDeletionReachBothSidesUnderTheOtherSidesId) {
+    seed_private_message(*svc);
+    auto ada = joined("ada");
+    auto brook = joined("brook");
+    auto cyrus = joined("cyrus");
+    for (auto* ws : {ada.get(), brook.get(), cyrus.get()}) settle(*ws);
+    auto edit = [](const char* to, const char* text) {
+        return json{{"type", "EditPrivateMessage"}, {"to", to}, {"message_id", "d-1"}, {"message", text}};
+    };
+    auto react = [](const char* to) {
+        return json{{"type", "PrivateReaction"}, {"to", to}, {"message_id", "d-1"}, {"emoji", "👍"}};
+    };
+    auto reactions = [](json update) {
+        return json{{"type", "PrivateReactionUpdate"}, {"message_id", "d-1"}, {"reactions", update}};
+    };
+    struct Step { const char* what; Ws* from; json frame; json heard; };
+    const Step steps[] = {
+        {"the sender edits", ada.get(), edit("db-2", " See you at seven "),
+         {{"type", "PrivateMessageEdited"}, {"message_id", "d-1"}, {"message", "See you at seven"}}},
+        {"the recipient reacts", brook.get(), react("db-1"), reactions({reaction("👍", {"db-2"})})},
+        {"the sender reacts", ada.get(), react("db-2"), reactions({reaction("👍", {"db-2", "db-1"})})},
+        {"the recipient takes it back", brook.get(), react("db-1"), reactions({reaction("👍", {"db-1"})})},
+        {"the sender deletes", ada.get(), {{"type", "DeletePrivateMessage"}, {"to", "db-2"}, {"message_id", "d-1"}},
+         {{"type", "PrivateMessageDeleted"}, {"message_id", "d-1"}}},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.from->send(s.frame);
+        EXPECT_EQ(ada->next(), with_peer(s.heard, "db-2"));
+        EXPECT_EQ(brook->next(), with_peer(s.heard, "db-1"));
+    }
+    expect_nothing_pending(*cyrus, "outside the conversation");
+    svc->with_model([](local_service::Model& m) {
+        EXPECT_TRUE(m.private_messages.empty());
+        EXPECT_TRUE(m.reactions.empty());
+    });
+}
+
+TEST_F(EditsTest, PrivateChangesThatAreNotAllowedOrDoNotReadAreDropped) {
+    seed_private_message(*svc);
+    auto ada = joined("ada");
+    auto brook = joined("brook");
+    auto cyrus = joined("cyrus");
+    std::vector<Ws*> all{ada.get(), brook.get(), cyrus.get()};
+    for (auto* ws : all) settle(*ws);
+
+    auto edit = [](json to, json id, json text) {
+        return json{{"type", "EditPrivateMessage"}, {"to", to}, {"message_id", id}, {"message", text}};
+    };
+    auto del = [](json to, json id) { return json{{"type", "DeletePrivateMessage"}, {"to", to}, {"message_id", id}}; };
+    auto react = [](json to, json emoji) {
+        return json{{"type", "PrivateReaction"}, {"to", to}, {"message_id", "d-1"}, {"emoji", emoji}};
+    };
+    const json unknown_user{{"type", "SendRejected"}, {"reason", "unknown_user"}};
+    struct Case { const char* what; Ws* from; json frame; std::optional<json> answer; };
+    const Case cases[] = {
+        {"edit by the recipient", brook.get(), edit("db-1", "d-1", "x"), std::nullopt},
+        {"delete by the recipient", brook.get(), del("db-1", "d-1"), std::nullopt},
+        {"edit naming another partner", ada.get(), edit("db-3", "d-1", "x"), std::nullopt},
+        {"delete naming another partner", ada.get(), del("db-3", "d-1"), std::nullopt},
+        {"reaction naming another partner", ada.get(), react("db-3", "👍"), std::nullopt},
+        {"reaction by an outsider to the sender", cyrus.get(), react("db-1", "👍"), std::nullopt},
+        {"reaction by an outsider to the recipient", cyrus.get(), react("db-2", "👍"), std::nullopt},
+        {"edit by an outsider", cyrus.get(), edit("db-2", "d-1", "x"), std::nullopt},
+        {"edit to blanks", ada.get(), edit("db-2", "d-1", "  "), std::nullopt},
+        {"edit of an unknown message", ada.get(), edit("db-2", "d-9", "x"), std::nullopt},
+        {"edit with a numeric id", ada.get(), edit("db-2", 1, "x"), std::nullopt},
+        {"reaction with no emoji", ada.get(), react("db-2", ""), std::nullopt},
+        {"reaction with an object for emoji", ada.get(), react("db-2", json::object()), std::nullopt},
+        {"edit to an unknown account", ada.get(), edit("db-99", "d-1", "x"), unknown_user},
+        {"delete to a user name", ada.get(), del("brook", "d-1"), unknown_user},
+        {"reaction to a numeric partner", ada.get(), react(2, "👍"), unknown_user},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.from->send(c.frame);
+        c.from->send(ping);
+        if (c.answer) {
+            EXPECT_EQ(c.from->next(), *c.answer);
+        }
+        EXPECT_EQ(c.from->next(), pong);
+    }
+    for (auto* ws : all) expect_nothing_pending(*ws, "after every case");
+    svc->with_model([](local_service::Model& m) {
+        ASSERT_EQ(m.private_messages.size(), 1u);
+        EXPECT_EQ(m.private_messages[0].message, "See you at six");
+        EXPECT_FALSE(m.private_messages[0].edited);
+        EXPECT_TRUE(m.reactions.empty());
+    });
+}
+
+TEST_F(EditsTest, PrivateHistoryShowsEditedTextAndReactionsToBothSides) {
+    seed_private_message(*svc);
+    auto ada = joined("ada");
+    auto brook = joined("brook");
+    ada->send({{"type", "EditPrivateMessage"}, {"to", "db-2"}, {"message_id", "d-1"}, {"message", "Seven, then"}});
+    ASSERT_TRUE(ada->next_of("PrivateMessageEdited"));
+    brook->send({{"type", "PrivateReaction"}, {"to", "db-1"}, {"message_id", "d-1"}, {"emoji", "👌"}});
+    ASSERT_TRUE(brook->next_of("PrivateReactionUpdate"));
+    for (auto [viewer, peer] : {std::pair{"ada", "db-2"}, std::pair{"brook", "db-1"}}) {
+        SCOPED_TRACE(viewer);
+        auto a = test_client::call(port, "GET", std::string("/pm/") + peer + "/history?before_ts=9999-01-01T00:00:00Z",
+                                   "", {{"Authorization", bearer(viewer)}});
+        ASSERT_EQ(a.status, 200u) << a.body;
+        json messages = a.body_json().at("messages");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].at("message"), "Seven, then");
+        EXPECT_EQ(messages[0].at("edited"), true);
+        EXPECT_EQ(messages[0].at("reactions"), json::array({reaction("👌", {"db-2"})}));
+    }
+}
+
+TEST_F(EditsTest, ConversationWithOneselfHearsEachChangeOnce) {
+    auto ada = joined("ada");
+    ada->send({{"type", "PrivateChat"}, {"to", "db-1"}, {"message", "note to self"}, {"id", "d-7"},
+               {"reply_to", nullptr}});
+    ASSERT_TRUE(ada->next_of("PrivateMessageSent"));
+    ada->send({{"type", "EditPrivateMessage"}, {"to", "db-1"}, {"message_id", "d-7"}, {"message", "note, edited"}});
+    ada->send({{"type", "PrivateReaction"}, {"to", "db-1"}, {"message_id", "d-7"}, {"emoji", "✅"}});
+    ada->send({{"type", "DeletePrivateMessage"}, {"to", "db-1"}, {"message_id", "d-7"}});
+    ada->send(ping);
+    const json heard[] = {
+        {{"type", "PrivateMessageEdited"}, {"peer_id", "db-1"}, {"message_id", "d-7"}, {"message", "note, edited"}},
+        {{"type", "PrivateReactionUpdate"}, {"peer_id", "db-1"}, {"message_id", "d-7"},
+         {"reactions", {reaction("✅", {"db-1"})}}},
+        {{"type", "PrivateMessageDeleted"}, {"peer_id", "db-1"}, {"message_id", "d-7"}},
+        pong,
+    };
+    for (auto& h : heard) EXPECT_EQ(ada->next(), h);
+}
+
 }  // namespace
