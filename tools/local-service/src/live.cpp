@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace local_service {
 namespace {
@@ -167,11 +168,120 @@ void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (*to != c.account) hub.to_account(*to, incoming);
 }
 
+json rejected(const char* reason) { return json{{"type", "SendRejected"}, {"reason", reason}}; }
+
+// The line with this id in the room, or none.
+RoomLine* line_in(Room& r, const std::string& id) {
+    for (auto& l : r.lines)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+void on_edit_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string text = trimmed(opt_text(msg, "message").value_or(""));
+    if (text.empty()) return;
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    // Only the sender may reword a line, owners included.
+    if (!line || line->sender != c.account) return;
+    line->message = text;
+    line->edited = true;
+    hub.to_room(r->id, json{{"type", "MessageEdited"}, {"message_id", line->id}, {"message", text}});
+}
+
+void on_delete_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    bool owner = r->owner_id && *r->owner_id == c.account;
+    if (!line || (line->sender != c.account && !owner)) return;
+    std::string id = line->id;
+    std::erase_if(r->lines, [&](const RoomLine& l) { return l.id == id; });
+    std::erase(r->pins, id);
+    forget_message(m, id);
+    hub.to_room(r->id, json{{"type", "MessageDeleted"}, {"message_id", id}});
+}
+
+void on_reaction(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string emoji = opt_text(msg, "emoji").value_or("");
+    if (emoji.empty()) return;
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    if (!line) return;
+    toggle_reaction(m, line->id, emoji, c.account);
+    hub.to_room(r->id, json{{"type", "ReactionUpdate"}, {"message_id", line->id},
+                            {"reactions", reactions_json(m, line->id)}});
+}
+
+// The account that `to` names, when it is one.
+std::optional<int32_t> partner(const Model& m, const json& msg) {
+    auto to = account_of_chat_id(opt_text(msg, "to").value_or(""));
+    if (!to || !m.account(*to)) return std::nullopt;
+    return to;
+}
+
+// The private message with this id between the two accounts, either way, or none.
+PrivateMessage* private_between(Model& m, const std::string& id, int32_t one, int32_t other) {
+    for (auto& p : m.private_messages)
+        if (p.id == id && ((p.from == one && p.to == other) || (p.from == other && p.to == one))) return &p;
+    return nullptr;
+}
+
+// Each side of a conversation hears of the change under the other side's id.
+void to_both_sides(Hub& hub, int32_t me, int32_t peer, json msg) {
+    msg["peer_id"] = chat_id(peer);
+    hub.to_account(me, msg);
+    if (peer == me) return;
+    msg["peer_id"] = chat_id(me);
+    hub.to_account(peer, msg);
+}
+
+void on_edit_private(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string text = trimmed(opt_text(msg, "message").value_or(""));
+    if (text.empty()) return;
+    auto to = partner(m, msg);
+    if (!to) return hub.send(c, rejected("unknown_user"));
+    PrivateMessage* pm = private_between(m, opt_text(msg, "message_id").value_or(""), c.account, *to);
+    if (!pm || pm->from != c.account) return;
+    pm->message = text;
+    pm->edited = true;
+    json edited{{"type", "PrivateMessageEdited"}, {"message_id", pm->id}, {"message", text}};
+    to_both_sides(hub, c.account, *to, edited);
+}
+
+void on_delete_private(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    auto to = partner(m, msg);
+    if (!to) return hub.send(c, rejected("unknown_user"));
+    PrivateMessage* pm = private_between(m, opt_text(msg, "message_id").value_or(""), c.account, *to);
+    if (!pm || pm->from != c.account) return;
+    std::string id = pm->id;
+    std::erase_if(m.private_messages, [&](const PrivateMessage& p) { return &p == pm; });
+    forget_message(m, id);
+    to_both_sides(hub, c.account, *to, json{{"type", "PrivateMessageDeleted"}, {"message_id", id}});
+}
+
+void on_private_reaction(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    std::string emoji = opt_text(msg, "emoji").value_or("");
+    if (emoji.empty()) return;
+    auto to = partner(m, msg);
+    if (!to) return hub.send(c, rejected("unknown_user"));
+    PrivateMessage* pm = private_between(m, opt_text(msg, "message_id").value_or(""), c.account, *to);
+    if (!pm) return;
+    toggle_reaction(m, pm->id, emoji, c.account);
+    to_both_sides(hub, c.account, *to, json{{"type", "PrivateReactionUpdate"}, {"message_id", pm->id},
+                                            {"reactions", reactions_json(m, pm->id)}});
+}
+
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> table = {
         {"Join", on_join},           {"Ping", on_ping},   {"JoinRoom", on_join_room},
         {"LeaveRoom", on_leave_room}, {"Chat", on_chat}, {"PrivateChat", on_private_chat},
         {"FileMessage", on_file_message}, {"PrivateFile", on_private_file},
+        {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
+        {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
+        {"PrivateReaction", on_private_reaction},
     };
     return table;
 }

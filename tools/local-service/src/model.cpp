@@ -157,6 +157,34 @@ json files_json(const Model& m, const std::string& message_id) {
     return out;
 }
 
+void toggle_reaction(Model& m, const std::string& message_id, const std::string& emoji, int32_t account) {
+    auto& sets = m.reactions[message_id];
+    auto set = std::find_if(sets.begin(), sets.end(), [&](const ReactionSet& r) { return r.emoji == emoji; });
+    if (set == sets.end()) set = sets.insert(sets.end(), ReactionSet{emoji, {}});
+    auto given = std::find(set->accounts.begin(), set->accounts.end(), account);
+    if (given == set->accounts.end()) set->accounts.push_back(account);
+    else set->accounts.erase(given);
+    if (set->accounts.empty()) sets.erase(set);
+    if (sets.empty()) m.reactions.erase(message_id);
+}
+
+json reactions_json(const Model& m, const std::string& message_id) {
+    json out = json::array();
+    auto it = m.reactions.find(message_id);
+    if (it == m.reactions.end()) return out;
+    for (auto& set : it->second) {
+        json ids = json::array();
+        for (int32_t a : set.accounts) ids.push_back(chat_id(a));
+        out.push_back(json{{"emoji", set.emoji}, {"user_ids", ids}});
+    }
+    return out;
+}
+
+void forget_message(Model& m, const std::string& message_id) {
+    m.message_files.erase(message_id);
+    m.reactions.erase(message_id);
+}
+
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
     const Account* s = m.account(line.sender);
     json j{{"id", line.id},
@@ -167,8 +195,8 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
            {"message", line.message},
            {"msg_type", ""},
            {"files", files_json(m, line.id)},
-           {"reactions", json::array()},
-           {"edited", false},
+           {"reactions", reactions_json(m, line.id)},
+           {"edited", line.edited},
            {"deleted", false}};
     if (line.reply_to) {
         json r = reply_ref_json(m, room, *line.reply_to);

@@ -36,6 +36,7 @@ struct RoomLine {
     int32_t sender = 0;
     std::string message;
     std::optional<std::string> reply_to;  // id of the quoted line
+    bool edited = false;
 };
 
 struct Room {
@@ -58,6 +59,13 @@ struct PrivateMessage {
     int32_t to = 0;
     std::string message;
     std::optional<std::string> reply_to;
+    bool edited = false;
+};
+
+// One emoji given to a message and the accounts that gave it, in the order they did.
+struct ReactionSet {
+    std::string emoji;
+    std::vector<int32_t> accounts;
 };
 
 struct Contact {
@@ -118,6 +126,7 @@ struct Model {
     std::map<int32_t, json> unread;                     // account -> Summary; none means nothing unread
     std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
     std::map<std::string, std::vector<int32_t>> message_files;  // line or private message id -> file ids
+    std::map<std::string, std::vector<ReactionSet>> reactions;  // line or private message id -> emoji in given order
     std::vector<TaskList> task_lists;
     std::vector<TaskComment> task_comments;
     std::map<std::pair<int32_t, int32_t>, std::string> nicknames;  // (owner, other account) -> nickname
@@ -159,5 +168,13 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
 json file_ref_json(const StoredFile& f);
 // The files a line or private message carries, as FileRef records.
 json files_json(const Model& m, const std::string& message_id);
+
+// Gives the account's reaction with this emoji to the message, or takes it
+// back when it was given; an emoji that nobody gives any more goes.
+void toggle_reaction(Model& m, const std::string& message_id, const std::string& emoji, int32_t account);
+// The message's reactions as Reaction records: emoji and the givers' chat ids.
+json reactions_json(const Model& m, const std::string& message_id);
+// Drops what the model keeps beside a deleted message: its files and reactions.
+void forget_message(Model& m, const std::string& message_id);
 
 }  // namespace local_service
