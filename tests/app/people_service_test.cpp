@@ -50,7 +50,9 @@ TEST_F(PeopleAcrossClients, AContactRequestIsAcceptedAndPresenceFollowsTheOtherC
     a->app.net.rest(R{R::RequestContact{2, "Brook Mendel"}});
     ASSERT_TRUE(svc->wait_request("POST", "/contacts/request", 3s));
     push("db-2", {{"type", "ContactRequest"}, {"from", k_ada}});
-    ASSERT_TRUE(until([&] { return row_of(b->app, 1) != nullptr; })) << "B reloads its contacts";
+    // B's first contact list may already show the request, so wait for the
+    // push's notice as well.
+    ASSERT_TRUE(until([&] { return row_of(b->app, 1) != nullptr && b->app.toast; })) << "B reloads its contacts";
     EXPECT_EQ(row_of(b->app, 1)->status, "pending");
     ASSERT_TRUE(b->app.toast);
     EXPECT_EQ(b->app.toast->text, "Ada Lovelace (@ada) wants to add you as a contact");
