@@ -25,14 +25,19 @@ void loop(Receiver<Job> jobs, Sender<Decoded> done, std::function<void()> repain
 
 }  // namespace
 
+std::string avatar_texture(const std::string& url) { return fmt::format("avatar-{}", url); }
+
+std::string file_texture(std::int32_t file_id, bool original) {
+    return original ? fmt::format("file-{}-original", file_id) : fmt::format("file-{}", file_id);
+}
+
+std::string preview_texture(const std::string& name) { return fmt::format("pending-{}", name); }
+
 std::string texture_name(const Job& job) {
     return std::visit(Overload{
-                          [](const job::Avatar& a) { return fmt::format("avatar-{}", a.url); },
-                          [](const job::File& f) {
-                              return f.original ? fmt::format("file-{}-original", f.file_id)
-                                                : fmt::format("file-{}", f.file_id);
-                          },
-                          [](const job::Preview& p) { return fmt::format("pending-{}", p.name); },
+                          [](const job::Avatar& a) { return avatar_texture(a.url); },
+                          [](const job::File& f) { return file_texture(f.file_id, f.original); },
+                          [](const job::Preview& p) { return preview_texture(p.name); },
                       },
                       job.kind);
 }

@@ -65,8 +65,11 @@ inline constexpr int k_picture_side = 1024;
 inline constexpr int k_original_side = 2048;
 inline constexpr int k_preview_side = 160;
 
-// The texture name of a job: "avatar-{}", "file-{}", "file-{}-original",
-// "pending-{}".
+// Texture names: "avatar-{}" with the URL, "file-{}" or "file-{}-original"
+// with the id, "pending-{}" with an attachment's name; and a job's.
+std::string avatar_texture(const std::string& url);
+std::string file_texture(std::int32_t file_id, bool original);
+std::string preview_texture(const std::string& name);
 std::string texture_name(const Job& job);
 
 // Bytes decoded, turned upright and fitted within `largest`; nothing (with

@@ -1,7 +1,5 @@
 // Pictures and link previews from the service: asked for once per run,
 // decoded on the decoder thread, stored as textures by the main thread.
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "app/app.hpp"
@@ -46,13 +44,11 @@ void App::take_decoded(Context& ctx) {
     while (auto done = decoder.done.try_recv()) {
         std::visit(Overload{
                        [&](decoded::Avatar& a) {
-                           auto tex = ctx.make_texture(fmt::format("avatar-{}", a.url), a.pixels, true);
+                           auto tex = ctx.make_texture(avatar_texture(a.url), a.pixels, true);
                            if (tex) avatars[a.url] = std::move(*tex);
                        },
                        [&](decoded::File& f) {
-                           auto name = f.original ? fmt::format("file-{}-original", f.file_id)
-                                                  : fmt::format("file-{}", f.file_id);
-                           auto tex = ctx.make_texture(name, f.pixels, true);
+                           auto tex = ctx.make_texture(file_texture(f.file_id, f.original), f.pixels, true);
                            if (!tex) return;
                            (f.original ? originals : images)[f.file_id] = std::move(*tex);
                        },
@@ -61,7 +57,7 @@ void App::take_decoded(Context& ctx) {
                            auto it = std::find_if(attachments.begin(), attachments.end(),
                                                   [&](const Attachment& a) { return a.serial == p.serial; });
                            if (it == attachments.end()) return;
-                           it->preview = ctx.make_texture(fmt::format("pending-{}", p.name), p.pixels, false);
+                           it->preview = ctx.make_texture(preview_texture(p.name), p.pixels, false);
                        },
                    },
                    *done);

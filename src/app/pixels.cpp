@@ -26,20 +26,10 @@ Error vips_failure(const char* otherwise) {
 }  // namespace
 
 Result<Pixels> rgba_within(const net::Upright& picture, int largest) {
-    VipsImage* in = picture.image.get();
-    if (!in || largest <= 0) return fail("no picture");
-    Image fitted = own(nullptr);
-    if (picture.width() > largest || picture.height() > largest) {
-        VipsImage* out = nullptr;
-        if (vips_thumbnail_image(in, &out, largest, "height", largest, "size", VIPS_SIZE_DOWN, nullptr) != 0)
-            return vips_failure("the picture could not be scaled");
-        fitted = own(out);
-    } else {
-        g_object_ref(in);
-        fitted = own(in);
-    }
+    auto fitted = net::fit_within(picture, largest);
+    if (!fitted) return fail(fitted.error());
     VipsImage* srgb = nullptr;
-    if (vips_colourspace(fitted.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+    if (vips_colourspace(fitted->image.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
         return vips_failure("the picture has no usable colours");
     Image coloured = own(srgb);
     if (!vips_image_hasalpha(coloured.get())) {

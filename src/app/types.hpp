@@ -162,7 +162,6 @@ struct RemoveFromRoom {
 using AdminConfirm = std::variant<admin_confirm::DeleteRoom, admin_confirm::DeleteAccount, admin_confirm::Role,
                                   admin_confirm::RemoveFromRoom>;
 
-// One file waiting in the composer, with a thumbnail for pictures.
 // A file waiting in the composer. A picture's preview is read by the
 // decoder and finds its attachment again by `serial`.
 struct Attachment {

@@ -24,20 +24,10 @@ Error vips_failure() {
 }  // namespace
 
 Result<std::string> photo_jpeg(const Upright& picture) {
-    VipsImage* in = picture.image.get();
-    if (!in) return fail("no picture");
-    Image fitted = own(nullptr);
-    if (picture.width() > photo_side || picture.height() > photo_side) {
-        VipsImage* out = nullptr;
-        if (vips_thumbnail_image(in, &out, photo_side, "height", photo_side, "size", VIPS_SIZE_DOWN, nullptr) != 0)
-            return vips_failure();
-        fitted = own(out);
-    } else {
-        g_object_ref(in);
-        fitted = own(in);
-    }
+    auto fitted = fit_within(picture, photo_side);
+    if (!fitted) return fail(fitted.error());
     VipsImage* rgb = nullptr;
-    if (vips_colourspace(fitted.get(), &rgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return vips_failure();
+    if (vips_colourspace(fitted->image.get(), &rgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return vips_failure();
     Image coloured = own(rgb);
     if (vips_image_hasalpha(coloured.get())) {
         // Transparent parts become white, as on a page.

@@ -82,4 +82,13 @@ Result<Upright> load_upright(std::string_view bytes, std::size_t limit) {
     return Upright{own(decoded)};
 }
 
+Result<Upright> fit_within(const Upright& picture, int side) {
+    if (!picture.image || side <= 0) return fail("no picture");
+    if (picture.width() <= side && picture.height() <= side) return picture;
+    VipsImage* out = nullptr;
+    if (vips_thumbnail_image(picture.image.get(), &out, side, "height", side, "size", VIPS_SIZE_DOWN, nullptr) != 0)
+        return fail(take_error("the picture could not be scaled"));
+    return Upright{own(out)};
+}
+
 }  // namespace tarnwick::net

@@ -27,6 +27,10 @@ inline constexpr std::size_t picture_memory_limit = std::size_t{512} << 20;
 // Starts the image library once per process; false when it cannot start.
 bool codec_ready();
 
+// The picture scaled down (never up) to fit a square of `side` pixels,
+// keeping its aspect ratio; the same picture when it fits already.
+Result<Upright> fit_within(const Upright& picture, int side);
+
 Result<Upright> load_upright(std::string_view bytes, std::size_t limit = picture_memory_limit);
 
 }  // namespace tarnwick::net

@@ -43,6 +43,29 @@ void expect_nothing_pending(Ws& ws, const char* who) {
     EXPECT_EQ(ws.next(), pong);
 }
 
+// A change the service must refuse: at most the given answer comes back to
+// its sender, and nobody else hears anything.
+struct RefusedCase {
+    const char* what;
+    Ws* from;
+    json frame;
+    std::optional<json> answer;
+};
+
+template <std::size_t N>
+void expect_dropped(const RefusedCase (&cases)[N], const std::vector<Ws*>& all) {
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.from->send(c.frame);
+        c.from->send(ping);
+        if (c.answer) {
+            EXPECT_EQ(c.from->next(), *c.answer);
+        }
+        EXPECT_EQ(c.from->next(), pong);
+    }
+    for (auto* ws : all) expect_nothing_pending(*ws, "after every case");
+}
+
 json reaction(const std::string& emoji, std::vector<std::string> user_ids) {
     return json{{"emoji", emoji}, {"user_ids", user_ids}};
 }
@@ -89,7 +112,7 @@ TEST_F(EditsTest, RoomChangesThatAreNotAllowedOrDoNotReadAreDropped) {
     auto del = [](json id) { return json{{"type", "DeleteMessage"}, {"message_id", id}}; };
     auto react = [](json id, json emoji) { return json{{"type", "Reaction"}, {"message_id", id}, {"emoji", emoji}}; };
     const json not_in_room{{"type", "SendRejected"}, {"reason", "not_in_room"}};
-    struct Case { const char* what; Ws* from; json frame; std::optional<json> answer; };
+    using Case = RefusedCase;
     const Case cases[] = {
         {"edit of another's line", brook.get(), edit("m-a", "mine now"), std::nullopt},
         {"owner edits another's line", ada.get(), edit("m-b", "owner's words"), std::nullopt},
@@ -110,16 +133,7 @@ TEST_F(EditsTest, RoomChangesThatAreNotAllowedOrDoNotReadAreDropped) {
         {"reaction with a numeric emoji", ada.get(), react("m-a", 5), std::nullopt},
         {"reaction outside a room", nowhere.get(), react("m-a", "👍"), not_in_room},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.from->send(c.frame);
-        c.from->send(ping);
-        if (c.answer) {
-            EXPECT_EQ(c.from->next(), *c.answer);
-        }
-        EXPECT_EQ(c.from->next(), pong);
-    }
-    for (auto* ws : all) expect_nothing_pending(*ws, "after every case");
+    expect_dropped(cases, all);
     svc->with_model([](local_service::Model& m) {
         auto& lines = m.room(1)->lines;
         ASSERT_EQ(lines.size(), 2u);
@@ -309,7 +323,7 @@ TEST_F(EditsTest, PrivateChangesThatAreNotAllowedOrDoNotReadAreDropped) {
         return json{{"type", "PrivateReaction"}, {"to", to}, {"message_id", "d-1"}, {"emoji", emoji}};
     };
     const json unknown_user{{"type", "SendRejected"}, {"reason", "unknown_user"}};
-    struct Case { const char* what; Ws* from; json frame; std::optional<json> answer; };
+    using Case = RefusedCase;
     const Case cases[] = {
         {"edit by the recipient", brook.get(), edit("db-1", "d-1", "x"), std::nullopt},
         {"delete by the recipient", brook.get(), del("db-1", "d-1"), std::nullopt},
@@ -328,16 +342,7 @@ TEST_F(EditsTest, PrivateChangesThatAreNotAllowedOrDoNotReadAreDropped) {
         {"delete to a user name", ada.get(), del("brook", "d-1"), unknown_user},
         {"reaction to a numeric partner", ada.get(), react(2, "👍"), unknown_user},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.from->send(c.frame);
-        c.from->send(ping);
-        if (c.answer) {
-            EXPECT_EQ(c.from->next(), *c.answer);
-        }
-        EXPECT_EQ(c.from->next(), pong);
-    }
-    for (auto* ws : all) expect_nothing_pending(*ws, "after every case");
+    expect_dropped(cases, all);
     svc->with_model([](local_service::Model& m) {
         ASSERT_EQ(m.private_messages.size(), 1u);
         EXPECT_EQ(m.private_messages[0].message, "See you at six");
