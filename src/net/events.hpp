@@ -170,6 +170,7 @@ struct NetEvent {
         std::uint32_t total = 0;
         std::vector<std::int32_t> rooms;
         std::vector<std::string> dms;
+        std::uint64_t ask = 0;  // of the request this answers
     };
     struct ProfileSaved {
         std::string name;
