@@ -353,7 +353,7 @@ struct Reactor {
 
     void operator()(E::Notice& e) { app.notice(ctx, std::move(e.text)); }
 
-    void operator()(E::Error& e) {
+    void operator()(E::UploadFailed& e) {
         bool uploading = std::exchange(app.uploads, 0) > 0;
         app.upload_caption.reset();
         auto given_back = std::exchange(app.upload_text, std::nullopt);
@@ -365,6 +365,9 @@ struct Reactor {
         }
         app.notice(ctx, std::move(e.text), true);
     }
+
+    // Another request failed: an upload still on its way is left to finish.
+    void operator()(E::Error& e) { app.notice(ctx, std::move(e.text), true); }
 };
 
 }  // namespace

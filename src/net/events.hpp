@@ -128,6 +128,10 @@ struct NetEvent {
     struct Uploaded {
         std::vector<protocol::FileRef> files;
     };
+    // The files did not all go up, or the message naming them could not be sent.
+    struct UploadFailed {
+        std::string text;
+    };
     struct OlderRoomHistory {
         std::int32_t room_id = 0;
         std::vector<protocol::ChatEntry> messages;
@@ -203,7 +207,7 @@ struct NetEvent {
         std::string text;
     };
 
-    using Kind = std::variant<Emoji, RoomCreated, SignupFailed, LoggedIn, LoginFailed, SessionExpired, Connecting, Connected, Disconnected, ServerPush, Rooms, RoomMembers, RoomFiles, InviteSent, Contacts, UsernameChanged, UsernameChangeFailed, UsernameAvailability, IceServers, RoomPins, HistorySearch, ContactSearch, InviteSearch, UserProfile, LinkPreview, RoomSearch, PasswordReset, Image, Avatar, Uploaded, OlderRoomHistory, OlderPmHistory, OlderHistoryFailed, TaskLists, TaskListSaved, TaskListRemoved, TaskComments, CommentPosted, CommentRemoved, TaskFailed, Unread, ProfileSaved, ProfileFailed, PhotoUploaded, AccountRemoved, AccountRemoveFailed, AdminList, AdminDone, Notice, Error>;
+    using Kind = std::variant<Emoji, RoomCreated, SignupFailed, LoggedIn, LoginFailed, SessionExpired, Connecting, Connected, Disconnected, ServerPush, Rooms, RoomMembers, RoomFiles, InviteSent, Contacts, UsernameChanged, UsernameChangeFailed, UsernameAvailability, IceServers, RoomPins, HistorySearch, ContactSearch, InviteSearch, UserProfile, LinkPreview, RoomSearch, PasswordReset, Image, Avatar, Uploaded, UploadFailed, OlderRoomHistory, OlderPmHistory, OlderHistoryFailed, TaskLists, TaskListSaved, TaskListRemoved, TaskComments, CommentPosted, CommentRemoved, TaskFailed, Unread, ProfileSaved, ProfileFailed, PhotoUploaded, AccountRemoved, AccountRemoveFailed, AdminList, AdminDone, Notice, Error>;
     Kind kind;
 
     template <class K>
@@ -212,6 +216,6 @@ struct NetEvent {
     const K* get() const { return std::get_if<K>(&kind); }
 };
 
-static_assert(std::variant_size_v<NetEvent::Kind> == 50);
+static_assert(std::variant_size_v<NetEvent::Kind> == 51);
 
 }  // namespace tarnwick::net

@@ -294,8 +294,9 @@ TEST(NetEvents, FailuresAndNoticesOfTheOtherEvents) {
         {"admin done with the panel open", [](App& a) { a.admin_open = true; },
          E{E::AdminDone{"Removed.", "active-users"}}, "Removed.", false,
          {"Rest:AdminList:active-users", "Rest:AdminList:rooms"}},
-        {"error", [](App& a) { a.uploads = 2, a.upload_caption = std::tuple{std::string("db-2"), std::string("x"), std::nullopt}; },
-         E{E::Error{"Upload failed"}}, "Upload failed", true, {}},
+        {"upload failure", [](App& a) { a.uploads = 2, a.upload_caption = std::tuple{std::string("db-2"), std::string("x"), std::nullopt}; },
+         E{E::UploadFailed{"Upload failed"}}, "Upload failed", true, {}},
+        {"error", [](App&) {}, E{E::Error{"Search failed"}}, "Search failed", true, {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
