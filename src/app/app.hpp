@@ -187,7 +187,8 @@ struct App {
     struct UnreadAsks {
         std::uint64_t asked = 0;    // number of the latest ask
         std::uint64_t applied = 0;  // the latest ask whose summary was applied
-        // Marked when `asked` had this value; a summary of an older ask leaves it.
+        // The value of `asked` when the mark was made: a summary of a later
+        // ask decides it; one of that ask or an older one leaves it.
         std::unordered_map<std::string, std::uint64_t> peers;
         std::unordered_map<std::int32_t, std::uint64_t> rooms;
     };

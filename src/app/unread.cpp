@@ -7,7 +7,7 @@
 namespace tarnwick::app {
 namespace {
 
-// Forgets the marks a summary of ask `ask` (or a later one) already covers.
+// Forgets the marks that a summary of `ask` has decided.
 template <class Map>
 void forget_covered(Map& marks, std::uint64_t ask) {
     std::erase_if(marks, [&](const auto& entry) { return entry.second < ask; });

@@ -337,7 +337,7 @@ TEST(NetEvents, UnreadMarksNeverMarkTheJoinedRoom) {
     h.app.joined_room = 2;
     h.app.rooms = {protocol::RoomInfo{.id = 1}, protocol::RoomInfo{.id = 2}, protocol::RoomInfo{.id = 3, .unread = true}};
     h.app.contacts = {Contact{.peer_id = "db-1", .unread = 4}, Contact{.peer_id = "db-2", .unread = 2}};
-    h.apply(E{E::Unread{3, {1, 2}, {"db-2"}}});
+    h.apply(E{E::Unread{3, {1, 2}, {"db-2"}, 1}});
     EXPECT_TRUE(h.app.rooms[0].unread);
     EXPECT_FALSE(h.app.rooms[1].unread);
     EXPECT_FALSE(h.app.rooms[2].unread);
