@@ -1,9 +1,9 @@
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 #include <atomic>
 #include <mutex>
 
-namespace tarnwick::ui::kit {
+namespace tarnwick::repaint {
 namespace {
 
 struct State {
@@ -20,7 +20,7 @@ State& state() {
 
 }  // namespace
 
-void request_repaint() {
+void request() {
     auto& s = state();
     s.wanted = true;
     std::function<void()> waker;
@@ -31,7 +31,7 @@ void request_repaint() {
     if (waker) waker();
 }
 
-void repaint_after(Clock::duration delay) {
+void after(Clock::duration delay) {
     auto& s = state();
     auto at = Clock::now() + delay;
     std::function<void()> waker;
@@ -52,7 +52,7 @@ std::optional<Clock::time_point> next_deadline() {
     return s.deadline;
 }
 
-bool take_repaint_due(Clock::time_point now) {
+bool take_due(Clock::time_point now) {
     auto& s = state();
     bool due = s.wanted.exchange(false);
     std::lock_guard lock(s.mutex);
@@ -69,4 +69,4 @@ void set_waker(std::function<void()> waker) {
     s.waker = std::move(waker);
 }
 
-}  // namespace tarnwick::ui::kit
+}  // namespace tarnwick::repaint

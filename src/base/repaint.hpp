@@ -1,4 +1,4 @@
-// Repaint scheduling: "draw again now" from any thread, "draw again after d"
+// Repaint requests: "draw again now" from any thread, "draw again after d"
 // from the main thread. The window loop sleeps until input, a wake-up or the
 // earliest deadline kept here; nothing else makes it draw.
 #pragma once
@@ -6,23 +6,23 @@
 #include <functional>
 #include <optional>
 
-namespace tarnwick::ui::kit {
+namespace tarnwick::repaint {
 
 using Clock = std::chrono::steady_clock;
 
 // Thread-safe: wakes the window loop for one more frame. Before a window
 // exists (tests, headless) it only marks a repaint as wanted.
-void request_repaint();
+void request();
 
 // Any thread: draw again once `delay` has passed; the earliest deadline wins.
-void repaint_after(Clock::duration delay);
+void after(Clock::duration delay);
 
 // The loop's side: the deadline to wait for (nothing: wait for input), and
 // taking the pending state once a frame has started.
 std::optional<Clock::time_point> next_deadline();
-bool take_repaint_due(Clock::time_point now);
+bool take_due(Clock::time_point now);
 
 // The window loop installs how to wake itself (glfwPostEmptyEvent).
 void set_waker(std::function<void()> waker);
 
-}  // namespace tarnwick::ui::kit
+}  // namespace tarnwick::repaint

@@ -3,8 +3,8 @@
 #pragma once
 #include <string_view>
 
-namespace tarnwick::platform {
+namespace tarnwick {
 
 void name_this_thread(std::string_view name);
 
-}  // namespace tarnwick::platform
+}  // namespace tarnwick

@@ -1,11 +1,9 @@
-#include "mac/login_item.hpp"
+#include "platform/launch_agent.hpp"
 
 #include <cstdint>
 
-#include "config/identity.hpp"
-#include "platform/autostart.hpp"
 
-namespace tarnwick::mac {
+namespace tarnwick::platform::autostart {
 
 namespace {
 
@@ -88,10 +86,4 @@ std::string launch_agent_plist(std::string_view bundle_id, std::string_view exec
     return t;
 }
 
-bool autostart_enabled() { return platform::autostart::enabled(config::application_id); }
-
-bool set_autostart(bool on) {
-    return platform::autostart::set(config::application_id, config::application, on);
-}
-
-}  // namespace tarnwick::mac
+}  // namespace tarnwick::platform::autostart

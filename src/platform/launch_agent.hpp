@@ -1,16 +1,11 @@
-// Start at sign-in under the names the application core uses, and the
-// launch-agent property list of the macOS form as a pure function. On this
-// platform the item is the desktop's autostart entry.
+// The start-at-sign-in item in its macOS form, a launch agent's property
+// list, as a pure function; on this platform the item itself is the
+// desktop's autostart entry (platform/autostart.hpp).
 #pragma once
 #include <string>
 #include <string_view>
 
-namespace tarnwick::mac {
-
-// Whether the login item exists.
-bool autostart_enabled();
-// Writes or removes the login item; gives autostart_enabled() afterwards.
-bool set_autostart(bool on);
+namespace tarnwick::platform::autostart {
 
 // Bytes turned into text, each ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
@@ -21,4 +16,4 @@ std::string xml_escape(std::string_view text);
 // bytes of the executable's path.
 std::string launch_agent_plist(std::string_view bundle_id, std::string_view executable);
 
-}  // namespace tarnwick::mac
+}  // namespace tarnwick::platform::autostart

@@ -1,8 +1,8 @@
-#include "lib/fonts.hpp"
+#include "shell/fonts.hpp"
 
 #include "theme/fonts.hpp"
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 int inter_face_index(int weight) { return theme::inter_face_index(weight); }
 
@@ -12,4 +12,4 @@ ImFont* add_inter(float pixels, int weight) {
     return f;
 }
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

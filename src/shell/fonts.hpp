@@ -3,7 +3,7 @@
 #pragma once
 #include <imgui.h>
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 // The FreeType face index of Inter's named instance nearest to `weight`.
 int inter_face_index(int weight);
@@ -12,4 +12,4 @@ int inter_face_index(int weight);
 // frames) and returns it; nothing when the embedded font is missing.
 ImFont* add_inter(float pixels, int weight);
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

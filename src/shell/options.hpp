@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 struct WindowOptions {
     std::string title = "Tarnwick";
@@ -18,4 +18,4 @@ struct WindowOptions {
 
 WindowOptions default_options();
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

@@ -1,26 +1,28 @@
-#include "lib/run.hpp"
+#include "shell/run.hpp"
 
 #include "app/app.hpp"
-#include "lib/log.hpp"
-#include "lib/shell.hpp"
-#include "lib/window_context.hpp"
+#include "base/log.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
+#include "ui/draw.hpp"
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 namespace {
 
-// The window loop's application: the state's frame step, then the screens.
+// The window loop's application: the state's frame step, then the screens
+// drawing the state with the same context.
 class StateApp final : public Application {
 public:
     StateApp(Shell& shell, single::Instance instance, std::function<void(const app::App&, Shell&)> after)
         : ctx_(shell), after_(std::move(after)) {
-        platform::watch_color_scheme([] { ui::kit::request_repaint(); });
+        platform::watch_color_scheme([] { repaint::request(); });
         app_ = app::App::create(ctx_, std::move(instance));
     }
     void logic(Shell&) override { app_->logic(ctx_); }
     void ui(Shell& shell) override {
-        app_->ui();
+        ui::draw(*app_, ctx_);
         if (after_) after_(*app_, shell);
     }
 
@@ -50,4 +52,4 @@ int program_main(const StartOptions& options) {
     return run(options, std::move(*instance));
 }
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

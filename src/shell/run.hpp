@@ -3,14 +3,14 @@
 #pragma once
 #include <functional>
 
-#include "lib/options.hpp"
+#include "shell/options.hpp"
 #include "single/instance.hpp"
 
 namespace tarnwick::app {
 struct App;
 }
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 class Shell;
 
@@ -30,4 +30,4 @@ int run(const StartOptions& options, single::Instance instance);
 // instance was found and told to show itself.
 int program_main(const StartOptions& options = {});
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

@@ -1,4 +1,4 @@
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -9,14 +9,14 @@
 
 #include <cstring>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "theme/fonts.hpp"
-#include "ui/kit/repaint.hpp"
-#include "ui/kit/scale.hpp"
+#include "base/repaint.hpp"
+#include "theme/scale.hpp"
 
 static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 namespace {
 
 // KHR_debug pieces, looked up at run time: the GL headers here stop at 1.x.
@@ -136,12 +136,12 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     glfwSetDropCallback(w, &on_drop);
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
-    ui::kit::set_waker([] { glfwPostEmptyEvent(); });
+    repaint::set_waker([] { glfwPostEmptyEvent(); });
     return shell;
 }
 
 Shell::~Shell() {
-    ui::kit::set_waker({});
+    repaint::set_waker({});
     if (!window_) return;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -164,8 +164,8 @@ void Shell::frame(Application& app, bool present) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // The screens work in points: the window's pixels are converted once here.
-    ui::kit::set_pixels_per_point(content_scale());
-    ui::kit::convert_input_to_points(ImGui::GetIO());
+    theme::set_pixels_per_point(content_scale());
+    theme::convert_input_to_points(ImGui::GetIO());
     ImGui::NewFrame();
     app.ui(*this);
     ImGui::Render();
@@ -197,7 +197,7 @@ int Shell::run(Application& app, int max_frames) {
         } else {
             for (;;) {
                 int before = input_.events;
-                auto deadline = ui::kit::next_deadline();
+                auto deadline = repaint::next_deadline();
                 if (deadline) {
                     auto wait = std::chrono::duration<double>(*deadline - std::chrono::steady_clock::now()).count();
                     if (wait > 0) glfwWaitEventsTimeout(wait);
@@ -206,7 +206,7 @@ int Shell::run(Application& app, int max_frames) {
                     glfwWaitEvents();
                 }
                 bool input = input_.events != before;
-                bool due = ui::kit::take_repaint_due(std::chrono::steady_clock::now());
+                bool due = repaint::take_due(std::chrono::steady_clock::now());
                 if (input) settle = 2;
                 if (input || due || glfwWindowShouldClose(window_)) break;
             }
@@ -260,4 +260,4 @@ std::vector<unsigned char> Shell::read_pixels(int& width, int& height) const {
     return flipped;
 }
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/options.hpp"
+#include "shell/options.hpp"
 
 struct GLFWwindow;
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 class Shell;
 
@@ -86,4 +86,4 @@ public:
     } input_;
 };
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

@@ -1,13 +1,13 @@
-#include "lib/window_context.hpp"
+#include "shell/window_context.hpp"
 
 #include <imgui.h>
 
 #include "icons/gl_texture.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/appearance.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 double WindowContext::time() const { return ImGui::GetTime(); }
 
@@ -20,9 +20,9 @@ theme::SystemMode WindowContext::system_mode() const {
     return theme::SystemMode::Unknown;
 }
 
-void WindowContext::request_repaint() { ui::kit::request_repaint(); }
-void WindowContext::repaint_after(app::Clock::duration delay) { ui::kit::repaint_after(delay); }
-std::function<void()> WindowContext::repainter() const { return [] { ui::kit::request_repaint(); }; }
+void WindowContext::request_repaint() { repaint::request(); }
+void WindowContext::repaint_after(app::Clock::duration delay) { repaint::after(delay); }
+std::function<void()> WindowContext::repainter() const { return [] { repaint::request(); }; }
 void WindowContext::apply_theme() { theme::apply(); }
 
 std::optional<app::Texture> WindowContext::make_texture(const std::string& name, const app::Pixels& pixels,
@@ -40,4 +40,4 @@ std::optional<app::Texture> WindowContext::make_texture(const std::string& name,
         *tex, pixels.width, pixels.height, [](std::uint64_t id) { icons::gl_delete_texture(static_cast<std::uint32_t>(id)); });
 }
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

@@ -2,9 +2,9 @@
 // the repaint scheduler and the desktop's appearance setting.
 #pragma once
 #include "app/context.hpp"
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 
 class WindowContext final : public app::Context {
 public:
@@ -39,4 +39,4 @@ private:
     Shell& shell_;
 };
 
-}  // namespace tarnwick::lib
+}  // namespace tarnwick::shell

@@ -1,11 +1,14 @@
-#include "ui/kit/colour.hpp"
+#include "theme/color.hpp"
+
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
-#include "ui/kit/context.hpp"
-
-namespace tarnwick::ui::kit {
+namespace tarnwick::theme {
 namespace {
 
 std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 255.f)); }
@@ -13,6 +16,37 @@ std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f,
 // Premultiplied channel back to straight, rounded.
 float unpremultiply(std::uint8_t c, std::uint8_t a) {
     return std::min(255.f, std::round(c * 255.f / a));
+}
+
+// The opacity stack of each Dear ImGui context: emptied when a frame begins,
+// checked empty when it ends, dropped with the context.
+using Stack = std::vector<float>;
+
+std::unordered_map<ImGuiContext*, Stack>& stacks() {
+    static std::unordered_map<ImGuiContext*, Stack> s;
+    return s;
+}
+
+void hook(ImGuiContext* ctx, ImGuiContextHookType type, ImGuiContextHookCallback fn) {
+    ImGuiContextHook h;
+    h.Type = type;
+    h.Callback = fn;
+    ImGui::AddContextHook(ctx, &h);
+}
+
+Stack& stack() {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    IM_ASSERT(ctx && "the opacity stack needs a Dear ImGui context");
+    auto [it, added] = stacks().try_emplace(ctx);
+    if (added) {
+        hook(ctx, ImGuiContextHookType_NewFramePre, [](ImGuiContext* c, ImGuiContextHook*) { stacks()[c].clear(); });
+        hook(ctx, ImGuiContextHookType_EndFramePre, [](ImGuiContext* c, ImGuiContextHook*) {
+            IM_ASSERT(stacks()[c].empty() && "push_opacity without pop_opacity in this frame");
+            (void)c;
+        });
+        hook(ctx, ImGuiContextHookType_Shutdown, [](ImGuiContext* c, ImGuiContextHook*) { stacks().erase(c); });
+    }
+    return it->second;
 }
 
 }  // namespace
@@ -49,23 +83,22 @@ ImVec4 to_style(Rgba c) {
 
 float opacity() {
     if (!ImGui::GetCurrentContext()) return 1.f;
-    auto& k = detail::kit();
-    return k.opacity.empty() ? 1.f : k.opacity.back();
+    auto& k = stack();
+    return k.empty() ? 1.f : k.back();
 }
 
 void push_opacity(float factor) {
-    auto& k = detail::kit();
     float next = opacity() * std::clamp(factor, 0.f, 1.f);
-    k.opacity.push_back(next);
+    stack().push_back(next);
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * std::clamp(factor, 0.f, 1.f));
 }
 
 void pop_opacity() {
-    auto& k = detail::kit();
-    IM_ASSERT(!k.opacity.empty() && "pop_opacity without push_opacity");
-    if (k.opacity.empty()) return;
-    k.opacity.pop_back();
+    auto& k = stack();
+    IM_ASSERT(!k.empty() && "pop_opacity without push_opacity");
+    if (k.empty()) return;
+    k.pop_back();
     ImGui::PopStyleVar();
 }
 
-}  // namespace tarnwick::ui::kit
+}  // namespace tarnwick::theme

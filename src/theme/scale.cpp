@@ -1,18 +1,36 @@
-#include "ui/kit/scale.hpp"
+#include "theme/scale.hpp"
 
 #include <imgui_internal.h>
 
-#include "ui/kit/context.hpp"
-
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-namespace tarnwick::ui::kit {
+namespace tarnwick::theme {
 namespace {
 
 float g_scale = 1.f;
 // Queued pointer events already converted (left over by input trickling).
 int g_converted = 0;
+// The contexts whose NewFrame reports what it left over.
+std::vector<ImGuiContext*> g_counted;
+
+// After NewFrame: the queued input events it left over are already in points.
+void count_events_left(ImGuiContext* ctx, ImGuiContextHook*) { g_converted = ctx->InputEventsQueue.Size; }
+
+void forget_context(ImGuiContext* ctx, ImGuiContextHook*) { std::erase(g_counted, ctx); }
+
+void count_left_events_of(ImGuiContext* ctx) {
+    if (std::find(g_counted.begin(), g_counted.end(), ctx) != g_counted.end()) return;
+    g_counted.push_back(ctx);
+    ImGuiContextHook h;
+    h.Type = ImGuiContextHookType_NewFramePost;
+    h.Callback = &count_events_left;
+    ImGui::AddContextHook(ctx, &h);
+    h.Type = ImGuiContextHookType_Shutdown;
+    h.Callback = &forget_context;
+    ImGui::AddContextHook(ctx, &h);
+}
 
 }  // namespace
 
@@ -28,7 +46,7 @@ float snap(float points) { return std::round(points * g_scale) / g_scale; }
 
 void convert_input_to_points(ImGuiIO& io) {
     ImGuiContext& g = *GImGui;
-    detail::kit();  // its hooks count the events NewFrame leaves over
+    count_left_events_of(&g);
     // Events left in the queue by the last NewFrame were converted then.
     int first = std::min(g_converted, g.InputEventsQueue.Size);
     io.FontGlobalScale = 1.f / g_scale;
@@ -45,8 +63,4 @@ void convert_input_to_points(ImGuiIO& io) {
     }
 }
 
-namespace detail {
-void note_events_left(int count) { g_converted = count; }
-}  // namespace detail
-
-}  // namespace tarnwick::ui::kit
+}  // namespace tarnwick::theme

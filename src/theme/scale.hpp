@@ -5,7 +5,7 @@
 #pragma once
 #include <imgui.h>
 
-namespace tarnwick::ui::kit {
+namespace tarnwick::theme {
 
 // The scale in use (1 until set).
 float pixels_per_point();
@@ -25,4 +25,4 @@ float snap(float points);
 // and draws fonts at 1 / scale. Without effect at scale 1.
 void convert_input_to_points(ImGuiIO& io);
 
-}  // namespace tarnwick::ui::kit
+}  // namespace tarnwick::theme

@@ -1,4 +1,4 @@
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 #include <gtest/gtest.h>
 

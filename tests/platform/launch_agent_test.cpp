@@ -1,11 +1,9 @@
-#include "mac/login_item.hpp"
+#include "platform/launch_agent.hpp"
 
 #include <gtest/gtest.h>
 
-#include "config/identity.hpp"
-#include "support/scratch_dir.hpp"
 
-namespace tarnwick::mac {
+namespace tarnwick::platform::autostart {
 namespace {
 
 TEST(LaunchAgentPlist, ExactText) {
@@ -67,17 +65,5 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPart) {
     for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
 }
 
-TEST(LoginItem, FollowsTheAutostartEntry) {
-    test::ScratchDir dir;
-    test::ScopedEnv xdg("XDG_CONFIG_HOME", dir.path.string());
-    auto entry = dir.path / "autostart" / (std::string(config::application_id) + ".desktop");
-    EXPECT_FALSE(autostart_enabled());
-    EXPECT_TRUE(set_autostart(true));
-    EXPECT_TRUE(std::filesystem::exists(entry));
-    EXPECT_TRUE(autostart_enabled());
-    EXPECT_FALSE(set_autostart(false));
-    EXPECT_FALSE(std::filesystem::exists(entry));
-}
-
 }  // namespace
-}  // namespace tarnwick::mac
+}  // namespace tarnwick::platform::autostart

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/driver.hpp"
-#include "ui/kit/scale.hpp"
+#include "theme/scale.hpp"
 
 namespace tarnwick {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 namespace kit = ui::kit;
 
 struct ScaleGuard {
-    ~ScaleGuard() { kit::set_pixels_per_point(1.f); }
+    ~ScaleGuard() { theme::set_pixels_per_point(1.f); }
 };
 
 TEST(Scale, FontAndIconSizesFollowTheScale) {
@@ -24,18 +24,18 @@ TEST(Scale, FontAndIconSizesFollowTheScale) {
         {1.f, 15.f, 15.f, 15}, {2.f, 15.f, 30.f, 30}, {1.25f, 15.f, 18.75f, 19}, {1.5f, 0.2f, 0.3f, 1}, {0.f, 16.f, 16.f, 16},
     };
     for (const auto& c : cases) {
-        kit::set_pixels_per_point(c.scale);
-        EXPECT_FLOAT_EQ(kit::font_pixels(c.points), c.font) << c.scale;
-        EXPECT_EQ(kit::icon_pixels(c.points), c.icon) << c.scale;
+        theme::set_pixels_per_point(c.scale);
+        EXPECT_FLOAT_EQ(theme::font_pixels(c.points), c.font) << c.scale;
+        EXPECT_EQ(theme::icon_pixels(c.points), c.icon) << c.scale;
     }
-    kit::set_pixels_per_point(2.f);
-    EXPECT_FLOAT_EQ(kit::snap(10.3f), 10.5f);
+    theme::set_pixels_per_point(2.f);
+    EXPECT_FLOAT_EQ(theme::snap(10.3f), 10.5f);
 }
 
 TEST(Scale, WindowPixelsBecomePointsOnce) {
     ScaleGuard guard;
     test::Driver d({1000, 800});
-    kit::set_pixels_per_point(2.f);
+    theme::set_pixels_per_point(2.f);
     ImGuiIO& io = ImGui::GetIO();
     for (int frame = 0; frame < 3; ++frame) {
         io.DisplaySize = {1000, 800};  // as the window backend sets it, in pixels
@@ -47,7 +47,7 @@ TEST(Scale, WindowPixelsBecomePointsOnce) {
             io.AddMouseButtonEvent(0, true);
             io.AddMousePosEvent(600, 300);
         }
-        kit::convert_input_to_points(io);
+        theme::convert_input_to_points(io);
         ImGui::NewFrame();
         EXPECT_FLOAT_EQ(io.DisplaySize.x, 500);
         EXPECT_FLOAT_EQ(io.DisplayFramebufferScale.x, 2);
