@@ -4,7 +4,7 @@
 // serves a StatusNotifierItem and its menu (com.canonical.dbusmenu) on the
 // session bus from the GLib loop. Knows nothing of what the items mean.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 #include <cstdint>
 #include <memory>
