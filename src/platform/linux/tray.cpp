@@ -1,6 +1,6 @@
 #include "platform/tray.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/linux/dbus_menu.hpp"
 #include "platform/linux/glib_loop.hpp"
 #include "platform/linux/session_bus.hpp"
