@@ -89,6 +89,11 @@ bool setup(Transfer& t, const std::string& user_agent) {
         if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     } else if (r.method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (r.body.empty() && !r.content_type) {
+        // No body: sent like a GET under the method's name, so curl adds no
+        // Content-Type or Content-Length of its own.
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     } else {
         if (r.content_type) t.headers = curl_slist_append(t.headers, ("Content-Type: " + *r.content_type).c_str());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
