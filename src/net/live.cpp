@@ -72,12 +72,22 @@ void LiveLink::send(ClientMessage message) const { tx_.send(std::move(message));
 
 namespace {
 
-// The first bytes of a frame for a debug line, never cut inside a character.
-std::string excerpt(std::string_view text, std::size_t limit = 200) {
-    if (text.size() <= limit) return std::string(text);
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return std::string(text.substr(0, n));
+// A reader's error without the string values it quotes ("invalid type:
+// string \"…\"" names a message's text): "a string" stands in their place.
+std::string without_texts(std::string_view error) {
+    std::string out;
+    constexpr std::string_view quoted = "string \"";
+    for (;;) {
+        auto at = error.find(quoted);
+        if (at == std::string_view::npos) break;
+        out += error.substr(0, at);
+        out += "a string";
+        std::size_t i = at + quoted.size();
+        while (i < error.size() && error[i] != '"') i += error[i] == '\\' ? 2 : 1;
+        error.remove_prefix(std::min(i + 1, error.size()));
+    }
+    out += error;
+    return out;
 }
 
 // One connection, shared with its reader so the reader can outlive a drop.
@@ -99,10 +109,11 @@ struct Loop {
     void on_frame(const std::string& text) {
         auto read = protocol::read_server_message(text);
         if (!read) {
-            // The text may be a private message: its error and size only,
-            // and a short excerpt for debugging.
-            log::get("net")->warn("unparsed server message: {} ({} bytes)", read.error(), text.size());
-            log::get("net")->debug("unparsed frame starts: {}", excerpt(text));
+            // The text may be a private message: its kind, the error and the
+            // size only, at every level.
+            std::string_view kind = protocol::frame_kind(text);
+            log::get("net")->warn("unparsed server message: {}: {} ({} bytes)", kind.empty() ? "unknown kind" : kind,
+                                  without_texts(read.error()), text.size());
             return;
         }
         auto message = std::make_shared<protocol::ServerMessage>(std::move(read).value());

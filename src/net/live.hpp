@@ -2,7 +2,7 @@
 // with Join on every connection, a keep-alive Ping, a silence limit and
 // reconnection with a growing wait. Every frame is read as a server
 // message, offered to the call registry first, then sent as an event.
-// Never logs the URL (it carries the token) nor a frame's text above debug.
+// Never logs the URL (it carries the token) nor a frame's text.
 #pragma once
 #include "lib/channel.hpp"
 #include "net/net.hpp"

@@ -171,12 +171,26 @@ TEST(LiveConnection, ARestartedServiceIsReconnectedAndTheQueueDeliveredOnce) {
     EXPECT_EQ(chats, (std::vector<std::string>{"one", "two", "three"}));
 }
 
-TEST(LiveConnection, AnUnreadableFrameIsSkippedAndNotLoggedWhole) {
+TEST(LiveConnection, AnUnreadableFrameIsSkippedAndLogsNoneOfItsText) {
+    // Every level on, as a user chasing a fault would run it.
+    test::LogFilterInForce all("debug");
     test::LogCapture capture("net");
     NetHarness h;
     uint64_t conn = connect(h);
-    h.svc().push(conn, "not json at all");
-    h.svc().push(conn, R"({"type":"UserPrivateMessage","message":"very private words"})");
+    struct Case {
+        std::string frame;
+        std::string logged;  // what the warning says of it
+    };
+    const std::vector<Case> cases = {
+        {"not json at all", "unparsed server message: unknown kind: "},
+        {R"({"type":"UserPrivateMessage","message":"very private words"})",
+         "unparsed server message: UserPrivateMessage: "},
+        {R"({"type":"Typing","from":"u1","name":"n","room_id":"very private words"})",
+         "unparsed server message: Typing: invalid type: a string, expected "},
+        {R"(["UserLeft",{"very private words":1}])", "unparsed server message: UserLeft: "},
+        {R"({"type":"very private words","x":[)", "unparsed server message: unknown kind: "},
+    };
+    for (const auto& c : cases) h.svc().push(conn, c.frame);
     h.svc().push(conn, R"({"type":"Pong"})");
     auto pong = h.next_matching([](const NetEvent& e) {
         auto* p = e.get<E::ServerPush>();
@@ -184,12 +198,18 @@ TEST(LiveConnection, AnUnreadableFrameIsSkippedAndNotLoggedWhole) {
     }, 3s);
     ASSERT_TRUE(pong);
     for (const auto& e : h.seen()) EXPECT_FALSE(e.is<E::Disconnected>());
-    int warnings = 0;
+    std::vector<std::string> warnings;
     for (const auto& line : capture.lines()) {
         EXPECT_EQ(line.find("very private words"), std::string::npos) << line;
-        if (line.find("unparsed server message") != std::string::npos) ++warnings;
+        if (line.find("unparsed server message") != std::string::npos) warnings.push_back(line);
     }
-    EXPECT_EQ(warnings, 2);
+    ASSERT_EQ(warnings.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].frame);
+        EXPECT_NE(warnings[i].find(cases[i].logged), std::string::npos) << warnings[i];
+        EXPECT_NE(warnings[i].find("(" + std::to_string(cases[i].frame.size()) + " bytes)"), std::string::npos)
+            << warnings[i];
+    }
 }
 
 TEST(LiveConnection, SignOutSendsTheQueueThenCloses) {
