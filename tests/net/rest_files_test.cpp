@@ -112,7 +112,7 @@ TEST(RestFiles, SavingIntoAFolderKeepsTheServiceNameInsideIt) {
 TEST(RestFiles, DownloadsHaveATimeLimitAndAMemoryCap) {
     net::Timing timing = test::fast_timing();
     timing.held_bytes = 8;
-    timing.transfer = 300ms;
+    timing.stall = 300ms;
     NetHarness h(timing);
     h.sign_in();
     seed_files(h.svc());

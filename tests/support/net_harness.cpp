@@ -25,7 +25,7 @@ net::Timing fast_timing() {
     net::Timing t;
     t.locate = 1500ms;
     t.request = 3000ms;
-    t.transfer = 5000ms;
+    t.stall = 2000ms;
     t.http_connect = 2000ms;
     t.ws_connect = 2000ms;
     t.keep_alive = 200ms;
