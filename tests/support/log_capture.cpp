@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 namespace tarnwick::test {
 
