@@ -1,6 +1,6 @@
 #include "net/ws_transport.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
