@@ -65,10 +65,10 @@ asio::awaitable<Result<Done>> download_to(std::filesystem::path path, HttpClient
 
 asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
                                     std::string url, std::string token, std::string label, EventSink sink,
-                                    std::chrono::milliseconds stall) {
+                                    std::chrono::milliseconds stall, std::size_t max_body) {
     if (!path) {
         // Asked all the same, so a failing download still says why first.
-        auto bytes = co_await bytes_of(url, token, client, stall, http::reply_cap);
+        auto bytes = co_await bytes_of(url, token, client, stall, max_body);
         emit(sink, NetEvent{NetEvent::Error{bytes ? std::string("Not available here") : bytes.error()}});
         co_return;
     }

@@ -74,9 +74,10 @@ boost::asio::awaitable<Result<std::string>> bytes_of(std::string url, std::strin
 // Downloads straight into `path` (replaced only once the whole body came):
 // Notice "Saved {label}", or Error; without a path the download still runs,
 // then Error "Not available here".
+// (`max_body` caps the body held when there is no path.)
 boost::asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
                                            std::string url, std::string token, std::string label, EventSink sink,
-                                           std::chrono::milliseconds stall);
+                                           std::chrono::milliseconds stall, std::size_t max_body);
 
 // The same as a step: nothing on success, the failure text otherwise.
 boost::asio::awaitable<Result<Done>> download_to(std::filesystem::path path, HttpClient& client, std::string url,

@@ -84,7 +84,8 @@ Step run_op(RestTask& t, const Rest::UploadPhoto& op) {
 Step run_op(RestTask& t, const Rest::ExportMyData& op) {
     std::string url = endpoint(t.base, {"user", "me", "export"});
     std::string label = "tarnwick-data.json";
-    co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.stall);
+    co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.stall,
+                           t.timing.held_bytes);
 }
 
 Step run_op(RestTask& t, const Rest::DeleteAccount& op) {

@@ -33,14 +33,7 @@ std::vector<std::string> types_of(const std::vector<local_service::ClientFrame>&
 NetCommand chat(const std::string& text) { return NetCommand{C::Ws{M{M::Chat{text, std::nullopt}}}}; }
 
 // Signed in and connected; the service's id of the connection.
-uint64_t connect(NetHarness& h, const std::string& name = "Ada") {
-    h.sign_in();
-    h.net().send(NetCommand{C::Connect{name}});
-    EXPECT_TRUE(h.next<E::Connected>());
-    auto joined = h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 3s);
-    EXPECT_TRUE(joined);
-    return joined ? joined->id : 0;
-}
+uint64_t connect(NetHarness& h, const std::string& name = "Ada") { return h.connect_live(name); }
 
 TEST(LiveUrl, SchemeFollowsTheBaseAndTheTokenIsEncoded) {
     EXPECT_EQ(ws_url("https://chat.example:8443", "a+b/c"), "wss://chat.example:8443/ws?token=a%2Bb%2Fc");

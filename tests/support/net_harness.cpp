@@ -84,4 +84,13 @@ std::string NetHarness::sign_in(const std::string& login, const std::string& pas
     return in ? in->token : std::string();
 }
 
+std::uint64_t NetHarness::connect_live(const std::string& name) {
+    sign_in();
+    net_.send(net::NetCommand{net::NetCommand::Connect{name}});
+    EXPECT_TRUE(next<net::NetEvent::Connected>());
+    auto joined = svc_->wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 3s);
+    EXPECT_TRUE(joined);
+    return joined ? joined->id : 0;
+}
+
 }  // namespace tarnwick::test
