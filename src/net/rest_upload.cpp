@@ -65,13 +65,13 @@ Step run_op(RestTask& t, const Rest::Upload& op) {
     std::vector<protocol::FileRef> stored;
     for (const Picked& file : op.files) {
         auto ref = co_await upload_one(t, file, op.to);
-        if (!ref) co_return report(t, NetEvent::Error{say(ref.error(), "Upload failed.")});
+        if (!ref) co_return report(t, NetEvent::UploadFailed{say(ref.error(), "Upload failed.")});
         stored.push_back(std::move(ref).value());
     }
     // Announced only on the link of the session that sent the files: after
     // a sign-out (and any sign-in since) they stay unannounced.
     auto live = t.live.lock();
-    if (!live || !t.sink.is_current()) co_return report(t, NetEvent::Error{"Not connected"});
+    if (!live || !t.sink.is_current()) co_return report(t, NetEvent::UploadFailed{"Not connected"});
     std::vector<std::int32_t> ids;
     for (auto& f : stored) ids.push_back(f.id);
     live->send(announcement(op, std::move(ids)));
