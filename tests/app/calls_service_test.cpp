@@ -191,7 +191,7 @@ TEST_F(CallsAcrossClients, EachEndingGivesEachSideItsNoticeAndTheServiceItsFrame
          "error: They are on another call.", "", {"db-3:CallInvite", "db-1:CallInvite", "db-3:CallHangup"}},
         {"no answer",
          [this] {
-             svc->with_model([](local_service::Model& m) { m.call_ring_timeout = 200ms; });
+             svc->with_model([](local_service::Model& m) { m.call_ring_timeout = 1s; });
              a->app.start_call("db-2", a->ctx);
              ringing_at_b();
          },
