@@ -13,7 +13,7 @@
 
 #include "app/app.hpp"
 #include "call/call_handle.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "still_window.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 namespace tarnwick::call {
 

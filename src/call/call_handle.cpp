@@ -6,8 +6,8 @@
 
 #include "call/engine/engine.hpp"
 #include "call/live_registry.hpp"
-#include "lib/log.hpp"
-#include "platform/thread_name.hpp"
+#include "base/log.hpp"
+#include "base/thread_name.hpp"
 
 namespace tarnwick::call {
 
@@ -27,7 +27,7 @@ CallHandle CallHandle::start(Role role, std::vector<IceServer> ice_servers, Repa
     try {
         std::thread([role, ice_servers = std::move(ice_servers), cmd_rx = std::move(cmd_rx),
                      event_tx = std::move(event_tx), repaint, signal = std::move(signal), call_id]() mutable {
-            platform::name_this_thread("tarnwick-call");
+            name_this_thread("tarnwick-call");
             engine::run(role, std::move(ice_servers), std::move(cmd_rx), std::move(event_tx), std::move(repaint),
                         std::move(signal), std::move(call_id));
         }).detach();

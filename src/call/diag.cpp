@@ -1,6 +1,6 @@
 #include "call/diag.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/net.hpp"
 #include "net/version.hpp"
 

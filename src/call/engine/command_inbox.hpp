@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "call/engine/engine_command.hpp"
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "net/wakeup.hpp"
 
 namespace tarnwick::call::engine {

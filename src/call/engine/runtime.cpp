@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 namespace tarnwick::call::engine {
 
@@ -26,7 +26,7 @@ Result<std::unique_ptr<Runtime>> Runtime::build(std::size_t workers) {
     try {
         for (std::size_t i = 0; i < workers; ++i) {
             rt->workers_.emplace_back([io = rt->io_] {
-                platform::name_this_thread("tarnwick-call-w");
+                name_this_thread("tarnwick-call-w");
                 // Kept running while idle; stop() ends it.
                 auto work = asio::make_work_guard(*io);
                 io->run();

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace tarnwick::call::engine {
 

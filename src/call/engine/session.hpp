@@ -20,7 +20,7 @@
 #include "call/engine/engine_command.hpp"
 #include "call/ice_server.hpp"
 #include "call/role.hpp"
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 namespace tarnwick::call::engine {
 
