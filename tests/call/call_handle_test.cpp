@@ -124,7 +124,7 @@ TEST_F(StartedCall, TheCallThreadAndItsWorkersEndAfterTheHangup) {
     ASSERT_TRUE(test::wait_threads("tarnwick-call", 0)) << "no call of an earlier test is left";
     std::optional<CallHandle> handle = start("c-1");
     ASSERT_TRUE(log->wait_line("start:Callee:c-1:1"));
-    EXPECT_EQ(test::threads_named("tarnwick-call"), 3);  // the call thread and two workers
+    EXPECT_TRUE(test::wait_threads("tarnwick-call", 3)) << "the call thread and two workers";
     handle.reset();
     EXPECT_TRUE(test::wait_threads("tarnwick-call", 0));
 }
