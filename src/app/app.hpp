@@ -393,6 +393,13 @@ struct App {
     // STUN/TURN list asked for unless the cached one is fresh.
     void end_call_locally();
     void request_ice_servers(const Context& ctx);
+    // Calls: placing one, one coming in, answering, refusing and ending it.
+    // The engine starts once the call is accepted and servers are cached.
+    void start_call(const std::string& peer, Context& ctx);
+    void call_incoming(const std::string& call_id, const protocol::CallPeer& from, Context& ctx);
+    void accept_call(Context& ctx);
+    void decline_call();
+    void hang_up();
 
     // Searches: the screens call these every frame while their field shows.
     // The room search waits for a pause in typing (toolkit seconds `now`) and

@@ -99,20 +99,28 @@ struct Fixture {
 };
 
 // A call whose engine the test plays: events go in through `engine`, and
-// `hung_up` counts the handle's releases.
+// `hangups()` counts the Hangup commands the handle sent.
 struct PlayedCall {
     Sender<call::CallEvent> engine;
-    std::shared_ptr<int> hung_up = std::make_shared<int>(0);
+    Receiver<call::engine::EngineCommand> commands;
 
     void start(App& app, bool outgoing, std::uint8_t phase) {
         auto [tx, rx] = make_channel<call::CallEvent>();
+        auto [cmd_tx, cmd_rx] = make_channel<call::engine::EngineCommand>();
         engine = std::move(tx);
+        commands = std::move(cmd_rx);
         CallState c;
         c.call_id = "c-1-0";
         c.outgoing = outgoing;
         c.phase = phase;
-        c.handle.emplace(std::move(rx), [n = hung_up] { ++*n; });
+        c.handle.emplace(std::move(rx), std::move(cmd_tx));
         app.call = std::move(c);
+    }
+    int hangups() {
+        int n = 0;
+        while (auto c = commands.try_recv())
+            n += std::holds_alternative<call::engine::EngineCommand::Hangup>(c->kind);
+        return n;
     }
 };
 
@@ -582,7 +590,7 @@ TEST(CallEvents, PhasesFollowTheEngineAndTheTimerRepaintsOnlyWhileConnectedAndQu
     f.frame();
     EXPECT_EQ(f.app.call->phase, 3);
     EXPECT_EQ(f.app.call->started, first);  // set once
-    EXPECT_EQ(*call.hung_up, 0);
+    EXPECT_EQ(call.hangups(), 0);
     EXPECT_TRUE(f.sent().empty());
 }
 
@@ -620,7 +628,7 @@ TEST(CallEvents, AnEndedEngineTellsTheServiceDropsTheCallAndSaysWhy) {
         for (const auto& r : c.reasons) call.engine.send(ended(r));
         f.frame();
         EXPECT_FALSE(f.app.call);
-        EXPECT_EQ(*call.hung_up, 1);
+        EXPECT_EQ(call.hangups(), 1);
         EXPECT_EQ(f.sent(), std::vector<std::string>{c.sent});
         ASSERT_TRUE(f.app.toast);
         EXPECT_EQ(f.app.toast->text, c.notice);

@@ -36,6 +36,7 @@ inline std::string describe_command(const net::NetCommand& c) {
         if (std::holds_alternative<R::Contacts>(k)) return "Rest:Contacts";
         if (std::holds_alternative<R::Unread>(k)) return "Rest:Unread";
         if (std::holds_alternative<R::AcceptTerms>(k)) return "Rest:AcceptTerms";
+        if (std::holds_alternative<R::IceServers>(k)) return "Rest:IceServers";
         if (auto* r = std::get_if<R::RoomMembers>(&k)) return "Rest:RoomMembers:" + std::to_string(r->room_id);
         if (auto* r = std::get_if<R::RoomPins>(&k)) return "Rest:RoomPins:" + std::to_string(r->room_id);
         if (auto* r = std::get_if<R::TaskLists>(&k)) return "Rest:TaskLists:" + std::to_string(r->room_id);
