@@ -443,6 +443,29 @@ TEST(Focus, UnreadCountsOnlyOnTheFrameFocusReturnsAndOnlySignedIn) {
     EXPECT_TRUE(f.app.was_focused);
 }
 
+TEST(Focus, ComingBackMarksTheOpenPrivateConversationReadSignedInOrNot) {
+    for (bool signed_in : {true, false}) {
+        SCOPED_TRACE(signed_in ? "signed in" : "signed out");
+        Fixture f;
+        if (signed_in) f.app.token = "t";
+        f.app.view = View::pm_of("db-2");
+        f.app.contacts = {unread_contact("db-2", 2), unread_contact("db-3", 1)};
+        f.ctx.has_focus = false;
+        f.frame();
+        f.net.sent();
+        f.ctx.has_focus = true;
+        f.frame();
+        auto want = signed_in ? std::vector<std::string>{"Rest:Unread", "Ws:MarkPrivateRead:db-2"}
+                              : std::vector<std::string>{"Ws:MarkPrivateRead:db-2"};
+        EXPECT_EQ(f.sent(), want);
+        EXPECT_EQ(f.app.contact_mut("db-2").unread, 0u);
+        EXPECT_EQ(f.app.contact_mut("db-3").unread, 1u) << "only the open conversation";
+        EXPECT_EQ(f.app.title_shown, "Tarnwick (1)");
+        f.frame();
+        EXPECT_TRUE(f.sent().empty()) << "nothing more while focus stays";
+    }
+}
+
 TEST(SystemTheme, FollowedOnlyWhileTheThemeIsSystem) {
     struct Step {
         const char* theme;
