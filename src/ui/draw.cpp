@@ -1,5 +1,4 @@
-// The screen router's least form: splash, sign-in card, signed-in
-// placeholder, notice line.
+// The screen router: splash, sign-in card, signed-in line, notice line.
 #include "ui/draw.hpp"
 
 #include <imgui.h>

@@ -1,7 +1,7 @@
 // The screen router: draws the whole window for a frame from the application
-// state. Until the real screens exist it shows the splash while the stored
-// session is checked, a plain sign-in card, a signed-in placeholder, and the
-// notice line over all of them. Reads the state; changes only form fields.
+// state: the splash while the stored session is checked, a plain sign-in
+// card, a line naming the signed-in user, and the notice line over all of
+// them. Reads the state; changes only form fields.
 #pragma once
 
 namespace tarnwick::app {
