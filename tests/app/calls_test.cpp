@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 
-#include "app_fixture.hpp"
 #include "support/app_harness.hpp"
 #include "support/recording_session.hpp"
 
@@ -14,10 +13,10 @@ namespace tarnwick::app {
 namespace {
 
 using namespace std::chrono_literals;
-using test::AppFixture;
+using test::AppHarness;
 using test::describe_command;
 
-std::vector<std::string> sent(AppFixture& f) {
+std::vector<std::string> sent(AppHarness& f) {
     std::vector<std::string> out;
     for (const auto& c : f.net.sent()) out.push_back(describe_command(c));
     return out;
@@ -26,9 +25,9 @@ std::vector<std::string> sent(AppFixture& f) {
 protocol::CallPeer caller() { return {"db-2", "Brook Mendel", std::nullopt}; }
 
 TEST(CallActions, StartCallRefusesOrMakesTheIdFromTheClockAndTheCounter) {
-    AppFixture f;
+    AppHarness f;
     f.app.start_call("db-2", f.ctx);
-    EXPECT_EQ(f.toast(), "error: Not connected — try again in a moment.");
+    EXPECT_EQ(f.notice(), "Not connected — try again in a moment. (error)");
     EXPECT_FALSE(f.app.call);
 
     f.app.conn = ConnState::Connected;
@@ -44,7 +43,7 @@ TEST(CallActions, StartCallRefusesOrMakesTheIdFromTheClockAndTheCounter) {
     EXPECT_EQ(sent(f), (std::vector<std::string>{"Rest:IceServers", "Ws:CallInvite"}));
 
     f.app.start_call("db-3", f.ctx);
-    EXPECT_EQ(f.toast(), "error: You are already in a call.");
+    EXPECT_EQ(f.notice(), "You are already in a call. (error)");
     EXPECT_TRUE(sent(f).empty());
     EXPECT_EQ(f.app.call->peer, "db-2");
 }
@@ -57,7 +56,7 @@ TEST(CallActions, TheServerListIsAskedForAgainOnceItIs3000SecondsOld) {
     for (const auto& c : {Case{2999s, false}, Case{3000s, true}}) {
         for (bool incoming : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.age.count() << (incoming ? " incoming" : " outgoing"));
-            AppFixture f;
+            AppHarness f;
             f.app.conn = ConnState::Connected;
             f.app.ice_cache = std::pair{std::vector<call::IceServer>{}, f.ctx.instant - c.age};
             if (incoming) f.app.call_incoming("c-9", caller(), f.ctx);
@@ -87,7 +86,7 @@ TEST(CallActions, EndingSendsARefusalOnlyForACallStillRingingHere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        AppFixture f;
+        AppHarness f;
         CallState call;
         call.call_id = "c-1";
         call.outgoing = c.outgoing;
@@ -100,7 +99,7 @@ TEST(CallActions, EndingSendsARefusalOnlyForACallStillRingingHere) {
 }
 
 TEST(CallActions, AnInvitationDuringACallIsIgnoredAndAnAnswerIsSentOnce) {
-    AppFixture f;
+    AppHarness f;
     auto [activate_tx, activate_rx] = make_channel<notify::Activation>();
     f.app.activate_tx = activate_tx;
     f.app.activate_rx = std::move(activate_rx);
@@ -122,14 +121,14 @@ TEST(CallActions, AnInvitationDuringACallIsIgnoredAndAnAnswerIsSentOnce) {
 TEST(CallActions, TheEngineStartsOnceAfterTheAnswerWithTheCachedServers) {
     auto engines = std::make_shared<test::SessionLog>();
     test::ScopedSession session(test::recording_session(engines));
-    AppFixture f;
+    AppHarness f;
     f.app.conn = ConnState::Connected;
     f.app.ice_cache = std::pair{std::vector<call::IceServer>{{{"stun:a"}, "", ""}}, f.ctx.instant};
     f.app.start_call("db-2", f.ctx);
     std::string id = f.app.call->call_id;
     f.app.maybe_start_engine(f.ctx);
     EXPECT_FALSE(f.app.call->handle) << "not before the answer";
-    f.push(protocol::ServerMessage::CallAccepted{id});
+    f.server(protocol::ServerMessage::CallAccepted{id});
     ASSERT_TRUE(f.app.call->handle);
     f.app.maybe_start_engine(f.ctx);
     f.app.hang_up();
