@@ -5,6 +5,7 @@
 #include "lib/shell.hpp"
 #include "lib/window_context.hpp"
 #include "platform/appearance.hpp"
+#include "ui/draw.hpp"
 #include "ui/kit/repaint.hpp"
 
 namespace tarnwick::lib {
@@ -20,7 +21,7 @@ public:
     }
     void logic(Shell&) override { app_->logic(ctx_); }
     void ui(Shell& shell) override {
-        app_->ui();
+        ui::draw(*app_, ctx_);
         if (after_) after_(*app_, shell);
     }
 

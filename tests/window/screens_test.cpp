@@ -6,6 +6,8 @@
 
 #include "app/app.hpp"
 #include "lib/shell.hpp"
+#include "lib/window_context.hpp"
+#include "ui/draw.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 
@@ -14,9 +16,10 @@ namespace {
 
 struct Router final : lib::Application {
     app::App& state;
-    explicit Router(app::App& s) : state(s) {}
+    lib::WindowContext ctx;
+    Router(app::App& s, lib::Shell& shell) : state(s), ctx(shell) {}
     void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override { state.ui(); }
+    void ui(lib::Shell&) override { ui::draw(state, ctx); }
 };
 
 struct Shot {
@@ -25,7 +28,7 @@ struct Shot {
 };
 
 Shot draw(lib::Shell& shell, app::App& state, const std::string& name) {
-    Router router(state);
+    Router router(state, shell);
     for (int i = 0; i < 3; ++i) shell.frame(router, /*present=*/i < 2);
     Shot s;
     s.px = shell.read_pixels(s.w, s.h);
