@@ -11,8 +11,8 @@
 #include <chrono>
 
 #include "app/app.hpp"
-#include "lib/shell.hpp"
-#include "lib/window_context.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
 #include "theme/painters.hpp"
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
@@ -26,13 +26,13 @@ using namespace tarnwick;
 
 enum class Background { Plain, Picture, Meshes };
 
-struct CardFrame final : lib::Application {
+struct CardFrame final : shell::Application {
     app::App state;
-    lib::WindowContext ctx;
+    shell::WindowContext ctx;
     Background background = Background::Plain;
-    explicit CardFrame(lib::Shell& shell) : ctx(shell) {}
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override {
+    explicit CardFrame(shell::Shell& shell) : ctx(shell) {}
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
         const ImGuiViewport* vp = ImGui::GetMainViewport();
         const theme::Rect all{vp->Pos.x, vp->Pos.y, vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y};
         ImDrawList* bg = ui::kit::layer_list(ui::kit::Layer::Background);
@@ -51,7 +51,7 @@ struct CardFrame final : lib::Application {
     }
 };
 
-double frame_seconds(lib::Shell& shell, CardFrame& frame, Background background) {
+double frame_seconds(shell::Shell& shell, CardFrame& frame, Background background) {
     frame.background = background;
     const auto start = std::chrono::steady_clock::now();
     shell.frame(frame, /*present=*/false);
@@ -61,9 +61,9 @@ double frame_seconds(lib::Shell& shell, CardFrame& frame, Background background)
 
 void SignInFrameByBackground(benchmark::State& state) {
     std::string error;
-    lib::WindowOptions options = lib::default_options();  // 1180 x 780
+    shell::WindowOptions options = shell::default_options();  // 1180 x 780
     options.visible = false;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;

@@ -3,7 +3,7 @@
 // unread counts.
 // GCC 12 warns falsely about the coroutine frames of Asio awaitables here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/file_read.hpp"
 #include "net/photo.hpp"
 #include "net/reply_records.hpp"
@@ -117,14 +117,14 @@ Step run_op(RestTask& t, const Rest::AcceptTerms&) {
     if (!done) log::get("net")->warn("terms acceptance not recorded: {}", done.error());
 }
 
-Step run_op(RestTask& t, const Rest::Unread&) {
+Step run_op(RestTask& t, const Rest::Unread& op) {
     std::string url = endpoint(t.base, {"unread"});
     auto summary = co_await get_json<rest::Summary>(*t.client, url, t.token, t.timing.request);
     if (!summary) {
         log::get("net")->warn("unread: {}", summary.error());
         co_return;
     }
-    report(t, NetEvent::Unread{summary->total, std::move(summary->rooms), std::move(summary->dms)});
+    report(t, NetEvent::Unread{summary->total, std::move(summary->rooms), std::move(summary->dms), op.ask});
 }
 
 }  // namespace tarnwick::net

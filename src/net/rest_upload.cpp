@@ -1,7 +1,7 @@
 // Sending files with a message: each file goes up on its own, strictly one
 // after another, and only when all are stored does one live message
 // announce them. The first failing file ends the batch.
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/file_read.hpp"
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"
@@ -66,10 +66,10 @@ Step run_op(RestTask& t, const Rest::Upload& op) {
     std::vector<protocol::FileRef> stored;
     for (const Picked& file : op.files) {
         auto ref = co_await upload_one(t, file, op.to);
-        if (!ref) co_return report(t, NetEvent::Error{say(ref.error(), "Upload failed.")});
+        if (!ref) co_return report(t, NetEvent::UploadFailed{say(ref.error(), "Upload failed.")});
         stored.push_back(std::move(ref).value());
     }
-    if (!t.live) co_return report(t, NetEvent::Error{"Not connected"});
+    if (!t.live) co_return report(t, NetEvent::UploadFailed{"Not connected"});
     std::vector<std::int32_t> ids;
     for (auto& f : stored) ids.push_back(f.id);
     t.live->send(announcement(op, std::move(ids)));

@@ -15,7 +15,7 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 #include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
 #include "ui/splash.hpp"
@@ -43,7 +43,7 @@ void signed_out(app::App& app, app::Context& ctx) {
     central("signed-out", [&] {
         if (app.restoring) {
             opening();
-            kit::request_repaint();
+            repaint::request();
         } else if (app.signup_mode) {
             sign_up(app, ctx);
         } else if (app.reset_form) {

@@ -13,7 +13,7 @@ namespace tarnwick::protocol {
 namespace {
 
 TEST(FuzzCorpus, SeedsAreValid) {
-    std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / ".." / "fuzz" / "corpus";
+    std::filesystem::path dir = std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests" / "fuzz" / "corpus";
     int frames = 0;
     for (const auto& file : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(file.path(), std::ios::binary);

@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "app/app.hpp"
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
 #include "ui/kit/focus.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 #include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::test {
@@ -72,7 +72,7 @@ std::string entry_line(const ui::kit::WidgetEntry& e) {
 
 }  // namespace
 
-RigEngine::RigEngine(lib::Shell& shell) : shell_(shell) {
+RigEngine::RigEngine(shell::Shell& shell) : shell_(shell) {
     shell_.before_present = [this] { take_shot(); };
     reader_ = std::thread([this] {
         std::string line;
@@ -81,7 +81,7 @@ RigEngine::RigEngine(lib::Shell& shell) : shell_(shell) {
                 std::lock_guard lock(mutex_);
                 queued_.push_back(line);
             }
-            ui::kit::request_repaint();
+            repaint::request();
         }
     });
     reader_.detach();
@@ -131,7 +131,7 @@ void RigEngine::after_draw(app::App& app, app::Context& ctx) {
     if (step(app, ctx)) {
         current_.clear();
         std::lock_guard lock(mutex_);
-        if (!queued_.empty()) ui::kit::request_repaint();
+        if (!queued_.empty()) repaint::request();
     } else {
         ++phase_;
     }
@@ -144,7 +144,7 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     // Commands that wait for something to be drawn are woken by the frames
     // the state's own events cause; the steps of input commands ask for theirs.
     auto more = [] {
-        ui::kit::request_repaint();
+        repaint::request();
         return false;
     };
     if (verb == "click" || verb == "click-id" || verb == "click-at" || verb == "wheel") {

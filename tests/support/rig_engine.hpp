@@ -27,7 +27,7 @@ struct App;
 class Context;
 }  // namespace tarnwick::app
 
-namespace tarnwick::lib {
+namespace tarnwick::shell {
 class Shell;
 }
 
@@ -36,7 +36,7 @@ namespace tarnwick::test {
 class RigEngine {
 public:
     // Starts reading stdin; answers go to stdout.
-    explicit RigEngine(lib::Shell& shell);
+    explicit RigEngine(shell::Shell& shell);
     ~RigEngine();
     RigEngine(const RigEngine&) = delete;
     RigEngine& operator=(const RigEngine&) = delete;
@@ -50,7 +50,7 @@ private:
     bool step(app::App& app, app::Context& ctx);
     void take_shot();
 
-    lib::Shell& shell_;
+    shell::Shell& shell_;
     std::thread reader_;
     std::mutex mutex_;
     std::deque<std::string> queued_;

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "lib/log.hpp"
-#include "lib/shell.hpp"
-#include "lib/window_context.hpp"
+#include "base/log.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
 #include "single/instance.hpp"
 #include "support/fake_keychain.hpp"
 #include "support/rig_engine.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace {
 
@@ -50,22 +50,22 @@ struct KeychainFile {
     }
 };
 
-class RigApp final : public lib::Application {
+class RigApp final : public shell::Application {
 public:
-    RigApp(lib::Shell& shell, single::Instance instance, KeychainFile& file)
+    RigApp(shell::Shell& shell, single::Instance instance, KeychainFile& file)
         : ctx_(shell), engine_(shell), file_(file) {
-        platform::watch_color_scheme([] { ui::kit::request_repaint(); });
+        platform::watch_color_scheme([] { repaint::request(); });
         app_ = app::App::create(ctx_, std::move(instance));
     }
-    void logic(lib::Shell&) override { app_->logic(ctx_); }
-    void ui(lib::Shell&) override {
+    void logic(shell::Shell&) override { app_->logic(ctx_); }
+    void ui(shell::Shell&) override {
         ui::draw(*app_, ctx_);
         engine_.after_draw(*app_, ctx_);
         file_.save();
     }
 
 private:
-    lib::WindowContext ctx_;
+    shell::WindowContext ctx_;
     test::RigEngine engine_;
     KeychainFile& file_;
     std::unique_ptr<app::App> app_;
@@ -76,7 +76,7 @@ private:
 int main(int argc, char** argv) {
     test::FakeKeychain keychain;
     KeychainFile file{keychain, "", ""};
-    lib::WindowOptions window = lib::default_options();
+    shell::WindowOptions window = shell::default_options();
     single::Options instance_options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     std::string error;
-    auto shell = lib::Shell::open(window, error);
+    auto shell = shell::Shell::open(window, error);
     if (!shell) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

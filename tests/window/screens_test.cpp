@@ -1,25 +1,24 @@
-// The screen router's first screens in a real window: the sign-in card with
-// the notice line over it (and the line gone once its time is up), and the
-// signed-in placeholder. Screenshots go to the screenshot folder.
+// The screen router in a real window: the toast over the signed-in screen
+// (and gone once its time is up), and the signed-in placeholder. Screenshots go to the screenshot folder.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "app/app.hpp"
-#include "lib/shell.hpp"
-#include "lib/window_context.hpp"
-#include "ui/draw.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
+#include "ui/draw.hpp"
 
 namespace tarnwick {
 namespace {
 
-struct Router final : lib::Application {
+struct Router final : shell::Application {
     app::App& state;
-    lib::WindowContext ctx;
-    Router(app::App& s, lib::Shell& shell) : state(s), ctx(shell) {}
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override { ui::draw(state, ctx); }
+    shell::WindowContext ctx;
+    Router(app::App& s, shell::Shell& shell) : state(s), ctx(shell) {}
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override { ui::draw(state, ctx); }
 };
 
 struct Shot {
@@ -27,7 +26,7 @@ struct Shot {
     int w = 0, h = 0;
 };
 
-Shot draw(lib::Shell& shell, app::App& state, const std::string& name) {
+Shot draw(shell::Shell& shell, app::App& state, const std::string& name) {
     Router router(state, shell);
     for (int i = 0; i < 3; ++i) shell.frame(router, /*present=*/i < 2);
     Shot s;
@@ -48,31 +47,36 @@ int differing_at_bottom(const Shot& a, const Shot& b, int rows) {
     return n;
 }
 
-TEST(Screens, SignInCardWithTheNoticeLineUntilItsTimeIsUp) {
+TEST(Screens, TheToastOverTheSignedInScreenUntilItsTimeIsUp) {
     std::string error;
-    auto shell = lib::Shell::open(lib::default_options(), error);
+    auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     app::App state;
-    state.login_name = "ada@example.test";
-    state.auth_error = "Login failed";
-    auto plain = draw(*shell, state, "sign-in");
-    EXPECT_GT(test::distinct_colours(plain.px), 8) << "the card is not drawn";
+    state.token = "t";
+    protocol::UserInfo me;
+    me.name = "Ada Lovelace";
+    me.username = "ada";
+    state.me = me;
+    auto plain = draw(*shell, state, "signed-in-plain");
+    EXPECT_GT(test::distinct_colours(plain.px), 8) << "nothing is drawn";
 
     state.toast = app::Toast{"Could not reach the server: connection refused", ImGui::GetTime() + 60, true};
-    auto with_notice = draw(*shell, state, "sign-in-notice");
-    EXPECT_GT(differing_at_bottom(plain, with_notice, 120), 500) << "no notice line at the bottom";
-    // Nothing but the bottom changed.
-    EXPECT_EQ(differing_at_bottom(plain, with_notice, plain.h) - differing_at_bottom(plain, with_notice, 120), 0);
+    auto with_notice = draw(*shell, state, "signed-in-toast");
+    // The toast's box ends 132 points above the bottom edge.
+    EXPECT_GT(differing_at_bottom(plain, with_notice, 260), 500) << "no toast near the bottom";
+    EXPECT_EQ(differing_at_bottom(plain, with_notice, 120), 0) << "the toast sits too low";
+    EXPECT_EQ(differing_at_bottom(plain, with_notice, plain.h) - differing_at_bottom(plain, with_notice, 260), 0);
 
     state.toast->until = ImGui::GetTime() - 0.01;
-    auto expired = draw(*shell, state, "sign-in-expired");
+    auto expired = draw(*shell, state, "signed-in-toast-expired");
     EXPECT_EQ(differing_at_bottom(plain, expired, plain.h), 0);
+    EXPECT_FALSE(state.toast) << "an expired toast is cleared";
 }
 
 TEST(Screens, SignedInPlaceholder) {
     std::string error;
-    auto shell = lib::Shell::open(lib::default_options(), error);
+    auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     app::App state;

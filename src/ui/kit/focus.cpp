@@ -1,7 +1,7 @@
 #include "ui/kit/focus.hpp"
 
 #include "ui/kit/context.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 
@@ -11,7 +11,7 @@ void request_focus(Id id) {
     k.focus_tries = 0;
     // The widget takes the focus when it next draws: without input that
     // frame must be asked for.
-    request_repaint();
+    repaint::request();
 }
 
 bool has_focus(Id id) { return id != 0 && detail::kit().focus == id; }
@@ -37,7 +37,7 @@ bool take_focus_request(Id id) {
     // A window's first frame drops focus requests: wait for its second.
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     if (w && (w->Appearing || w->RootWindow->Appearing) && ++k.focus_tries < 4) {
-        request_repaint();
+        repaint::request();
         return false;
     }
     k.focus_request = 0;

@@ -6,7 +6,7 @@
 
 #include "ui/kit/context.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -122,7 +122,7 @@ ImRect end_row() {
         auto last = recall_float(row.id);
         if (!last || std::abs(*last - row.used_width) > 0.5f) {
             remember_float(row.id, row.used_width);
-            request_repaint();
+            repaint::request();
         }
     }
     if (!k.rows.empty()) {
