@@ -117,6 +117,19 @@ std::optional<int> RigClient::quit() {
 }
 
 RigWorld::RigWorld(const std::string& seed_json) {
+    // -displayfd: the server picks a free display and writes its number.
+    std::map<std::string, std::string> xenv;
+    if (const char* path = std::getenv("PATH")) xenv["PATH"] = path;
+    xserver_ = std::make_unique<ChildProcess>(
+        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+        xenv);
+    std::size_t from = 0;
+    auto number = xserver_->next_line("", from, 20s);
+    if (!number || number->empty()) {
+        error = "the private X server did not start";
+        return;
+    }
+    display = ":" + *number;
     auto model = local_service::model_from_seed_text(seed_json, 1000);
     if (!model) {
         error = model.error;
@@ -138,7 +151,8 @@ std::map<std::string, std::string> RigWorld::env(const std::string& name) const 
         // No session bus: the desktop services answer "none" at once.
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home / "no-bus").string()},
     };
-    for (const char* var : {"DISPLAY", "PATH", "LIBGL_ALWAYS_SOFTWARE", "LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    e["DISPLAY"] = display;
+    for (const char* var : {"PATH", "LIBGL_ALWAYS_SOFTWARE", "LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* v = std::getenv(var)) e[var] = v;
     return e;
 }

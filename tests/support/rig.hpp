@@ -101,8 +101,9 @@ std::uint16_t free_port();
 
 class RigWorld {
 public:
-    // The service on a free port with this seed; every client's settings
-    // point at it and its scratch home is its own.
+    // The service on a free port with this seed and a private X server;
+    // every client's settings point at the service and its scratch home is
+    // its own.
     explicit RigWorld(const std::string& seed_json);
 
     // Starts client `name` (its home, keychain file and instance port are
@@ -111,10 +112,14 @@ public:
 
     ScratchDir dir;
     std::unique_ptr<local_service::Service> service;
+    // The world's own X server (":N"): its clients' pointers and keys meet
+    // no other test's windows.
+    std::string display;
     std::string error;  // why the world could not start, else empty
 
 private:
     std::map<std::string, std::string> env(const std::string& name) const;
+    std::unique_ptr<ChildProcess> xserver_;
     std::map<std::string, std::uint16_t> ports_;
 };
 

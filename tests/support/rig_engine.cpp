@@ -168,7 +168,8 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
                 }
                 c = e->rect.GetCenter();
             }
-            // The real pointer moves too, so the window's own view of it agrees.
+            // The real pointer moves too, so the window's own view of it
+            // agrees (the world's X server is the rig's alone).
             glfwSetCursorPos(shell_.window(), c.x, c.y);
             io.AddMousePosEvent(c.x, c.y);
             return more();

@@ -67,13 +67,12 @@ private:
 };
 
 TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    test::RigWorld world(k_seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
     ASSERT_TRUE(display) << "no X display";
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "the X server lacks XTest";
-
-    test::RigWorld world(k_seed);
-    ASSERT_TRUE(world.error.empty()) << world.error;
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     const Window window = c->xid();
@@ -120,10 +119,10 @@ void send_drag(Display* d, Window w, const char* message, long types = 0) {
 }
 
 TEST(X11Input, TheDropHintShowsWhileFilesAreDraggedOverTheWindow) {
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    ASSERT_TRUE(display) << "no X display";
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
+    ASSERT_TRUE(display) << "no X display";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_TRUE(c->sign_in("ada", "secret-ada"));
