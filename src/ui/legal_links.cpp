@@ -34,8 +34,8 @@ std::string_view imprint_address() { return TARNWICK_IMPRINT_ADDRESS; }
 void legal_links(const app::App& app) {
     const theme::Palette& p = theme::active();
     float total = 24;
-    for (std::string_view piece : {"Privacy notice", "·", "Terms of use", "·", "Imprint"})
-        total += theme::layout_cached(theme::job(piece, p.text_faint, 12, 400))->width;
+    for (std::string_view word : {"Privacy notice", "·", "Terms of use", "·", "Imprint"})
+        total += theme::layout_cached(theme::job(word, p.text_faint, 12, 400))->width;
     const float width = kit::available().x;
     kit::begin_row(kit::id_of("legal-links"), kit::RowLayout::LeftToRight, {6, 0, width});
     kit::space(std::round(std::max((width - total) * 0.5f, 0.f) * 32.f) / 32.f);

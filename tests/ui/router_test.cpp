@@ -1,6 +1,6 @@
 // The screen router in the headless driver: which screen the state calls
 // for, the phone flag, the toast's life, the drop hint and the e-mail
-// reminder's conditions; and the kit pieces the cards are drawn with.
+// reminder's conditions; and the kit shapes the cards are drawn with.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,14 +205,14 @@ TEST(DashedOutline, FourCornersOfNinePointsAndDashesOfSixWithGapsOfFour) {
     // A plain 100 x 100 square: 400 points of outline, 40 periods of 6 + 4.
     ImVector<ImVec2> square;
     for (ImVec2 v : {ImVec2{0, 0}, ImVec2{100, 0}, ImVec2{100, 100}, ImVec2{0, 100}}) square.push_back(v);
-    auto pieces = ui::kit::dash_pieces(square, 6, 4);
+    auto segments = ui::kit::dash_segments(square, 6, 4);
     float drawn = 0;
-    for (int i = 0; i + 1 < pieces.Size; i += 2)
-        drawn += std::hypot(pieces[i + 1].x - pieces[i].x, pieces[i + 1].y - pieces[i].y);
+    for (int i = 0; i + 1 < segments.Size; i += 2)
+        drawn += std::hypot(segments[i + 1].x - segments[i].x, segments[i + 1].y - segments[i].y);
     EXPECT_NEAR(drawn, 240, 0.01);
-    ASSERT_GE(pieces.Size, 4);
-    EXPECT_FLOAT_EQ(pieces[1].x, 6);   // the first dash
-    EXPECT_FLOAT_EQ(pieces[2].x, 10);  // after the first gap
+    ASSERT_GE(segments.Size, 4);
+    EXPECT_FLOAT_EQ(segments[1].x, 6);   // the first dash
+    EXPECT_FLOAT_EQ(segments[2].x, 10);  // after the first gap
 }
 
 TEST(Ambient, ThePictureHoldsTheFillAwayFromTheGlowsAndTheGlowsOverIt) {

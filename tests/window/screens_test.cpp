@@ -9,6 +9,7 @@
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
+#include "ui/kit/widget_log.hpp"
 
 namespace tarnwick {
 namespace {
@@ -63,11 +64,14 @@ TEST(Screens, TheToastOverTheSignedInScreenUntilItsTimeIsUp) {
 
     state.toast = app::Toast{"Could not reach the server: connection refused", ImGui::GetTime() + 60, true};
     auto with_notice = draw(*shell, state, "signed-in-toast");
-    // The toast's box ends 132 points above the bottom edge.
-    EXPECT_GT(differing_at_bottom(plain, with_notice, 260), 500) << "no toast near the bottom";
-    EXPECT_EQ(differing_at_bottom(plain, with_notice, 120), 0) << "the toast sits too low";
-    EXPECT_EQ(differing_at_bottom(plain, with_notice, plain.h) - differing_at_bottom(plain, with_notice, 260), 0);
-
+    // The box: centred, its bottom edge 132 points above the window's.
+    const ui::kit::WidgetEntry* box = nullptr;
+    for (const auto& e : ui::kit::widget_log())
+        if (e.label == "Could not reach the server: connection refused") box = &e;
+    ASSERT_TRUE(box) << "no toast drawn";
+    EXPECT_FLOAT_EQ(box->rect.Max.y, static_cast<float>(plain.h) - 132);
+    EXPECT_NEAR(box->rect.GetCenter().x, plain.w / 2.f, 1.f);
+    EXPECT_GT(differing_at_bottom(plain, with_notice, 180), 500) << "the toast is not painted";
     state.toast->until = ImGui::GetTime() - 0.01;
     auto expired = draw(*shell, state, "signed-in-toast-expired");
     EXPECT_EQ(differing_at_bottom(plain, expired, plain.h), 0);

@@ -153,7 +153,7 @@ ImVector<ImVec2> rounded_outline(const ImRect& r, float radius, int arc_points) 
     return points;
 }
 
-ImVector<ImVec2> dash_pieces(const ImVector<ImVec2>& closed, float dash, float gap) {
+ImVector<ImVec2> dash_segments(const ImVector<ImVec2>& closed, float dash, float gap) {
     ImVector<ImVec2> out;
     if (closed.Size < 2 || dash <= 0) return out;
     bool drawing = true;
@@ -184,9 +184,9 @@ ImVector<ImVec2> dash_pieces(const ImVector<ImVec2>& closed, float dash, float g
 
 void dashed_outline(ImDrawList* dl, const ImRect& r, float radius, int arc_points, float dash, float gap,
                     float width, Rgba colour) {
-    const ImVector<ImVec2> pieces = dash_pieces(rounded_outline(r, radius, arc_points), dash, gap);
+    const ImVector<ImVec2> segments = dash_segments(rounded_outline(r, radius, arc_points), dash, gap);
     const ImU32 col = to_draw(colour);
-    for (int i = 0; i + 1 < pieces.Size; i += 2) dl->AddLine(pieces[i], pieces[i + 1], col, width);
+    for (int i = 0; i + 1 < segments.Size; i += 2) dl->AddLine(segments[i], segments[i + 1], col, width);
 }
 
 }  // namespace tarnwick::ui::kit

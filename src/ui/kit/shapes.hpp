@@ -39,9 +39,9 @@ void dashed_outline(ImDrawList* dl, const ImRect& r, float radius, int arc_point
                     float width, Rgba colour);
 // The same outline's points.
 ImVector<ImVec2> rounded_outline(const ImRect& r, float radius, int arc_points);
-// The pieces drawn along a closed polyline: pairs of start and end points.
-// A dash may run round a corner, as several pieces.
-ImVector<ImVec2> dash_pieces(const ImVector<ImVec2>& closed, float dash, float gap);
+// The dashes drawn along a closed polyline: pairs of start and end points.
+// A dash may run round a corner, as several segments.
+ImVector<ImVec2> dash_segments(const ImVector<ImVec2>& closed, float dash, float gap);
 
 // An icon over the square `r`, tinted.
 void paint_icon(ImDrawList* dl, const ImRect& r, icons::Icon icon, Rgba tint);
