@@ -51,6 +51,14 @@ struct Toast {
     bool error = false;
 };
 
+// The window background painted once into a picture, reused while the
+// window's size (in points) and the palette stay the same.
+struct Backdrop {
+    Texture texture;
+    int width = 0, height = 0;
+    std::uint8_t palette = 0;
+};
+
 struct PendingNotice {
     std::string text;
     bool error = false;
@@ -95,6 +103,7 @@ struct App {
     std::string my_id;
     std::optional<std::string> conn_error;
     std::optional<Toast> toast;
+    std::optional<Backdrop> backdrop;
 
     // The open conversation.
     View view;
