@@ -99,9 +99,4 @@ void react(Scope& s, const M::CallEnded& m) {
 
 }  // namespace server
 
-// Starting the media of the current call once both sides have agreed:
-// nothing is started, so a call is signalling alone (ringing, answers,
-// hang-ups and their notices) and no engine handle is made.
-void App::maybe_start_engine(Context&) {}
-
 }  // namespace tarnwick::app

@@ -77,10 +77,10 @@ TEST(CallActions, EndingSendsARefusalOnlyForACallStillRingingHere) {
         bool call_left;
     };
     const Case cases[] = {
-        {"hang up, ringing here", false, 1, [](App& a) { a.hang_up(); }, {"Ws:CallReject"}, false},
-        {"hang up, calling out", true, 0, [](App& a) { a.hang_up(); }, {"Ws:CallHangup"}, false},
-        {"hang up, answered", false, 2, [](App& a) { a.hang_up(); }, {"Ws:CallHangup"}, false},
-        {"decline, ringing here", false, 1, [](App& a) { a.decline_call(); }, {"Ws:CallReject"}, false},
+        {"hang up, ringing here", false, 1, [](App& a) { a.hang_up(); }, {"Ws:CallReject:c-1"}, false},
+        {"hang up, calling out", true, 0, [](App& a) { a.hang_up(); }, {"Ws:CallHangup:c-1"}, false},
+        {"hang up, answered", false, 2, [](App& a) { a.hang_up(); }, {"Ws:CallHangup:c-1"}, false},
+        {"decline, ringing here", false, 1, [](App& a) { a.decline_call(); }, {"Ws:CallReject:c-1"}, false},
         {"decline, calling out", true, 0, [](App& a) { a.decline_call(); }, {}, true},
         {"decline, connected", false, 3, [](App& a) { a.decline_call(); }, {}, true},
     };
