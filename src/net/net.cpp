@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "net/http.hpp"
 #include "net/session_actor.hpp"
+#include "net/version.hpp"
 #include "net/wakeup.hpp"
 #include "base/thread_name.hpp"
 
@@ -95,8 +96,10 @@ EventSink EventSink::for_session(std::uint64_t s) const {
     return copy;
 }
 
+bool EventSink::is_current() const { return !clock || clock->current() == session; }
+
 void emit(const EventSink& sink, NetEvent event) {
-    if (sink.clock && sink.clock->current() != sink.session) return;
+    if (!sink.is_current()) return;
     if (sink.tx.send(QueuedEvent{sink.session, std::move(event)}) && sink.repaint) sink.repaint();
 }
 
@@ -156,7 +159,7 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
     runtime->io = io;
     runtime->thread = std::thread([io, setup = std::move(setup)]() mutable {
         name_this_thread("tarnwick-net");
-        auto client = std::make_shared<http::Client>("Tarnwick/0.1.30");
+        auto client = std::make_shared<http::Client>(std::string("Tarnwick/") + k_version);
         setup.client = client;
         Strand strand = setup.wake.strand();
         asio::co_spawn(strand, actor(std::move(setup)), [io](std::exception_ptr e) {

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "oauth/request.hpp"
 #include "base/thread_name.hpp"
+#include "base/utf8.hpp"
 #include "base/repaint.hpp"
 
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -95,7 +97,8 @@ void finish(int fd) {
 // One connection; the token when it carried a valid one.
 std::optional<std::string> serve_one(int fd, const std::string& state, const Options& o) {
     auto line = read_line(fd, o);
-    if (!line || !valid_utf8(*line)) return std::nullopt;
+    // A request line that is not UTF-8 is refused whole, never repaired.
+    if (!line || !utf8::valid(*line)) return std::nullopt;
     Verdict v = judge_request_line(*line, state);
     if (!v.answer) return std::nullopt;
     write_all(fd, http_answer(v.token.has_value()));
@@ -105,7 +108,11 @@ std::optional<std::string> serve_one(int fd, const std::string& state, const Opt
 
 void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, std::function<void()> repaint) {
     name_this_thread("tarnwick-oauth");
+    auto deadline = Clock::now() + o.wait_limit;
     while (true) {
+        // Looks up now and then whether anyone still waits for the token.
+        if (tx.is_closed() || Clock::now() >= deadline) return;
+        if (!wait_readable(listener.fd, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) continue;
         Fd conn(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (conn.fd < 0) {
             if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return;

@@ -60,6 +60,25 @@ TEST(HttpClient, MultipartCarriesTheFilePart) {
     EXPECT_NE(req.find("hello\nworld"), std::string::npos);
 }
 
+TEST(HttpClient, RequestsWithoutABodyCarryNoBodyHeaders) {
+    RawHttpServer server([](const std::string&) { return RawHttpServer::reply(200, "{}"); });
+    Client client("t");
+    for (const char* method : {"POST", "DELETE", "PUT", "PATCH"}) {
+        SCOPED_TRACE(method);
+        Request r;
+        r.method = method;
+        r.url = server.url("/rooms/1/leave");
+        r.bearer = "tok";
+        auto o = perform_sync(client, r);
+        ASSERT_TRUE(o.response) << o.error;
+        std::string req = server.requests().back();
+        EXPECT_EQ(req.rfind(std::string(method) + " /rooms/1/leave HTTP/1.1\r\n", 0), 0u) << req;
+        EXPECT_EQ(req.find("Content-Type"), std::string::npos) << req;
+        EXPECT_EQ(req.find("Content-Length"), std::string::npos) << req;
+        EXPECT_EQ(req.find("Transfer-Encoding"), std::string::npos) << req;
+    }
+}
+
 TEST(HttpClient, TransportFailuresAndSilentServers) {
     Client client("t");
     {
@@ -179,7 +198,7 @@ TEST(HttpText, BodyDecodedByItsCharsetWithBadBytesReplaced) {
         {"text/plain; charset=\"latin1\"", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
         {"application/json; charset=utf-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
         {"application/json", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a lone surrogate
-        {"application/json", "cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"application/json", "cut \xE2\x82", "cut \xEF\xBF\xBD"},  // one for the cut-off prefix
         {"text/plain; charset=no-such-charset", "x\xC3\xA9", "x\xC3\xA9"},
     };
     for (const auto& c : cases) {
