@@ -10,6 +10,7 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
+#include "ui/conversation/conversation.hpp"
 #include "ui/drop_hint.hpp"
 #include "ui/email_reminder.hpp"
 #include "ui/kit/labels.hpp"
@@ -62,14 +63,14 @@ void update_phone_flag(app::App& app) {
 }
 
 // The screens of the signed-in account. The call screen, the settings page,
-// the administration panel, the dialogs and the conversation layout draw
+// the administration panel and the dialogs draw
 // into these places; until they do, the home place says who is signed in.
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
 void settings_page(app::App&) {}
 void admin_panel(app::App&) {}
 void dialogs(app::App&) {}
-void conversation_layout(app::App&) {}
+void conversation_layout(app::App& app) { chat::conversation_screen(app); }
 void dashboard(app::App& app) {
     const theme::Palette& p = theme::active();
     kit::space(kit::available().y * 0.4f);
