@@ -81,7 +81,7 @@ struct Side {
     }
 
     // Starts the session; `signal` carries what it sends to the peer.
-    void start(std::vector<IceServer> servers, engine::SignalFn signal) {
+    void start(std::vector<IceServer> servers, engine::SignalFn signal, engine::PeerOptions options = {}) {
         auto [ev_tx, ev_rx] = make_channel<CallEvent>();
         events = std::move(ev_rx);
         engine::PeerSessionInputs in;
@@ -99,6 +99,7 @@ struct Side {
         in.diag = [this](std::string_view e, nlohmann::json d) { diags.add(e, std::move(d)); };
         in.call_id = "call-1";
         in.open_audio = audio.open;
+        in.peer = options;
         thread = std::thread([this, in = std::move(in)]() mutable {
             auto r = engine::peer_session(std::move(in));
             {

@@ -2,6 +2,7 @@
 // in-memory pipe: negotiation, trickled candidates, the path report, audio
 // both ways through Opus, and the ways a session ends.
 #include "peer_session_pair.hpp"
+#include "turn_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ struct Pair {
     Side caller{Role::Caller, plays(440, 880)};
     Side callee{Role::Callee, plays(880, 440)};
 
-    void start(Filter to_callee = {}, Filter to_caller = {}) {
-        callee.start({}, pipe_to(caller, std::move(to_caller)));
-        caller.start({}, pipe_to(callee, std::move(to_callee)));
+    void start(Filter to_callee = {}, Filter to_caller = {}, std::vector<IceServer> servers = {},
+               engine::PeerOptions options = {}) {
+        callee.start(servers, pipe_to(caller, std::move(to_caller)), options);
+        caller.start(servers, pipe_to(callee, std::move(to_callee)), options);
     }
     void expect_connected() {
         EXPECT_TRUE(caller.wait_event(CallEvent{CallEvent::Connected{}}));
@@ -57,6 +59,25 @@ TEST(SessionPair, ConnectsOnHostCandidatesAndCarriesEachSidesToneToTheOther) {
         EXPECT_FALSE(data["sdpMid"].get<std::string>().empty()) << data;
     }
     EXPECT_GT(candidates, 0u);
+}
+
+TEST(SessionPair, ConnectsThroughATurnRelayWhenOnlyRelayedCandidatesMayBeUsed) {
+    TurnServer turn;
+    if (auto why = turn.start(); !why.empty()) GTEST_SKIP() << why;
+    Pair p;
+    engine::PeerOptions relay;
+    relay.relay_only = true;
+    p.start({}, {}, turn.servers(), relay);
+    p.expect_connected();
+    for (Side* side : {&p.caller, &p.callee}) {
+        ASSERT_TRUE(side->diags.wait_for("path"));
+        const auto path = side->diags.of("path").front();
+        EXPECT_EQ(path["local"], (nlohmann::json{{"type", "relay"}, {"network", "udp4"}, {"relay_protocol", "udp"}}))
+            << path;
+        EXPECT_EQ(path["remote"]["type"], "relay") << path;
+    }
+    EXPECT_TRUE(p.callee.audio.probe->detector.wait_for(2, 10s));
+    EXPECT_TRUE(p.caller.audio.probe->detector.wait_for(2, 10s));
 }
 
 TEST(SessionPair, HangUpReportsFinalStatisticsAndEndsBothSides) {
