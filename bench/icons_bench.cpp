@@ -6,7 +6,7 @@
 
 #include "icons/raster.hpp"
 #include "icons/texture_cache.hpp"
-#include "lib/assets.hpp"
+#include "base/assets.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # Files embedded in the binary at build time through the assembler's .incbin.
 # tarnwick_embed(NAME FILE) defines tarnwick_asset_NAME_begin / _end; the C++
-# side reads them through assets::bytes(NAME) (src/lib/assets.hpp).
+# side reads them through assets::bytes(NAME) (src/base/assets.hpp).
 set(TARNWICK_EMBED_DIR ${CMAKE_BINARY_DIR}/embed)
 file(MAKE_DIRECTORY ${TARNWICK_EMBED_DIR})
 set(TARNWICK_EMBED_SOURCES "")

@@ -16,5 +16,5 @@ add_custom_command(OUTPUT ${TARNWICK_EMOJI_TABLE}
   COMMENT "Generating the emoji key table"
   VERBATIM)
 add_library(tarnwick_emoji_keys STATIC ${TARNWICK_EMOJI_TABLE})
-target_include_directories(tarnwick_emoji_keys PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tarnwick_emoji_keys PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_features(tarnwick_emoji_keys PUBLIC cxx_std_20)

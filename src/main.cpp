@@ -1,4 +1,4 @@
-// Tarnwick: takes no arguments; everything starts in lib::program_main.
-#include "lib/run.hpp"
+// Tarnwick: takes no arguments; everything starts in shell::program_main.
+#include "shell/run.hpp"
 
-int main() { return tarnwick::lib::program_main(); }
+int main() { return tarnwick::shell::program_main(); }

@@ -26,8 +26,8 @@
 #include "call/ice_server.hpp"
 #include "config/config.hpp"
 #include "config/token_store.hpp"
-#include "lib/channel.hpp"
-#include "lib/result.hpp"
+#include "base/channel.hpp"
+#include "base/result.hpp"
 #include "net/net.hpp"
 #include "net/picked.hpp"
 #include "notify/notify.hpp"
@@ -285,10 +285,8 @@ struct App {
     }
 
     // Once per frame, before anything is drawn: every background result
-    // enters the state here.
+    // enters the state here. The shell then has the screens draw it.
     void logic(Context& ctx);
-    // Then the screens: the router draws what the state calls for.
-    void ui();
     void handle_back(Context& ctx);
     void update_title(Context& ctx);
     void expire_typers(TimePoint now);

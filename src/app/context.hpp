@@ -1,6 +1,6 @@
 // What the frame step needs of the window and the toolkit, and nothing more:
 // the frame's clock and input facts, repaints, and the window commands. The
-// real window implements it in lib/; tests drive the state with a fake.
+// real window implements it in shell/; tests drive the state with a fake.
 #pragma once
 #include <functional>
 #include <memory>

@@ -4,17 +4,17 @@
 
 #include <system_error>
 
-#include "lib/log.hpp"
-#include "lib/overload.hpp"
+#include "base/log.hpp"
+#include "base/overload.hpp"
 #include "net/upright.hpp"
 #include "platform/files.hpp"
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 namespace tarnwick::app {
 namespace {
 
 void loop(Receiver<Job> jobs, Sender<Decoded> done, std::function<void()> repaint) {
-    platform::name_this_thread("decode");
+    name_this_thread("decode");
     while (auto job = jobs.recv()) {
         auto result = run_job(std::move(*job));
         if (!result) continue;

@@ -14,7 +14,7 @@
 #include <variant>
 
 #include "app/pixels.hpp"
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 namespace tarnwick::app {
 

@@ -5,9 +5,8 @@
 #include <chrono>
 
 #include "app/app.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "theme/palette.hpp"
-#include "ui/draw.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -175,8 +174,6 @@ void App::logic(Context& ctx) {
     close_to_tray(*this, ctx);
     if (hidden) ctx.repaint_after(k_hidden_repaint);
 }
-
-void App::ui() { ui::draw(*this); }
 
 void App::expire_typers(TimePoint now) {
     std::erase_if(room_typers, [&](const Typer& t) { return t.until <= now; });

@@ -8,7 +8,7 @@
 
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "protocol/ids.hpp"
 
 namespace tarnwick::app {

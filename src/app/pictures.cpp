@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
-#include "lib/overload.hpp"
+#include "base/overload.hpp"
 
 namespace tarnwick::app {
 

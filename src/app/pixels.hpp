@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "net/upright.hpp"
 
 namespace tarnwick::app {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/app.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "protocol/ids.hpp"
 #include "protocol/text_fold.hpp"
 

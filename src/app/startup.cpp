@@ -5,9 +5,9 @@
 
 #include "app/app.hpp"
 #include "config/token_store.hpp"
-#include "lib/log.hpp"
-#include "mac/login_item.hpp"
-#include "platform/thread_name.hpp"
+#include "base/log.hpp"
+#include "config/autostart.hpp"
+#include "base/thread_name.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -21,7 +21,7 @@ std::optional<Receiver<std::optional<std::string>>> start_token_loader(std::func
     auto [tx, rx] = make_channel<std::optional<std::string>>();
     try {
         std::thread([tx = std::move(tx), repaint = std::move(repaint)]() mutable {
-            platform::name_this_thread("tarnwick-token");
+            name_this_thread("tarnwick-token");
             tx.send(config::token_store::load());  // a closed receiver drops it
             repaint();
         }).detach();
@@ -43,7 +43,7 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->config = config::Config::load();
     app->net = net::Net::start(ctx.repainter());
     app->login_name = app->config.last_email;
-    app->config.start_with_system = mac::autostart_enabled();
+    app->config.start_with_system = config::autostart_enabled();
     // Not written back: the file keeps its text until a setting changes.
     if (!known_theme(app->config.theme)) app->config.theme = "system";
     theme::set_choice(app->config.theme, ctx.system_mode());

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 namespace tarnwick::call {
 

@@ -5,7 +5,7 @@
 // nothing here waits for the network.
 #pragma once
 #include "call/engine/engine_command.hpp"
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "protocol/server_message.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 // Token store over platform::keychain(); the ordered writer thread.
 #include "config/token_store.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/keychain.hpp"
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 namespace tarnwick::config::token_store {
 
@@ -66,7 +66,7 @@ void Writer::flush() {
 }
 
 void Writer::run() {
-    platform::name_this_thread("tarnwick-token-save");
+    name_this_thread("tarnwick-token-save");
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });

@@ -1,8 +1,8 @@
 #include "icons/texture_cache.hpp"
 
 #include "icons/gl_texture.hpp"
-#include "lib/assets.hpp"
-#include "lib/log.hpp"
+#include "base/assets.hpp"
+#include "base/log.hpp"
 
 namespace tarnwick::icons {
 namespace {

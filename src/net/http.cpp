@@ -12,7 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 namespace tarnwick::net::http {
 namespace {

@@ -1,7 +1,7 @@
 #include "net/live.hpp"
 
 #include "call/live_registry.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/http.hpp"
 #include "net/ws_transport.hpp"
 #include "protocol/server_message.hpp"

@@ -4,7 +4,7 @@
 // message, offered to the call registry first, then sent as an event.
 // Never logs the URL (it carries the token) nor a frame's text above debug.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "net/net.hpp"
 #include "net/timing.hpp"
 #include "net/wakeup.hpp"

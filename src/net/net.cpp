@@ -1,10 +1,10 @@
 #include "net/net.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/http.hpp"
 #include "net/session_actor.hpp"
 #include "net/wakeup.hpp"
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -155,7 +155,7 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
     auto runtime = std::make_shared<NetRuntime>();
     runtime->io = io;
     runtime->thread = std::thread([io, setup = std::move(setup)]() mutable {
-        platform::name_this_thread("tarnwick-net");
+        name_this_thread("tarnwick-net");
         auto client = std::make_shared<http::Client>("Tarnwick/0.1.30");
         setup.client = client;
         Strand strand = setup.wake.strand();
@@ -170,7 +170,7 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
             io->stop();
         });
         std::thread second([io] {
-            platform::name_this_thread("tarnwick-net");
+            name_this_thread("tarnwick-net");
             io->run();
         });
         io->run();

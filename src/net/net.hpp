@@ -4,7 +4,7 @@
 // the session clock that keeps events of an ended session from arriving.
 // Nothing here waits on the network.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "net/commands.hpp"
 #include "net/events.hpp"
 #include "net/timing.hpp"

@@ -2,7 +2,7 @@
 // 512 by 512 pixels (proportions kept, smaller pictures keep their size),
 // turned into 8-bit RGB without alpha and encoded as JPEG.
 #pragma once
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "net/upright.hpp"
 
 #include <string>

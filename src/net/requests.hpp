@@ -3,7 +3,7 @@
 // line of text for the user, download bytes or into a file. Failures are
 // texts (Result), never exceptions; nothing here logs a header or a body.
 #pragma once
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "net/failure.hpp"
 #include "net/http.hpp"
 #include "net/net.hpp"

@@ -3,7 +3,7 @@
 // unread counts.
 // GCC 12 warns falsely about the coroutine frames of Asio awaitables here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/file_read.hpp"
 #include "net/photo.hpp"
 #include "net/reply_records.hpp"

@@ -1,6 +1,6 @@
 // Contacts and their changes (each followed by a reload of the list), the
 // own user name, one user's profile, and the three searches.
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/reply_records.hpp"
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"

@@ -3,7 +3,7 @@
 // Every download has the transfer time limit and the memory cap.
 // GCC 12 warns falsely about the coroutine frames of Asio awaitables here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/reply_records.hpp"
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"

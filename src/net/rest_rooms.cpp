@@ -1,6 +1,6 @@
 // Rooms, members, pins, history search, creating, inviting, leaving,
 // renaming, clearing, and pages of older history.
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/reply_records.hpp"
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"

@@ -1,6 +1,6 @@
 // Task lists of a room, their items and the items' comments. A change is
 // answered with the whole list as it now stands.
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"
 #include "net/urls.hpp"

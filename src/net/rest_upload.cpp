@@ -1,7 +1,7 @@
 // Sending files with a message: each file goes up on its own, strictly one
 // after another, and only when all are stored does one live message
 // announce them. The first failing file ends the batch.
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/file_read.hpp"
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"

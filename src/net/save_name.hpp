@@ -2,7 +2,7 @@
 // never used as a path as it stands: its directory parts are dropped, and a
 // name that would still leave the chosen folder is refused.
 #pragma once
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <filesystem>
 #include <string>

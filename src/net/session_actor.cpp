@@ -2,7 +2,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "net/session_actor.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "net/live.hpp"
 #include "net/reply_records.hpp"
 #include "net/rest_task.hpp"

@@ -4,7 +4,7 @@
 // user-name check, password reset, resume), starts the live connection and
 // one task per REST operation. Never logs a password, token or header.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "net/net.hpp"
 #include "net/requests.hpp"
 #include "net/timing.hpp"

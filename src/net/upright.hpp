@@ -3,7 +3,7 @@
 // a name), and a picture whose header promises more pixels than the memory
 // limit is refused before any pixel is decoded. Never touches a file.
 #pragma once
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <cstddef>
 #include <memory>

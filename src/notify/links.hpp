@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/link_rule.hpp"
+
 namespace tarnwick::notify {
 
-// Nothing when `url` may be opened; otherwise why not.
-std::optional<std::string> link_refusal(std::string_view url);
+using tarnwick::link_refusal;
 
 // Opens `url` with the desktop's opener and returns at once; failures and
 // refusals are logged only.

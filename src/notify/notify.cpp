@@ -1,9 +1,9 @@
 #include "notify/notify.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "notify/body.hpp"
-#include "platform/thread_name.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/thread_name.hpp"
+#include "base/repaint.hpp"
 
 #include <mutex>
 #include <system_error>
@@ -53,7 +53,7 @@ void request_permission() {
     auto notifier = current();
     try {
         std::thread([notifier] {
-            platform::name_this_thread("tarnwick-notify-auth");
+            name_this_thread("tarnwick-notify-auth");
             record_check(notifier, notifier->check());
         }).detach();
     } catch (const std::system_error&) {
@@ -76,7 +76,7 @@ void message_received(std::string_view title, std::string_view body, Sender<Acti
         std::move(n),
         [activate = std::move(activate)] {
             // The window may be idle waiting for input: wake it to take the click.
-            if (activate.send(Activation{})) ui::kit::request_repaint();
+            if (activate.send(Activation{})) repaint::request();
         },
         [](std::string why) { log::get("notify")->warn("could not show a notification: {}", why); });
 }

@@ -3,7 +3,7 @@
 // sends an Activation to the window, and the body rules (notify/body.hpp).
 // Never fails its caller: every failure is a log line.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "platform/notify.hpp"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "oauth/listener.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "oauth/request.hpp"
-#include "platform/thread_name.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/thread_name.hpp"
+#include "base/repaint.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -104,7 +104,7 @@ std::optional<std::string> serve_one(int fd, const std::string& state, const Opt
 }
 
 void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, std::function<void()> repaint) {
-    platform::name_this_thread("tarnwick-oauth");
+    name_this_thread("tarnwick-oauth");
     while (true) {
         Fd conn(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (conn.fd < 0) {
@@ -168,6 +168,6 @@ StartResult start(std::function<void()> repaint, Options options) {
     return {std::move(wait), {}};
 }
 
-StartResult start() { return start([] { ui::kit::request_repaint(); }); }
+StartResult start() { return start([] { repaint::request(); }); }
 
 }  // namespace tarnwick::oauth

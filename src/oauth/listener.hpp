@@ -3,7 +3,7 @@
 // the thread "tarnwick-oauth" until one carries a token with that state.
 // Never opens the browser itself and never blocks its caller.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -33,7 +33,7 @@ struct StartResult {
 
 // `repaint` is called from the listener thread after the token is sent.
 StartResult start(std::function<void()> repaint, Options options = {});
-StartResult start();  // repaints the window through ui::kit::request_repaint
+StartResult start();  // repaints the window through repaint::request
 
 // 32 lower-case hex digits from 16 bytes of the system's secure random
 // source; nothing when the source fails.

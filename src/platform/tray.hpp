@@ -4,7 +4,7 @@
 // a StatusNotifierItem through libayatana-appindicator on the GLib loop.
 // Knows nothing of what the items mean.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 #include <cstdint>
 #include <memory>

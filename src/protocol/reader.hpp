@@ -51,7 +51,7 @@
 //   "invalid length {n}, expected N elements in sequence"   (array form too long).
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "protocol/value.hpp"
 
 #include <nlohmann/json.hpp>

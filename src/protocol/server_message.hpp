@@ -10,7 +10,7 @@
 // index order, and each kind names its own tag.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "protocol/chat_entries.hpp"
 #include "protocol/chat_parts.hpp"
 #include "protocol/conversation_records.hpp"

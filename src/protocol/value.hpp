@@ -5,7 +5,7 @@
 // parse_text over nlohmann's SAX interface; holds no other behaviour.
 #pragma once
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "notify/links.hpp"
+#include "base/link_rule.hpp"
 #include "rich/utf8.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
@@ -118,7 +118,7 @@ theme::LayoutJob job_for(const std::vector<Seg>& segs, const Style& style, std::
         case Seg::Link:
             text = clean(seg.text);
             // A link the desktop would refuse stays plain text.
-            spanned = !notify::link_refusal(seg.text);
+            spanned = !link_refusal(seg.text);
             f = fmt(spanned ? style.link : style.text, 400);
             break;
         case Seg::Mention:

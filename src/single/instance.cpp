@@ -12,8 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#include "lib/log.hpp"
-#include "platform/thread_name.hpp"
+#include "base/log.hpp"
+#include "base/thread_name.hpp"
 
 namespace tarnwick::single {
 
@@ -58,7 +58,7 @@ bool tell_running_instance(std::uint16_t port) {
 
 void serve(Listener listener, Sender<ShowRequest> tx, std::function<void()> repaint,
            std::chrono::milliseconds read_limit) {
-    platform::name_this_thread("tarnwick-instance");
+    name_this_thread("tarnwick-instance");
     for (;;) {
         int conn = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (conn < 0) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 namespace tarnwick::single {
 

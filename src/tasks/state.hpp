@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "protocol/task_records.hpp"
-#include "ui/kit/id.hpp"
 
 namespace tarnwick::tasks {
 
@@ -37,7 +36,8 @@ struct Tasks {
     std::optional<std::int32_t> confirm_task;
     std::optional<std::int32_t> confirm_comment;
     std::optional<std::int32_t> focus_list;
-    std::optional<ui::kit::Id> pending_focus;
+    // The widget id (the kit's 32-bit id) to give keyboard focus next frame.
+    std::optional<std::uint32_t> pending_focus;
 
     // Everything dropped; the state now belongs to `room_id`, not yet loaded.
     void reset_for(std::int32_t room_id);

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "lib/assets.hpp"
-#include "lib/log.hpp"
-#include "ui/kit/repaint.hpp"
-#include "ui/kit/scale.hpp"
+#include "base/assets.hpp"
+#include "base/log.hpp"
+#include "base/repaint.hpp"
+#include "theme/scale.hpp"
 
 namespace tarnwick::theme {
 namespace {
@@ -88,7 +88,7 @@ int snap_weight(int weight) {
 int inter_face_index(int weight) { return (snap_weight(weight) / 100) << 16; }
 
 FontKey FontCache::key_of(const FontSpec& spec) const {
-    const int half = static_cast<int>(std::lround(ui::kit::font_pixels(std::max(spec.size, 1.f)) * 2));
+    const int half = static_cast<int>(std::lround(theme::font_pixels(std::max(spec.size, 1.f)) * 2));
     return {snap_weight(spec.weight), std::max(half, 2), spec.italics};
 }
 
@@ -112,9 +112,9 @@ bool FontCache::owns_current_atlas() const {
 ImFont* FontCache::find(const FontSpec& spec) {
     if (!ImGui::GetCurrentContext()) return nullptr;
     if (!owns_current_atlas()) bind_current();
-    if (ui::kit::pixels_per_point() != ppp_seen_) {
+    if (theme::pixels_per_point() != ppp_seen_) {
         // Other pixel sizes: what was laid out must be measured again.
-        ppp_seen_ = ui::kit::pixels_per_point();
+        ppp_seen_ = theme::pixels_per_point();
         ++generation_;
     }
     const FontKey key = key_of(spec);
@@ -122,7 +122,7 @@ ImFont* FontCache::find(const FontSpec& spec) {
         if (b.key == key) return b.font;
     if (std::find(wanted_.begin(), wanted_.end(), key) == wanted_.end()) {
         wanted_.push_back(key);
-        ui::kit::request_repaint();
+        repaint::request();
     }
     // Nearest stand-in for this frame: same italics first, then weight, then size.
     ImFont* best = nullptr;
@@ -185,7 +185,7 @@ bool FontCache::between_frames() {
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     ++generation_;
-    ui::kit::request_repaint();
+    repaint::request();
     return true;
 }
 

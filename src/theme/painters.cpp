@@ -56,7 +56,7 @@ void add_mesh(ImDrawList* dl, const Mesh& mesh) {
     dl->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.positions.size()));
     const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-        dl->_VtxWritePtr[i] = ImDrawVert{mesh.positions[i], uv, ui::kit::to_draw(mesh.colors[i])};
+        dl->_VtxWritePtr[i] = ImDrawVert{mesh.positions[i], uv, to_draw(mesh.colors[i])};
     }
     for (std::size_t i = 0; i < mesh.indices.size(); ++i)
         dl->_IdxWritePtr[i] = static_cast<ImDrawIdx>(base + mesh.indices[i]);
@@ -69,7 +69,7 @@ void paint_ambient(ImDrawList* dl, const Rect& rect) {
     if (!dl) return;
     const Palette& p = active();
     dl->PushClipRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, true);
-    dl->AddRectFilled({rect.x0, rect.y0}, {rect.x1, rect.y1}, ui::kit::to_draw(p.window_bg));
+    dl->AddRectFilled({rect.x0, rect.y0}, {rect.x1, rect.y1}, to_draw(p.window_bg));
     for (const Glow& g : p.glows) add_mesh(dl, glow_mesh(rect, g));
     dl->PopClipRect();
 }
@@ -88,7 +88,7 @@ void gradient_rect(ImDrawList* dl, const Rect& rect, CornerRadius radius, Rgba f
     for (int i = first; i < dl->VtxBuffer.Size; ++i) {
         ImDrawVert& v = dl->VtxBuffer[i];
         const auto coverage = static_cast<std::uint8_t>(v.col >> IM_COL32_A_SHIFT);
-        v.col = ui::kit::to_draw(gradient_color(rect, v.pos, coverage, from, to));
+        v.col = to_draw(gradient_color(rect, v.pos, coverage, from, to));
     }
 }
 

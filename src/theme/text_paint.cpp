@@ -29,7 +29,7 @@ void paint_galley(ImDrawList* dl, const Galley& galley, ImVec2 pos, float opacit
                 const TextFormat& f = galley.job.sections[section].format;
                 font = fonts().find(f.font());
                 scale = font && font->FontSize > 0 ? f.size / font->FontSize : 1;
-                col = ui::kit::to_draw(f.color, opacity * ui::kit::opacity());
+                col = to_draw(f.color, opacity * theme::opacity());
             }
             if (!font || (col & IM_COL32_A_MASK) == 0) continue;
             const ImFontGlyph* fg = font->FindGlyph(static_cast<ImWchar>(g.ch));

@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "theme/fonts.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::theme {
 namespace {
@@ -12,7 +12,7 @@ SystemMode g_system = SystemMode::Unknown;
 Visuals g_visuals = visuals_for(MIDNIGHT);
 Spacing g_spacing{};
 
-ImVec4 im(Rgba c) { return ui::kit::to_style(c); }
+ImVec4 im(Rgba c) { return to_style(c); }
 
 WidgetVisuals widget(Rgba fill, Rgba border, Rgba fg) { return {fill, fill, {1, border}, {1, fg}, 12}; }
 
@@ -78,7 +78,7 @@ std::uint8_t choice_index(std::string_view name, SystemMode system) {
 void set_choice(std::string_view name, SystemMode system) {
     ACTIVE = choice_index(name, system);
     apply_visuals();
-    ui::kit::request_repaint();
+    repaint::request();
 }
 
 void set_choice(std::string_view name) { set_choice(name, g_system); }

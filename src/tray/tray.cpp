@@ -1,9 +1,9 @@
 #include "tray/tray.hpp"
 
-#include "lib/assets.hpp"
-#include "lib/log.hpp"
-#include "platform/thread_name.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/assets.hpp"
+#include "base/log.hpp"
+#include "base/thread_name.hpp"
+#include "base/repaint.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -24,7 +24,7 @@ namespace {
 // queue closes or the window's receiver is gone.
 template <typename Event>
 void pump(const char* name, Receiver<Event> events, Sender<TrayRequest> tx, std::function<void()> repaint) {
-    platform::name_this_thread(name);
+    name_this_thread(name);
     while (auto e = events.recv()) {
         auto req = request_for(*e);
         if (!req) continue;
@@ -111,7 +111,7 @@ std::optional<Tray> Tray::create(platform::TrayHost& host, std::function<void()>
 
 std::optional<Tray> Tray::create() {
     auto host = platform::desktop_tray_host();
-    return create(*host, [] { ui::kit::request_repaint(); });
+    return create(*host, [] { repaint::request(); });
 }
 
 }  // namespace tarnwick::tray

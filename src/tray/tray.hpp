@@ -2,7 +2,7 @@
 // two threads that turn the platform's tray events into TrayRequest values
 // for the window. Decides nothing about the window itself.
 #pragma once
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 #include "platform/tray.hpp"
 
 #include <functional>

@@ -8,9 +8,9 @@
 #include <chrono>
 
 #include "app/app.hpp"
+#include "app/context.hpp"
 #include "theme/palette.hpp"
 #include "ui/kit/colour.hpp"
-#include "ui/kit/repaint.hpp"
 #include "ui/splash.hpp"
 
 namespace tarnwick::ui {
@@ -56,10 +56,10 @@ void signed_in(const app::App& app) {
 }
 
 // The notice line: a chip at the bottom centre while its time lasts.
-void notice_line(const app::App& app) {
+void notice_line(const app::App& app, app::Context& ctx) {
     if (!app.toast || ImGui::GetTime() >= app.toast->until) return;
     // Nothing else may ask for the frame in which the notice goes away.
-    kit::repaint_after(std::chrono::duration_cast<kit::Clock::duration>(
+    ctx.repaint_after(std::chrono::duration_cast<app::Clock::duration>(
         std::chrono::duration<double>(app.toast->until - ImGui::GetTime())));
     const auto& p = theme::active();
     const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -93,7 +93,7 @@ const char* screen_name(Screen s) {
     return "";
 }
 
-void draw(app::App& app) {
+void draw(app::App& app, app::Context& ctx) {
     auto screen = screen_for(app);
     if (screen == Screen::Splash) {
         draw_splash();
@@ -113,7 +113,7 @@ void draw(app::App& app) {
         ImGui::End();
         ImGui::PopStyleColor();
     }
-    notice_line(app);
+    notice_line(app, ctx);
 }
 
 }  // namespace tarnwick::ui

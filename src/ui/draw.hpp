@@ -6,6 +6,7 @@
 
 namespace tarnwick::app {
 struct App;
+class Context;
 }
 
 namespace tarnwick::ui {
@@ -15,7 +16,8 @@ enum class Screen { Splash, SignIn, SignedIn };
 Screen screen_for(const app::App& app);
 const char* screen_name(Screen s);
 
-// Draws inside the current Dear ImGui frame, over the main viewport's work area.
-void draw(app::App& app);
+// Draws inside the current Dear ImGui frame, over the main viewport's work
+// area, after the frame step (App::logic) has run with the same context.
+void draw(app::App& app, app::Context& ctx);
 
 }  // namespace tarnwick::ui

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "icons/raster.hpp"
-#include "lib/assets.hpp"
+#include "base/assets.hpp"
 
 namespace tarnwick::icons {
 namespace {

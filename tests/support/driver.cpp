@@ -2,8 +2,8 @@
 
 #include <imgui_internal.h>
 
-#include "lib/fonts.hpp"
-#include "ui/kit/repaint.hpp"
+#include "shell/fonts.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::test {
 
@@ -18,12 +18,12 @@ Driver::Driver(ImVec2 size) {
     io.LogFilename = nullptr;
     io.DisplaySize = size;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    lib::add_inter(15.f, 400);
+    shell::add_inter(15.f, 400);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     // Repaints asked for by an earlier test are not this one's.
-    ui::kit::take_repaint_due(ui::kit::Clock::time_point::max());
+    repaint::take_due(repaint::Clock::time_point::max());
 }
 
 Driver::~Driver() {
@@ -46,12 +46,12 @@ void Driver::frames(int n) {
 }
 
 int Driver::settle(int max) {
-    ui::kit::take_repaint_due(ui::kit::Clock::time_point::max());
+    repaint::take_due(repaint::Clock::time_point::max());
     int n = 0;
     while (n < max) {
         frame();
         ++n;
-        if (!ui::kit::take_repaint_due(ui::kit::Clock::time_point::max())) break;
+        if (!repaint::take_due(repaint::Clock::time_point::max())) break;
     }
     return n;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 namespace tarnwick::test {
 

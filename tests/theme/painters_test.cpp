@@ -63,7 +63,7 @@ TEST(Ambient, FillsThenPaintsEachGlowClippedToTheRectangle) {
     ACTIVE = saved;
     // One filled rectangle (4 vertices) and three 577-vertex glows.
     EXPECT_EQ(ctx.dl->VtxBuffer.Size - v0, 4 + 3 * 577);
-    EXPECT_EQ(ctx.dl->VtxBuffer[v0].col, ui::kit::to_draw(MIDNIGHT.window_bg));
+    EXPECT_EQ(ctx.dl->VtxBuffer[v0].col, theme::to_draw(MIDNIGHT.window_bg));
     // Everything was drawn under a clip rectangle no larger than the one given.
     bool clipped = false;
     for (const ImDrawCmd& cmd : ctx.dl->CmdBuffer) {

@@ -5,7 +5,7 @@
 
 #include "theme/color.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::theme {
 namespace {
@@ -64,17 +64,17 @@ TEST(ThemeChoice, WithoutAnArgumentFollowsTheStoredSystemMode) {
 TEST(ThemeChoice, SwitchingRewritesTheToolkitColoursAndAsksForARepaint) {
     Context ctx;
     set_choice("midnight", SystemMode::Unknown);
-    ui::kit::take_repaint_due(ui::kit::Clock::now());  // drop what earlier steps asked
+    repaint::take_due(repaint::Clock::now());  // drop what earlier steps asked
     set_choice("paper", SystemMode::Unknown);
-    EXPECT_TRUE(ui::kit::take_repaint_due(ui::kit::Clock::now()));
+    EXPECT_TRUE(repaint::take_due(repaint::Clock::now()));
     const ImGuiStyle& s = ImGui::GetStyle();
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(PAPER.text)));
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_WindowBg]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(PAPER.popup_bg)));
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(PAPER.accent_soft)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), ImGui::ColorConvertFloat4ToU32(theme::to_style(PAPER.text)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_WindowBg]), ImGui::ColorConvertFloat4ToU32(theme::to_style(PAPER.popup_bg)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), ImGui::ColorConvertFloat4ToU32(theme::to_style(PAPER.accent_soft)));
     EXPECT_EQ(s.Colors[ImGuiCol_ChildBg].w, 0.f) << "panels let the ambient background through";
     set_choice("graphite", SystemMode::Unknown);
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(GRAPHITE.text)));
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), ImGui::ColorConvertFloat4ToU32(ui::kit::to_style(GRAPHITE.accent_solid)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), ImGui::ColorConvertFloat4ToU32(theme::to_style(GRAPHITE.text)));
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_ButtonActive]), ImGui::ColorConvertFloat4ToU32(theme::to_style(GRAPHITE.accent_solid)));
     EXPECT_FLOAT_EQ(s.WindowRounding, 22);
     EXPECT_FLOAT_EQ(s.PopupRounding, 12);
     EXPECT_FLOAT_EQ(s.FrameRounding, 12);
@@ -132,10 +132,10 @@ TEST(Colours, ScalingMixingAndConversion) {
     EXPECT_EQ(mix(hex(0x102030ff), hex(0xffffffff), -1.f), hex(0x102030ff));
     EXPECT_EQ(mix(hex(0x102030ff), hex(0xffffffff), 2.f), hex(0xffffffff));
     // Premultiplied white at 50 % becomes straight white at alpha 128.
-    EXPECT_EQ(ui::kit::to_draw(hex(0x80808080)), IM_COL32(255, 255, 255, 128));
-    EXPECT_EQ(ui::kit::to_draw(hex(0x09090909)), IM_COL32(255, 255, 255, 9));
-    EXPECT_EQ(ui::kit::to_draw(hex(0x3e367880)), IM_COL32(124, 108, 239, 128));
-    EXPECT_EQ(ui::kit::to_draw(TRANSPARENT), 0u);
+    EXPECT_EQ(theme::to_draw(hex(0x80808080)), IM_COL32(255, 255, 255, 128));
+    EXPECT_EQ(theme::to_draw(hex(0x09090909)), IM_COL32(255, 255, 255, 9));
+    EXPECT_EQ(theme::to_draw(hex(0x3e367880)), IM_COL32(124, 108, 239, 128));
+    EXPECT_EQ(theme::to_draw(TRANSPARENT), 0u);
 }
 
 }  // namespace

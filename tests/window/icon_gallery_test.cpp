@@ -16,8 +16,8 @@
 #include "icons/glyph.hpp"
 #include "icons/icon.hpp"
 #include "icons/texture_cache.hpp"
-#include "lib/fonts.hpp"
-#include "lib/shell.hpp"
+#include "shell/fonts.hpp"
+#include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 
 namespace tarnwick {
@@ -51,14 +51,14 @@ ImVec2 cell_at(int panel, int index) {
 // The 24-point icon of a cell, relative to the gallery's origin.
 ImVec2 big_icon_at(ImVec2 cell) { return {cell.x + 8.f, cell.y + 6.f}; }
 
-struct Gallery final : lib::Application {
+struct Gallery final : shell::Application {
     ImVec2 origin;  // where the gallery starts, in points
     float scale;
     ImFont* label_font = nullptr;
 
     // Rests the pointer on the dark panel's button (window coordinates are
     // the toolkit's points; they ignore the framebuffer scale).
-    void logic(lib::Shell& shell) override {
+    void logic(shell::Shell& shell) override {
         ImVec2 b = cell_at(1, 47);
         const float x = origin.x + b.x + 20, y = origin.y + b.y + 18;
         glfwSetCursorPos(shell.window(), x, y);
@@ -66,7 +66,7 @@ struct Gallery final : lib::Application {
         // already inside the window; tell the toolkit directly as well.
         ImGui::GetIO().AddMousePosEvent(x, y);
     }
-    void ui(lib::Shell&) override {
+    void ui(shell::Shell&) override {
         ImGuiIO& io = ImGui::GetIO();
         // Two pixels per point: the draw data is scaled as on a high-density
         // display, and only the part of it in the window is drawn.
@@ -130,18 +130,18 @@ int inked_difference(const std::vector<unsigned char>& px, int width, ImVec2 at,
 }
 
 void shoot(float scale, const std::string& file) {
-    auto options = lib::default_options();
+    auto options = shell::default_options();
     options.width = static_cast<int>(k_width * scale);
     options.height = static_cast<int>(k_height * scale);
     options.visible = true;
     std::string error;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
     Gallery app;
     app.scale = scale;
     // At two pixels per point the visible part is the lower-left quarter.
     app.origin = scale > 1.f ? ImVec2{0.f, k_height * scale - k_height} : ImVec2{0.f, 0.f};
-    app.label_font = lib::add_inter(13.f * scale, 500);
+    app.label_font = shell::add_inter(13.f * scale, 500);
     for (int i = 0; i < 4; ++i) {
         glfwPollEvents();
         shell->frame(app, /*present=*/i < 3);

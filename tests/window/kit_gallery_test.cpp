@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/fonts.hpp"
-#include "lib/shell.hpp"
+#include "shell/fonts.hpp"
+#include "shell/shell.hpp"
 #include "support/kit_fixtures.hpp"
 #include "support/screenshot.hpp"
 #include "ui/kit/anim.hpp"
@@ -45,14 +45,14 @@ void chip(std::string_view text) {
                 text.data() + text.size());
 }
 
-struct Gallery final : lib::Application {
+struct Gallery final : shell::Application {
     bool popup_open = true;
     bool modal_open = true;
     int frame = 0;
 
-    void logic(lib::Shell&) override {}
+    void logic(shell::Shell&) override {}
 
-    void ui(lib::Shell&) override {
+    void ui(shell::Shell&) override {
         ++frame;
         const ImGuiViewport* vp = ImGui::GetMainViewport();
         kit::layer_list(kit::Layer::Background)
@@ -157,12 +157,12 @@ struct Gallery final : lib::Application {
 
 TEST(Window, DrawsTheToolkitGallery) {
     std::string error;
-    auto options = lib::default_options();
+    auto options = shell::default_options();
     options.width = 960;
     options.height = 640;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
-    lib::add_inter(15.f, 400);
+    shell::add_inter(15.f, 400);
     Gallery app;
     for (int i = 0; i < 5; ++i) shell->frame(app, /*present=*/i < 4);
     EXPECT_TRUE(app.popup_open);

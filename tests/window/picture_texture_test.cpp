@@ -8,27 +8,27 @@
 
 #include "app/decoder.hpp"
 #include "app/pixels.hpp"
-#include "lib/shell.hpp"
-#include "lib/window_context.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
 #include "theme/theme.hpp"
 
 namespace tarnwick {
 namespace {
 
-struct DrawPicture final : lib::Application {
+struct DrawPicture final : shell::Application {
     ImTextureID texture{};
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override {
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
         ImGui::GetForegroundDrawList()->AddImage(texture, ImVec2(20, 20), ImVec2(20 + 150, 20 + 100));
     }
 };
 
 TEST(PictureTexture, ADecodedPictureIsDrawnFromItsTexture) {
     std::string error;
-    auto shell = lib::Shell::open(lib::default_options(), error);
+    auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
-    lib::WindowContext ctx(*shell);
+    shell::WindowContext ctx(*shell);
 
     // 3000 x 2000 pure red: fitted to 1024 on its longest side.
     std::vector<std::uint8_t> red(3000 * 2000 * 4, 0);
@@ -66,9 +66,9 @@ TEST(PictureTexture, ADecodedPictureIsDrawnFromItsTexture) {
 
 TEST(PictureTexture, PixelsOfTheWrongLengthMakeNoTexture) {
     std::string error;
-    auto shell = lib::Shell::open(lib::default_options(), error);
+    auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
-    lib::WindowContext ctx(*shell);
+    shell::WindowContext ctx(*shell);
     app::Pixels broken{4, 4, std::vector<std::uint8_t>(10, 0)};
     EXPECT_FALSE(ctx.make_texture("file-6", broken, true));
 }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "icons/gl_texture.hpp"
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 #include "rich/layout.hpp"
 #include "support/screenshot.hpp"
 #include "theme/fonts.hpp"
@@ -50,7 +50,7 @@ icons::Image disc(unsigned char r, unsigned char g, unsigned char b) {
 
 const std::vector<std::string> k_names = {"Ann Lee", "Ann", "Bo"};
 
-struct Messages final : lib::Application {
+struct Messages final : shell::Application {
     DiscPictures* pictures = nullptr;
 
     void bubble(ImDrawList* dl, ImVec2 at, std::string_view text, bool own, bool edited, float wrap,
@@ -96,8 +96,8 @@ struct Messages final : lib::Application {
         rich::line(*pictures, ui::kit::id_of(ui::kit::id_of("preview-full"), "row", index), "Bo: ok \U0001F44D", p.text_muted, 13.5f, 170);
     }
 
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override {
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
         ui::kit::begin_screen(ui::kit::id_of("screen"));
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 size = ImGui::GetIO().DisplaySize;
@@ -110,11 +110,11 @@ struct Messages final : lib::Application {
 };
 
 TEST(RichTextScreenshot, MessagesOnADarkAndALightPalette) {
-    auto options = lib::default_options();
+    auto options = shell::default_options();
     options.width = 640;
     options.height = 640;
     std::string error;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     DiscPictures pictures;

@@ -5,18 +5,21 @@
 #include <imgui.h>
 
 #include "app/app.hpp"
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
+#include "ui/draw.hpp"
 
 namespace tarnwick {
 namespace {
 
-struct Router final : lib::Application {
+struct Router final : shell::Application {
     app::App& state;
-    explicit Router(app::App& s) : state(s) {}
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override { state.ui(); }
+    shell::WindowContext ctx;
+    Router(app::App& s, shell::Shell& shell) : state(s), ctx(shell) {}
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override { ui::draw(state, ctx); }
 };
 
 struct Shot {
@@ -24,8 +27,8 @@ struct Shot {
     int w = 0, h = 0;
 };
 
-Shot draw(lib::Shell& shell, app::App& state, const std::string& name) {
-    Router router(state);
+Shot draw(shell::Shell& shell, app::App& state, const std::string& name) {
+    Router router(state, shell);
     for (int i = 0; i < 3; ++i) shell.frame(router, /*present=*/i < 2);
     Shot s;
     s.px = shell.read_pixels(s.w, s.h);
@@ -47,7 +50,7 @@ int differing_at_bottom(const Shot& a, const Shot& b, int rows) {
 
 TEST(Screens, SignInCardWithTheNoticeLineUntilItsTimeIsUp) {
     std::string error;
-    auto shell = lib::Shell::open(lib::default_options(), error);
+    auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     app::App state;
@@ -69,7 +72,7 @@ TEST(Screens, SignInCardWithTheNoticeLineUntilItsTimeIsUp) {
 
 TEST(Screens, SignedInPlaceholder) {
     std::string error;
-    auto shell = lib::Shell::open(lib::default_options(), error);
+    auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     app::App state;

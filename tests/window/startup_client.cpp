@@ -9,15 +9,15 @@
 #include <string>
 
 #include "app/app.hpp"
-#include "lib/run.hpp"
-#include "lib/shell.hpp"
+#include "shell/run.hpp"
+#include "shell/shell.hpp"
 #include "support/fake_keychain.hpp"
 #include "ui/draw.hpp"
 
 int main(int argc, char** argv) {
     using namespace tarnwick;
     test::FakeKeychain keychain;
-    lib::StartOptions options;
+    shell::StartOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--instance-port" && i + 1 < argc) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     }
     std::string last_screen;
     int last_visible = -1;
-    options.after_frame = [&](const app::App& app, lib::Shell& shell) {
+    options.after_frame = [&](const app::App& app, shell::Shell& shell) {
         std::string screen = ui::screen_name(ui::screen_for(app));
         if (screen == "sign-in") screen += " login=" + app.login_name;
         if (screen != last_screen) {
@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     };
-    return lib::program_main(options);
+    return shell::program_main(options);
 }

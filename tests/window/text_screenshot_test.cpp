@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/fonts.hpp"
 #include "theme/painters.hpp"
@@ -61,9 +61,9 @@ void paint_palette(ImDrawList* dl, int index, theme::Rect r) {
     theme::paint_text(dl, theme::CENTER_CENTER, "Primary", theme::WHITE, {x + 312, y + 29}, 14, 600);
 }
 
-struct Weights final : lib::Application {
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override {
+struct Weights final : shell::Application {
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
         ImDrawList* dl = ImGui::GetBackgroundDrawList();
         const ImVec2 size = ImGui::GetIO().DisplaySize;
         const float w = size.x / 2, h = size.y / 2;
@@ -77,11 +77,11 @@ struct Weights final : lib::Application {
 };
 
 TEST(TextScreenshot, EveryWeightOnEveryPalette) {
-    auto options = lib::default_options();
+    auto options = shell::default_options();
     options.width = 900;
     options.height = 640;
     std::string error;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     Weights app;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "icons/gl_texture.hpp"
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/fonts.hpp"
 #include "theme/painters.hpp"
@@ -184,11 +184,11 @@ void right_column(int i) {
     }
 }
 
-struct Gallery final : lib::Application {
+struct Gallery final : shell::Application {
     State states[4];
     int frame = 0;
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override {
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
         if (frame++ == 0) kit::request_focus(kit::id_of(kit::id_of("email"), "palette", 1));
         const ImVec2 size = ImGui::GetIO().DisplaySize;
         const float w = size.x / 2, h = size.y / 2;
@@ -211,17 +211,17 @@ struct Gallery final : lib::Application {
     }
 };
 
-struct Splash final : lib::Application {
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override { ui::draw_splash(); }
+struct Splash final : shell::Application {
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override { ui::draw_splash(); }
 };
 
 TEST(WidgetGallery, EveryWidgetInEveryPalette) {
-    auto options = lib::default_options();
+    auto options = shell::default_options();
     options.width = 1400;
     options.height = 1100;
     std::string error;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     kit::set_caret_blink(0);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "lib/shell.hpp"
+#include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/splash.hpp"
@@ -10,18 +10,18 @@
 namespace tarnwick {
 namespace {
 
-struct SplashOnly final : lib::Application {
-    void logic(lib::Shell&) override {}
-    void ui(lib::Shell&) override { ui::draw_splash(); }
+struct SplashOnly final : shell::Application {
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override { ui::draw_splash(); }
 };
 
 TEST(Window, OpensAndDrawsTheSplash) {
-    auto options = lib::default_options();
+    auto options = shell::default_options();
     EXPECT_EQ(options.title, "Tarnwick");
     EXPECT_EQ(options.width, 1180);
     EXPECT_EQ(options.height, 780);
     std::string error;
-    auto shell = lib::Shell::open(options, error);
+    auto shell = shell::Shell::open(options, error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     SplashOnly app;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/linux/glib_loop.hpp"
 #include "platform/linux/session_bus.hpp"
 

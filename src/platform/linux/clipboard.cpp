@@ -3,7 +3,7 @@
 // a bounded time for the result.
 #include "platform/clipboard.hpp"
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/linux/glib_loop.hpp"
 #include "platform/linux/gtk_start.hpp"
 

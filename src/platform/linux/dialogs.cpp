@@ -8,7 +8,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "lib/log.hpp"
+#include "base/log.hpp"
 #include "platform/linux/glib_loop.hpp"
 #include "platform/linux/gtk_start.hpp"
 

@@ -1,6 +1,6 @@
 #include "platform/linux/glib_loop.hpp"
 
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 #include "platform/links.hpp"
 
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -29,7 +29,7 @@ float animate_bool(Id id, bool target, float seconds) {
     const float step = static_cast<float>((now - st->time) / seconds);
     float value = st->value < goal ? std::min(goal, st->value + step) : std::max(goal, st->value - step);
     remember(id, BoolAnim{value, now});
-    if (value != goal) request_repaint();
+    if (value != goal) repaint::request();
     return value;
 }
 
@@ -43,7 +43,7 @@ void paint_spinner(ImDrawList* list, ImVec2 centre, float radius, Rgba colour, d
     }
     list->PathStroke(to_draw(colour), 0, std::max(1.f, radius * 0.25f));
     // About 30 frames a second is smooth enough for a spinner.
-    repaint_after(std::chrono::milliseconds(33));
+    repaint::after(std::chrono::milliseconds(33));
 }
 
 void spinner(float size, Rgba colour) {

@@ -17,7 +17,6 @@ Registry& registry() {
 void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
     k.log.clear();
-    k.opacity.clear();
     k.regions.clear();
     k.rows.clear();
     k.foreground_layer = nullptr;
@@ -29,13 +28,11 @@ void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
 }
 
 void on_new_frame_done(ImGuiContext* ctx, ImGuiContextHook*) {
-    note_events_left(ctx->InputEventsQueue.Size);
     if (ctx->IO.MouseWheel != 0.f || ctx->IO.MouseWheelH != 0.f) registry().kits.at(ctx)->last_scroll = ctx->Time;
 }
 
 void on_end_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
-    IM_ASSERT(k.opacity.empty() && "push_opacity without pop_opacity in this frame");
     IM_ASSERT(k.rows.empty() && "begin_row without end_row in this frame");
     if (k.foreground_layer) ImGui::BringWindowToDisplayFront(k.foreground_layer);
 }

@@ -56,7 +56,6 @@ struct RowState {
 
 struct Kit {
     std::unordered_map<Id, Slot> memory;
-    std::vector<float> opacity;
     std::vector<WidgetEntry> log, last_log;
     std::vector<Region> regions;
     std::vector<RowState> rows;
@@ -75,9 +74,6 @@ struct Kit {
     // Full-window layer windows begun this frame, brought to the front at its end.
     ImGuiWindow* foreground_layer = nullptr;
 };
-
-// After NewFrame: how many queued input events are left (already in points).
-void note_events_left(int count);
 
 // The state of the current context (asserts there is one).
 Kit& kit();

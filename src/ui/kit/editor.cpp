@@ -16,7 +16,7 @@
 #include "ui/kit/focus.hpp"
 #include "ui/kit/input.hpp"
 #include "ui/kit/layout.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 #include "ui/kit/text_edit.hpp"
 #include "ui/kit/widget_log.hpp"
 
@@ -352,7 +352,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
         st.scroll_x = std::clamp(st.scroll_x, 0.f, max_scroll);
     }
     const float new_height = height_for(*galley);
-    if (st.last_height >= 0 && new_height != st.last_height) request_repaint();  // grows from the next frame
+    if (st.last_height >= 0 && new_height != st.last_height) repaint::request();  // grows from the next frame
     st.last_height = new_height;
 
     // Painting: clipped to the edit, with room for the caret at either end.
@@ -381,7 +381,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
                 const double on_for = g_blink_period * 2.0 / 3.0;
                 on = t < on_for;
                 const double next = on ? on_for - t : g_blink_period - t;
-                repaint_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(next)));
+                repaint::after(std::chrono::duration_cast<repaint::Clock::duration>(std::chrono::duration<double>(next)));
             }
             if (on) {
                 const float x = std::round(at.x + caret.x0);

@@ -11,6 +11,8 @@
 namespace tarnwick::ui::kit {
 
 using Id = ImGuiID;
+// Kept as a plain 32-bit number by state that must not know the kit.
+static_assert(sizeof(Id) == sizeof(std::uint32_t));
 
 Id id_of(std::string_view word);                                   // a fixed id ("settings-page")
 Id id_of(Id parent, std::string_view word);                        // an area's id with a word

@@ -5,7 +5,7 @@
 
 #include "ui/kit/focus.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 #include <chrono>
 
@@ -78,7 +78,7 @@ void hover_text(const Response& r, std::string_view text, float delay) {
     }
     const double left = *since + delay - now;
     if (left > 0) {
-        repaint_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(left)));
+        repaint::after(std::chrono::duration_cast<repaint::Clock::duration>(std::chrono::duration<double>(left)));
         return;
     }
     ImGui::BeginTooltip();

@@ -5,7 +5,7 @@
 
 #include "ui/kit/context.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -113,7 +113,7 @@ ImRect end_row() {
         auto last = recall_float(row.id);
         if (!last || std::abs(*last - row.used_width) > 0.5f) {
             remember_float(row.id, row.used_width);
-            request_repaint();
+            repaint::request();
         }
     }
     window->DC.CursorPos = row.bounds.Min;

@@ -6,7 +6,7 @@
 
 #include "ui/kit/context.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -68,7 +68,7 @@ void keep_measure(Id id, float value) {
     auto last = recall_float(measure_id(id));
     if (!last || std::abs(*last - value) > 0.5f) {
         remember_float(measure_id(id), value);
-        request_repaint();
+        repaint::request();
     }
 }
 
@@ -238,7 +238,7 @@ ImRect end_area() {
     auto last = recall<ImVec2>(measure_id(o.id));
     if (!last || std::abs(last->x - c.x) > 0.5f || std::abs(last->y - c.y) > 0.5f) {
         remember(measure_id(o.id), c);
-        request_repaint();
+        repaint::request();
     }
     ImRect outer(o.outer.Min, {o.width ? o.outer.Min.x + *o.width : o.outer.Min.x + c.x + o.margin.left + o.margin.right,
                                o.outer.Min.y + c.y + o.margin.top + o.margin.bottom});

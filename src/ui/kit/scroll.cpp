@@ -8,7 +8,7 @@
 #include "ui/kit/context.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -88,7 +88,7 @@ bool bar_interaction(Id id, State& st, bool& hovered, bool& held) {
         st.jump = true;
         st.jump_to = to;
         st.animating = false;
-        request_repaint();
+        repaint::request();
     }
     return true;
 }
@@ -123,7 +123,7 @@ void begin_scroll(Id id, const ScrollOptions& options) {
             st.animating = false;
         } else {
             want = st.from + (st.to - st.from) * ease_out(t);
-            request_repaint();
+            repaint::request();
         }
     }
     const float wheel = ImGui::GetIO().MouseWheel;
@@ -218,7 +218,7 @@ ScrollOutput end_scroll() {
             st.jump = true;
             st.jump_to = to;
         }
-        request_repaint();
+        repaint::request();
     }
 
     // The overlay bar: painted over the content's right edge, no layout width.
@@ -239,13 +239,13 @@ ScrollOutput end_scroll() {
         *o.options.offset <= max + 0.5f) {
         st.jump = true;
         st.jump_to = *o.options.offset;
-        request_repaint();
+        repaint::request();
     }
 
     // Stick-to-end: at the end, or held there while the content grows.
     out.at_end = out.offset >= max - 1.f;
     if (o.options.stick_to_end && o.state.at_end && !o.user_scrolled && !goal && !st.animating) {
-        if (!out.at_end && grew > 0) request_repaint();
+        if (!out.at_end && grew > 0) repaint::request();
         st.at_end = true;
     } else {
         st.at_end = out.at_end && !(st.jump && st.jump_to < max - 1.f) && !st.animating;

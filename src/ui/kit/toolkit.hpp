@@ -4,8 +4,6 @@
 //   colour.hpp      Rgba (premultiplied), scaled(), mix(), to_draw(), the opacity stack
 //   memory.hpp      remember() / recall() / forget(): typed per-id memory
 //   anim.hpp        animate_bool(), spinner()
-//   repaint.hpp     request_repaint(), repaint_after(): the frame loop's scheduler
-//   scale.hpp       pixels per point: font and icon pixel sizes, input in points
 //   input.hpp       key_pressed(), take_key() (key ownership), pointer presses
 //   focus.hpp       request_focus(), has_focus(), nothing_focused()
 //   interact.hpp    interact() -> Response for hand-drawn widgets; hover_text()
@@ -16,8 +14,8 @@
 //   scroll.hpp      scroll areas: stick-to-end, scroll-into-view, overlay bar
 //   paint_slot.hpp  reserve a place in a draw list, fill it later
 //
-// Everything here runs on the main thread inside a frame, except
-// request_repaint() and repaint_after(), which any thread may call.
+// Everything here runs on the main thread inside a frame. Repaint requests,
+// which any thread may make, are the base's (base/repaint.hpp).
 #pragma once
 
 #include "ui/kit/anim.hpp"
@@ -31,7 +29,6 @@
 #include "ui/kit/overlay.hpp"
 #include "ui/kit/paint_slot.hpp"
 #include "ui/kit/panels.hpp"
-#include "ui/kit/repaint.hpp"
-#include "ui/kit/scale.hpp"
+#include "base/repaint.hpp"
 #include "ui/kit/scroll.hpp"
 #include "ui/kit/widget_log.hpp"

@@ -4,7 +4,7 @@
 #include "support/driver.hpp"
 #include "ui/kit/anim.hpp"
 #include "ui/kit/memory.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick {
 namespace {
@@ -49,10 +49,10 @@ TEST(Animation, BoolMovesOverItsDurationWithRepaintsAndStartsAtTheTarget) {
     d.frame();
     EXPECT_FLOAT_EQ(value, 0.f) << "the first frame starts at the target";
     target = true;
-    kit::take_repaint_due(kit::Clock::time_point::max());
+    repaint::take_due(repaint::Clock::time_point::max());
     d.frame();
     EXPECT_NEAR(value, 0.25f, 1e-4);
-    EXPECT_TRUE(kit::take_repaint_due(kit::Clock::time_point::max()));
+    EXPECT_TRUE(repaint::take_due(repaint::Clock::time_point::max()));
     d.frames(2);
     EXPECT_NEAR(value, 0.75f, 1e-4);
     target = false;  // turning back from where it is
@@ -60,9 +60,9 @@ TEST(Animation, BoolMovesOverItsDurationWithRepaintsAndStartsAtTheTarget) {
     EXPECT_NEAR(value, 0.5f, 1e-4);
     d.frames(10);
     EXPECT_FLOAT_EQ(value, 0.f);
-    kit::take_repaint_due(kit::Clock::time_point::max());
+    repaint::take_due(repaint::Clock::time_point::max());
     d.frame();
-    EXPECT_FALSE(kit::take_repaint_due(kit::Clock::time_point::max())) << "still asking for frames at rest";
+    EXPECT_FALSE(repaint::take_due(repaint::Clock::time_point::max())) << "still asking for frames at rest";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick {
 namespace {
@@ -51,9 +51,9 @@ TEST(Panels, ASidePanelSizedByItsContentSettlesWithinTwoFrames) {
         EXPECT_FLOAT_EQ(central.Max.x, 800);
         EXPECT_FLOAT_EQ(d.find("side-item")->rect.Min.x, 10) << "the inner margin";
         // Settled: the next frame asks for nothing more.
-        kit::take_repaint_due(kit::Clock::time_point::max());
+        repaint::take_due(repaint::Clock::time_point::max());
         d.frame();
-        EXPECT_FALSE(kit::take_repaint_due(kit::Clock::time_point::max()));
+        EXPECT_FALSE(repaint::take_due(repaint::Clock::time_point::max()));
     }
 }
 

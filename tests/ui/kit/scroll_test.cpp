@@ -9,7 +9,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
-#include "ui/kit/repaint.hpp"
+#include "base/repaint.hpp"
 #include "ui/kit/scroll.hpp"
 
 namespace tarnwick {
@@ -145,11 +145,11 @@ TEST_F(ScrollTest, AnimatedScrollMovesThroughIntermediateOffsetsAndAsksForFrames
     d.settle();
     s.bring = 80;
     d.frame();
-    kit::take_repaint_due(kit::Clock::time_point::max());
+    repaint::take_due(repaint::Clock::time_point::max());
     d.frames(3);  // 3 of the animation's 15 frames
     EXPECT_GT(s.out.offset, 0);
     EXPECT_LT(s.out.offset, 80 * k_row);
-    EXPECT_TRUE(kit::take_repaint_due(kit::Clock::time_point::max())) << "no repaint while moving";
+    EXPECT_TRUE(repaint::take_due(repaint::Clock::time_point::max())) << "no repaint while moving";
     d.settle(40);
     EXPECT_NEAR(s.rects[80].GetCenter().y, s.out.visible.GetCenter().y, 0.5f);
 }

@@ -1,0 +1,1 @@
+// Lets a layer with only headers be a library.

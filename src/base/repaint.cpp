@@ -1,0 +1,72 @@
+#include "base/repaint.hpp"
+
+#include <atomic>
+#include <mutex>
+
+namespace tarnwick::repaint {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<Clock::time_point> deadline;
+    std::function<void()> waker;
+    std::atomic<bool> wanted{false};
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
+void request() {
+    auto& s = state();
+    s.wanted = true;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(s.mutex);
+        waker = s.waker;
+    }
+    if (waker) waker();
+}
+
+void after(Clock::duration delay) {
+    auto& s = state();
+    auto at = Clock::now() + delay;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.deadline && *s.deadline <= at) return;
+        s.deadline = at;
+        waker = s.waker;
+    }
+    // A loop already asleep waits for the old deadline: wake it to wait anew.
+    if (waker) waker();
+}
+
+std::optional<Clock::time_point> next_deadline() {
+    auto& s = state();
+    if (s.wanted) return Clock::now();
+    std::lock_guard lock(s.mutex);
+    return s.deadline;
+}
+
+bool take_due(Clock::time_point now) {
+    auto& s = state();
+    bool due = s.wanted.exchange(false);
+    std::lock_guard lock(s.mutex);
+    if (s.deadline && *s.deadline <= now) {
+        s.deadline.reset();
+        due = true;
+    }
+    return due;
+}
+
+void set_waker(std::function<void()> waker) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.waker = std::move(waker);
+}
+
+}  // namespace tarnwick::repaint

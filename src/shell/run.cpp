@@ -1,0 +1,55 @@
+#include "shell/run.hpp"
+
+#include "app/app.hpp"
+#include "base/log.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
+#include "platform/appearance.hpp"
+#include "base/repaint.hpp"
+#include "ui/draw.hpp"
+
+namespace tarnwick::shell {
+namespace {
+
+// The window loop's application: the state's frame step, then the screens
+// drawing the state with the same context.
+class StateApp final : public Application {
+public:
+    StateApp(Shell& shell, single::Instance instance, std::function<void(const app::App&, Shell&)> after)
+        : ctx_(shell), after_(std::move(after)) {
+        platform::watch_color_scheme([] { repaint::request(); });
+        app_ = app::App::create(ctx_, std::move(instance));
+    }
+    void logic(Shell&) override { app_->logic(ctx_); }
+    void ui(Shell& shell) override {
+        ui::draw(*app_, ctx_);
+        if (after_) after_(*app_, shell);
+    }
+
+private:
+    WindowContext ctx_;
+    std::function<void(const app::App&, Shell&)> after_;
+    std::unique_ptr<app::App> app_;
+};
+
+}  // namespace
+
+int run(const StartOptions& options, single::Instance instance) {
+    std::string error;
+    auto shell = Shell::open(options.window, error);
+    if (!shell) {
+        log::get("")->error("{}", error);
+        return 1;
+    }
+    StateApp app(*shell, std::move(instance), options.after_frame);
+    return shell->run(app);
+}
+
+int program_main(const StartOptions& options) {
+    log::init();
+    auto instance = single::claim(options.instance);
+    if (!instance) return 0;  // the running instance shows its window
+    return run(options, std::move(*instance));
+}
+
+}  // namespace tarnwick::shell

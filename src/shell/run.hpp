@@ -1,0 +1,33 @@
+// The program's entry: logging, the single-instance claim, then the window
+// loop with the application state.
+#pragma once
+#include <functional>
+
+#include "shell/options.hpp"
+#include "single/instance.hpp"
+
+namespace tarnwick::app {
+struct App;
+}
+
+namespace tarnwick::shell {
+
+class Shell;
+
+// What a start may change; the program itself uses the defaults. Test
+// programs pick the port and watch the frames.
+struct StartOptions {
+    WindowOptions window = default_options();
+    single::Options instance;
+    // Called after every frame on the main thread.
+    std::function<void(const app::App&, Shell&)> after_frame;
+};
+
+// Runs the window loop until the window closes; the exit status.
+int run(const StartOptions& options, single::Instance instance);
+
+// Logging, the single-instance claim, then run(). Status 0 also when another
+// instance was found and told to show itself.
+int program_main(const StartOptions& options = {});
+
+}  // namespace tarnwick::shell

@@ -1,0 +1,263 @@
+#include "shell/shell.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cstring>
+
+#include "base/log.hpp"
+#include "theme/fonts.hpp"
+#include "base/repaint.hpp"
+#include "theme/scale.hpp"
+
+static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
+
+namespace tarnwick::shell {
+namespace {
+
+// KHR_debug pieces, looked up at run time: the GL headers here stop at 1.x.
+using DebugProc = void (*)(unsigned, unsigned, unsigned, unsigned, int, const char*, const void*);
+using DebugMessageCallback = void (*)(DebugProc, const void*);
+constexpr unsigned k_gl_debug_output = 0x92E0;
+constexpr unsigned k_gl_debug_severity_high = 0x9146;
+constexpr unsigned k_gl_debug_severity_notification = 0x826B;
+
+void on_gl_debug(unsigned, unsigned, unsigned, unsigned severity, int, const char* message, const void*) {
+    if (severity == k_gl_debug_severity_notification) return;
+    auto logger = log::get("app");
+    if (severity == k_gl_debug_severity_high)
+        logger->error("graphics error, carrying on: {}", message);
+    else
+        logger->debug("graphics: {}", message);
+}
+
+void install_gl_debug() {
+    if (!glfwExtensionSupported("GL_KHR_debug")) {
+        log::get("app")->debug("GL_KHR_debug not offered; graphics errors go unreported");
+        return;
+    }
+    auto fn = reinterpret_cast<DebugMessageCallback>(glfwGetProcAddress("glDebugMessageCallback"));
+    if (!fn) return;
+    glEnable(k_gl_debug_output);
+    fn(&on_gl_debug, nullptr);
+}
+
+void on_glfw_error(int code, const char* text) { log::get("app")->warn("window system error {}: {}", code, text); }
+
+Shell* shell_of(GLFWwindow* w) { return static_cast<Shell*>(glfwGetWindowUserPointer(w)); }
+
+void on_drop(GLFWwindow* w, int count, const char** paths) {
+    auto* s = shell_of(w);
+    for (int i = 0; i < count; ++i) s->input_.dropped.emplace_back(paths[i]);
+    ++s->input_.events;
+}
+
+void on_mouse_button(GLFWwindow* w, int button, int action, int mods) {
+    ImGui_ImplGlfw_MouseButtonCallback(w, button, action, mods);
+    auto* s = shell_of(w);
+    if (button == GLFW_MOUSE_BUTTON_4 && action == GLFW_PRESS) s->input_.back = true;
+    ++s->input_.events;
+}
+
+void on_key(GLFWwindow* w, int key, int scancode, int action, int mods) {
+    ImGui_ImplGlfw_KeyCallback(w, key, scancode, action, mods);
+    auto* s = shell_of(w);
+    // XF86Back has no GLFW key code; its X11 scan code is 166.
+    if (key == GLFW_KEY_UNKNOWN && scancode == 166 && action == GLFW_PRESS) s->input_.back = true;
+    ++s->input_.events;
+}
+
+}  // namespace
+
+WindowOptions default_options() { return WindowOptions{}; }
+
+std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& error) {
+    glfwSetErrorCallback(&on_glfw_error);
+    if (!glfwInit()) {
+        error = "could not open the display";
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (!w) {
+        error = "could not create an OpenGL 3.3 window";
+        return nullptr;
+    }
+    // The start-up benchmark reads this line and the first frame's.
+    if (options.visible) log::get("")->info("window shown");
+    std::unique_ptr<Shell> shell(new Shell());
+    shell->window_ = w;
+    shell->last_title_ = options.title;
+    glfwSetWindowUserPointer(w, shell.get());
+    glfwSetWindowSizeLimits(w, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(1);
+
+    auto renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    auto vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    auto version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    log::get("")->info("GPU: {} ({}, {})", renderer ? renderer : "?", vendor ? vendor : "?",
+                       version ? version : "?");
+    install_gl_debug();
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the program keeps no layout file
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui_ImplGlfw_InitForOpenGL(w, false);
+    glfwSetWindowFocusCallback(w, ImGui_ImplGlfw_WindowFocusCallback);
+    glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
+    glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) {
+        ImGui_ImplGlfw_CursorPosCallback(win, x, y);
+        ++shell_of(win)->input_.events;
+    });
+    glfwSetMouseButtonCallback(w, &on_mouse_button);
+    glfwSetScrollCallback(w, [](GLFWwindow* win, double x, double y) {
+        ImGui_ImplGlfw_ScrollCallback(win, x, y);
+        ++shell_of(win)->input_.events;
+    });
+    glfwSetKeyCallback(w, &on_key);
+    glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int c) {
+        ImGui_ImplGlfw_CharCallback(win, c);
+        ++shell_of(win)->input_.events;
+    });
+    glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
+    glfwSetDropCallback(w, &on_drop);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    repaint::set_waker([] { glfwPostEmptyEvent(); });
+    return shell;
+}
+
+Shell::~Shell() {
+    repaint::set_waker({});
+    if (!window_) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+void Shell::frame(Application& app, bool present) {
+    frame_time_ = std::chrono::steady_clock::now();
+    close_requested_ = glfwWindowShouldClose(window_) != 0;
+    back_pressed_ = input_.back;
+    input_.back = false;
+
+    app.logic(*this);
+    if (glfwWindowShouldClose(window_)) return;
+
+    // Fonts asked for last frame are baked here, never inside a frame.
+    theme::fonts_between_frames();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    // The screens work in points: the window's pixels are converted once here.
+    theme::set_pixels_per_point(content_scale());
+    theme::convert_input_to_points(ImGui::GetIO());
+    ImGui::NewFrame();
+    app.ui(*this);
+    ImGui::Render();
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(window_, &w, &h);
+    glViewport(0, 0, w, h);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (present) {
+        glfwSwapBuffers(window_);
+        if (!drawn_) log::get("")->info("first frame drawn");
+        drawn_ = true;
+    }
+}
+
+int Shell::run(Application& app, int max_frames) {
+    int frames = 0;
+    // Dear ImGui settles hover and release states over a couple of frames,
+    // so every burst of input is followed by two more frames.
+    int settle = 2;
+    while (!glfwWindowShouldClose(window_)) {
+        frame(app);
+        ++frames;
+        if (max_frames > 0 && frames >= max_frames) break;
+        if (settle > 0) {
+            --settle;
+            glfwPollEvents();
+        } else {
+            for (;;) {
+                int before = input_.events;
+                auto deadline = repaint::next_deadline();
+                if (deadline) {
+                    auto wait = std::chrono::duration<double>(*deadline - std::chrono::steady_clock::now()).count();
+                    if (wait > 0) glfwWaitEventsTimeout(wait);
+                    else glfwPollEvents();
+                } else {
+                    glfwWaitEvents();
+                }
+                bool input = input_.events != before;
+                bool due = repaint::take_due(std::chrono::steady_clock::now());
+                if (input) settle = 2;
+                if (input || due || glfwWindowShouldClose(window_)) break;
+            }
+        }
+    }
+    return 0;
+}
+
+void Shell::set_title(const std::string& title) {
+    if (title == last_title_) return;
+    last_title_ = title;
+    glfwSetWindowTitle(window_, title.c_str());
+}
+void Shell::set_visible(bool v) {
+    if (v && !visible()) log::get("")->info("window shown");
+    if (v) glfwShowWindow(window_);
+    else glfwHideWindow(window_);
+}
+void Shell::focus() {
+    glfwRestoreWindow(window_);
+    glfwShowWindow(window_);
+    glfwFocusWindow(window_);
+}
+void Shell::restore() { glfwRestoreWindow(window_); }
+void Shell::request_attention() { glfwRequestWindowAttention(window_); }
+bool Shell::focused() const { return glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0; }
+bool Shell::visible() const { return glfwGetWindowAttrib(window_, GLFW_VISIBLE) != 0; }
+bool Shell::minimized() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0; }
+void Shell::cancel_close() {
+    glfwSetWindowShouldClose(window_, GLFW_FALSE);
+    close_requested_ = false;
+}
+void Shell::close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+std::vector<std::string> Shell::take_dropped_files() { return std::exchange(input_.dropped, {}); }
+float Shell::content_scale() const {
+    float x = 1.f, y = 1.f;
+    glfwGetWindowContentScale(window_, &x, &y);
+    return x > 0 ? x : 1.f;
+}
+
+std::vector<unsigned char> Shell::read_pixels(int& width, int& height) const {
+    glfwGetFramebufferSize(window_, &width, &height);
+    std::vector<unsigned char> rows(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> flipped(rows.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(flipped.data() + stride * y, rows.data() + stride * (height - 1 - y), stride);
+    return flipped;
+}
+
+}  // namespace tarnwick::shell

@@ -1,0 +1,89 @@
+// The native shell: one GLFW window with an OpenGL 3.3 core context and a
+// Dear ImGui context, and the event-driven frame loop. Knows nothing of the
+// application state; the application plugs in through `Application`.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/options.hpp"
+
+struct GLFWwindow;
+
+namespace tarnwick::shell {
+
+class Shell;
+
+// The window loop's application interface: two per-frame operations.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual void logic(Shell& shell) = 0;  // before the screens: state, events
+    virtual void ui(Shell& shell) = 0;     // the screens, inside the ImGui frame
+};
+
+class Shell {
+public:
+    // Opens the window and the GL and ImGui contexts; nothing when the display
+    // or the GL 3.3 context cannot be had (the text says why).
+    static std::unique_ptr<Shell> open(const WindowOptions& options, std::string& error);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Runs frames until the window closes (and the close is not cancelled).
+    // `max_frames` bounds the run for tests; 0 means no bound.
+    int run(Application& app, int max_frames = 0);
+    // Draws exactly one frame; tests pass present=false to read the back
+    // buffer before it is swapped away.
+    void frame(Application& app, bool present = true);
+
+    // Window operations (main thread).
+    void set_title(const std::string& title);
+    void set_visible(bool visible);
+    void focus();
+    void restore();  // leaves the minimised state
+    void request_attention();
+    bool focused() const;
+    bool visible() const;
+    bool minimized() const;
+    // True once in the frame in which the user asked to close; the logic may
+    // cancel it (keep running in the tray).
+    bool close_requested() const { return close_requested_; }
+    void cancel_close();
+    void close();
+    // Files dropped onto the window since the last call.
+    std::vector<std::string> take_dropped_files();
+    // Mouse button 4 or the keyboard's Back key since the last frame.
+    bool back_pressed() const { return back_pressed_; }
+
+    GLFWwindow* window() const { return window_; }
+    float content_scale() const;
+    std::chrono::steady_clock::time_point frame_time() const { return frame_time_; }
+
+    // Reads the back buffer after a frame as RGBA rows, top row first.
+    std::vector<unsigned char> read_pixels(int& width, int& height) const;
+
+private:
+    Shell() = default;
+    void begin_close_check();
+
+    GLFWwindow* window_ = nullptr;
+    bool close_requested_ = false;
+    bool back_pressed_ = false;
+    std::chrono::steady_clock::time_point frame_time_{};
+    std::string last_title_;
+    bool drawn_ = false;
+
+public:
+    // Filled by the GLFW callbacks.
+    struct Input {
+        std::vector<std::string> dropped;
+        bool back = false;
+        int events = 0;
+    } input_;
+};
+
+}  // namespace tarnwick::shell

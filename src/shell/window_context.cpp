@@ -1,0 +1,43 @@
+#include "shell/window_context.hpp"
+
+#include <imgui.h>
+
+#include "icons/gl_texture.hpp"
+#include "base/log.hpp"
+#include "platform/appearance.hpp"
+#include "base/repaint.hpp"
+
+namespace tarnwick::shell {
+
+double WindowContext::time() const { return ImGui::GetTime(); }
+
+theme::SystemMode WindowContext::system_mode() const {
+    switch (platform::color_scheme()) {
+        case platform::ColorScheme::light: return theme::SystemMode::Light;
+        case platform::ColorScheme::dark: return theme::SystemMode::Dark;
+        case platform::ColorScheme::unknown: break;
+    }
+    return theme::SystemMode::Unknown;
+}
+
+void WindowContext::request_repaint() { repaint::request(); }
+void WindowContext::repaint_after(app::Clock::duration delay) { repaint::after(delay); }
+std::function<void()> WindowContext::repainter() const { return [] { repaint::request(); }; }
+void WindowContext::apply_theme() { theme::apply(); }
+
+std::optional<app::Texture> WindowContext::make_texture(const std::string& name, const app::Pixels& pixels,
+                                                        bool mipmaps) {
+    if (pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4) return std::nullopt;
+    std::string error;
+    auto tex = icons::gl_upload_rgba(pixels.width, pixels.height, pixels.rgba.data(), mipmaps, error);
+    if (!tex) {
+        log::get("app")->warn("could not load {}: {}", name, error);
+        return std::nullopt;
+    }
+    // Textures are dropped by the state on the main thread, while the
+    // window's graphics context is current.
+    return std::make_shared<const app::TexturePicture>(
+        *tex, pixels.width, pixels.height, [](std::uint64_t id) { icons::gl_delete_texture(static_cast<std::uint32_t>(id)); });
+}
+
+}  // namespace tarnwick::shell
