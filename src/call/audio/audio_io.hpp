@@ -2,7 +2,7 @@
 // subsystem's audio is mono i16 at 48 kHz; the callbacks run on the device's
 // own threads. Releasing the object closes the streams and their callbacks.
 #pragma once
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json.hpp>
 

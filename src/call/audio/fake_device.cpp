@@ -1,6 +1,6 @@
 #include "call/audio/fake_device.hpp"
 
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 #include <thread>
 #include <vector>
@@ -15,7 +15,7 @@ public:
         : info_(describe_fake(spec, bool(mic), bool(speaker))),
           thread_([spec, probe = std::move(probe), mic = std::move(mic),
                    speaker = std::move(speaker)](std::stop_token stop) mutable {
-              platform::name_this_thread("tarnwick-audio");
+              name_this_thread("tarnwick-audio");
               run(stop, spec, *probe, mic, speaker);
           }) {}
 

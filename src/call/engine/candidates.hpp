@@ -3,7 +3,7 @@
 // candidate line, and the media ids and ufrags of a session description
 // that a trickled candidate is matched against.
 #pragma once
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json.hpp>
 

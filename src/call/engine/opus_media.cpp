@@ -1,6 +1,6 @@
 #include "call/engine/opus_media.hpp"
 
-#include "platform/thread_name.hpp"
+#include "base/thread_name.hpp"
 
 #include <opus/opus.h>
 
@@ -49,7 +49,7 @@ void run_encoder(EncoderInputs in) {
 std::optional<std::string> start_encoder(EncoderInputs inputs) {
     try {
         std::thread([inputs = std::move(inputs)]() mutable {
-            platform::name_this_thread("tarnwick-opus");
+            name_this_thread("tarnwick-opus");
             run_encoder(std::move(inputs));
         }).detach();
     } catch (const std::system_error& e) {

@@ -5,7 +5,7 @@
 #pragma once
 #include "call/engine/opus_media.hpp"
 #include "call/ice_server.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -43,9 +43,6 @@ struct PeerOptions {
     // Jitter buffer of the incoming track; small, since audio is played as it
     // comes and the playout queue absorbs the rest.
     unsigned latency_ms = 20;
-    // Only relayed candidates: the peer never learns this machine's
-    // addresses, at the price of the relay's detour.
-    bool relay_only = false;
 };
 
 class Peer {

@@ -5,7 +5,7 @@
 #include "call/engine/path_report.hpp"
 #include "call/engine/stack_servers.hpp"
 #include "call/engine/watch.hpp"
-#include "lib/log.hpp"
+#include "base/log.hpp"
 
 #include <chrono>
 #include <thread>

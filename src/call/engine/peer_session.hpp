@@ -10,7 +10,7 @@
 #include "call/engine/peer.hpp"
 #include "call/ice_server.hpp"
 #include "call/role.hpp"
-#include "lib/channel.hpp"
+#include "base/channel.hpp"
 
 #include <nlohmann/json.hpp>
 
