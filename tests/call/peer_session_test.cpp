@@ -85,17 +85,19 @@ TEST(SessionPair, CandidatesThatOvertakeTheOfferAreKeptAndUsed) {
     Pair p;
     std::mutex m;
     std::optional<nlohmann::json> held_offer;
-    bool released = false;
+    bool ice_passed = false;
+    // The offer waits until a candidate has gone ahead of it (gathering may
+    // already have sent one before the offer itself goes out).
     p.start([&](const std::string& kind, const nlohmann::json& data, const Deliver& deliver) {
         std::lock_guard lock(m);
-        if (kind == "offer" && !released) {
+        if (kind == "offer" && !ice_passed) {
             held_offer = data;
             return;
         }
         deliver(kind, data);
-        if (kind == "ice" && held_offer && !released) {
-            released = true;
-            deliver("offer", *held_offer);
+        if (kind == "ice" && !ice_passed) {
+            ice_passed = true;
+            if (held_offer) deliver("offer", *std::exchange(held_offer, std::nullopt));
         }
     });
     p.expect_connected();
