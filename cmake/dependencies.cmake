@@ -21,7 +21,6 @@ pkg_check_modules(TW_PKGS REQUIRED IMPORTED_TARGET
   glib-2.0
   gio-2.0
   gtk+-3.0
-  ayatana-appindicator3-0.1
   libnotify
   gstreamer-1.0
   gstreamer-app-1.0

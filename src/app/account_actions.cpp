@@ -180,6 +180,8 @@ void App::forget_account() {
     upload_caption.reset();
     upload_text.reset();
     uploads = 0;
+    unread_asks.peers.clear();
+    unread_asks.rooms.clear();
     forget_pictures();
     link_previews.clear();
     link_pending.clear();

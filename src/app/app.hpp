@@ -182,6 +182,17 @@ struct App {
         std::optional<protocol::ReplyRef> reply_to;
     };
     std::optional<UploadText> upload_text;
+    // Unread summaries asked of the service, and the marks made while one is
+    // on its way: a summary answers for what the service knew when asked.
+    struct UnreadAsks {
+        std::uint64_t asked = 0;    // number of the latest ask
+        std::uint64_t applied = 0;  // the latest ask whose summary was applied
+        // The value of `asked` when the mark was made: a summary of a later
+        // ask decides it; one of that ask or an older one leaves it.
+        std::unordered_map<std::string, std::uint64_t> peers;
+        std::unordered_map<std::int32_t, std::uint64_t> rooms;
+    };
+    UnreadAsks unread_asks;
     std::optional<oauth::Wait> oauth_wait;
     std::string title_shown;
     std::optional<tray::Tray> tray;
@@ -355,6 +366,11 @@ struct App {
     void open_pm(const std::string& peer);
     void place_pm_line(const std::string& peer);
     void reconcile_open_pm();
+    // Unread summaries: asking, noting marks made meanwhile, applying one.
+    void ask_unread();
+    void marked_unread(const std::string& peer);
+    void marked_unread(std::int32_t room_id);
+    void apply_unread(const net::NetEvent::Unread& summary);
     void jump_to_message(const std::string& message_id);
     void merge_conversations(std::vector<protocol::ConversationSummary> list);
     // Lookups of the server-message reactions: display name and role of a

@@ -37,7 +37,10 @@ void App::incoming_pm(const std::string& from, std::string id, std::string text,
     Contact& entry = contact_mut(from);
     if (std::string preview = preview_of(text, files); !preview.empty()) entry.preview = std::move(preview);
     entry.last_ts = stamp;
-    if (!is_looking) entry.unread += 1;
+    if (!is_looking) {
+        entry.unread += 1;
+        marked_unread(from);
+    }
 
     Msg line;
     line.id = std::move(id);

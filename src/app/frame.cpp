@@ -51,7 +51,10 @@ void follow_system_theme(App& app, Context& ctx) {
 
 void focus_gained(App& app, Context& ctx) {
     bool focused = ctx.focused();
-    if (focused && !app.was_focused && app.token) app.net.rest(net::Rest{net::Rest::Unread{}});
+    if (focused && !app.was_focused) {
+        if (app.token) app.ask_unread();
+        app.reconcile_open_pm();
+    }
     app.was_focused = focused;
 }
 

@@ -71,7 +71,7 @@ struct Reactor {
         app.reconnects = 0;
         if (app.call && !(!app.call->outgoing && app.call->phase == 1))
             app.net.ws(protocol::ClientMessage{protocol::ClientMessage::CallResume{app.call->call_id}});
-        app.net.rest(net::Rest{net::Rest::Unread{}});
+        app.ask_unread();
         app.active_sent.reset();
         app.pm_open.clear();
         reenter_conversation();
@@ -296,13 +296,7 @@ struct Reactor {
         if (room) app.net.rest(net::Rest{net::Rest::TaskLists{*room}});
     }
 
-    void operator()(E::Unread& e) {
-        for (auto& room : app.rooms)
-            room.unread = std::find(e.rooms.begin(), e.rooms.end(), room.id) != e.rooms.end() &&
-                          app.joined_room != room.id;
-        for (auto& c : app.contacts)
-            if (std::find(e.dms.begin(), e.dms.end(), c.peer_id) == e.dms.end()) c.unread = 0;
-    }
+    void operator()(E::Unread& e) { app.apply_unread(e); }
 
     void operator()(E::ProfileSaved& e) {
         app.profile_form.saving = false;
@@ -359,7 +353,7 @@ struct Reactor {
 
     void operator()(E::Notice& e) { app.notice(ctx, std::move(e.text)); }
 
-    void operator()(E::Error& e) {
+    void operator()(E::UploadFailed& e) {
         bool uploading = std::exchange(app.uploads, 0) > 0;
         app.upload_caption.reset();
         auto given_back = std::exchange(app.upload_text, std::nullopt);
@@ -371,6 +365,9 @@ struct Reactor {
         }
         app.notice(ctx, std::move(e.text), true);
     }
+
+    // Another request failed: an upload still on its way is left to finish.
+    void operator()(E::Error& e) { app.notice(ctx, std::move(e.text), true); }
 };
 
 }  // namespace

@@ -188,6 +188,7 @@ void react(Scope& s, const M::RoomActivity& m) {
     if (auto* r = room_entry(app, m.room_id)) {
         r->unread = true;
         r->last_activity = now_rfc3339();
+        app.marked_unread(m.room_id);
     }
     App::sort_rooms(app.rooms);
     notify::message_received(app.room_name(m.room_id), "New message", app.activate_tx);

@@ -128,6 +128,10 @@ struct NetEvent {
     struct Uploaded {
         std::vector<protocol::FileRef> files;
     };
+    // The files did not all go up, or the message naming them could not be sent.
+    struct UploadFailed {
+        std::string text;
+    };
     struct OlderRoomHistory {
         std::int32_t room_id = 0;
         std::vector<protocol::ChatEntry> messages;
@@ -170,6 +174,7 @@ struct NetEvent {
         std::uint32_t total = 0;
         std::vector<std::int32_t> rooms;
         std::vector<std::string> dms;
+        std::uint64_t ask = 0;  // of the request this answers
     };
     struct ProfileSaved {
         std::string name;
@@ -202,7 +207,7 @@ struct NetEvent {
         std::string text;
     };
 
-    using Kind = std::variant<Emoji, RoomCreated, SignupFailed, LoggedIn, LoginFailed, SessionExpired, Connecting, Connected, Disconnected, ServerPush, Rooms, RoomMembers, RoomFiles, InviteSent, Contacts, UsernameChanged, UsernameChangeFailed, UsernameAvailability, IceServers, RoomPins, HistorySearch, ContactSearch, InviteSearch, UserProfile, LinkPreview, RoomSearch, PasswordReset, Image, Avatar, Uploaded, OlderRoomHistory, OlderPmHistory, OlderHistoryFailed, TaskLists, TaskListSaved, TaskListRemoved, TaskComments, CommentPosted, CommentRemoved, TaskFailed, Unread, ProfileSaved, ProfileFailed, PhotoUploaded, AccountRemoved, AccountRemoveFailed, AdminList, AdminDone, Notice, Error>;
+    using Kind = std::variant<Emoji, RoomCreated, SignupFailed, LoggedIn, LoginFailed, SessionExpired, Connecting, Connected, Disconnected, ServerPush, Rooms, RoomMembers, RoomFiles, InviteSent, Contacts, UsernameChanged, UsernameChangeFailed, UsernameAvailability, IceServers, RoomPins, HistorySearch, ContactSearch, InviteSearch, UserProfile, LinkPreview, RoomSearch, PasswordReset, Image, Avatar, Uploaded, UploadFailed, OlderRoomHistory, OlderPmHistory, OlderHistoryFailed, TaskLists, TaskListSaved, TaskListRemoved, TaskComments, CommentPosted, CommentRemoved, TaskFailed, Unread, ProfileSaved, ProfileFailed, PhotoUploaded, AccountRemoved, AccountRemoveFailed, AdminList, AdminDone, Notice, Error>;
     Kind kind;
 
     template <class K>
@@ -211,6 +216,6 @@ struct NetEvent {
     const K* get() const { return std::get_if<K>(&kind); }
 };
 
-static_assert(std::variant_size_v<NetEvent::Kind> == 50);
+static_assert(std::variant_size_v<NetEvent::Kind> == 51);
 
 }  // namespace tarnwick::net

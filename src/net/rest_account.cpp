@@ -69,7 +69,7 @@ Step run_op(RestTask& t, const Rest::UploadPhoto& op) {
     if (auto bad = http::mime_problem(part.mime))
         co_return report(t, NetEvent::ProfileFailed{part.mime + " is not a usable type: " + *bad});
 
-    http::Request request = bearer_request("POST", endpoint(t.base, {"upload-profile-photo"}), t.token, t.timing.transfer);
+    http::Request request = transfer_request("POST", endpoint(t.base, {"upload-profile-photo"}), t.token, t.timing.stall);
     request.parts.push_back(std::move(part));
     auto outcome = co_await send(t, std::move(request));
     auto reply = json_of<json>(outcome);
@@ -84,7 +84,8 @@ Step run_op(RestTask& t, const Rest::UploadPhoto& op) {
 Step run_op(RestTask& t, const Rest::ExportMyData& op) {
     std::string url = endpoint(t.base, {"user", "me", "export"});
     std::string label = "tarnwick-data.json";
-    co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.transfer, t.timing.held_bytes);
+    co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.stall,
+                           t.timing.held_bytes);
 }
 
 Step run_op(RestTask& t, const Rest::DeleteAccount& op) {
@@ -117,14 +118,14 @@ Step run_op(RestTask& t, const Rest::AcceptTerms&) {
     if (!done) log::get("net")->warn("terms acceptance not recorded: {}", done.error());
 }
 
-Step run_op(RestTask& t, const Rest::Unread&) {
+Step run_op(RestTask& t, const Rest::Unread& op) {
     std::string url = endpoint(t.base, {"unread"});
     auto summary = co_await get_json<rest::Summary>(*t.client, url, t.token, t.timing.request);
     if (!summary) {
         log::get("net")->warn("unread: {}", summary.error());
         co_return;
     }
-    report(t, NetEvent::Unread{summary->total, std::move(summary->rooms), std::move(summary->dms)});
+    report(t, NetEvent::Unread{summary->total, std::move(summary->rooms), std::move(summary->dms), op.ask});
 }
 
 }  // namespace tarnwick::net

@@ -245,6 +245,7 @@ struct Rest {
         bool operator==(const DeleteAccount&) const = default;
     };
     struct Unread {
+        std::uint64_t ask = 0;  // handed back with the summary
         bool operator==(const Unread&) const = default;
     };
     struct AdminList {

@@ -1,8 +1,8 @@
 // The notification-area icon as the platform offers it: an icon from RGBA
 // pixels with a tooltip and a menu of plain items and separators, and two
-// queues of events (menu items chosen, clicks on the icon). The Linux side is
-// a StatusNotifierItem through libayatana-appindicator on the GLib loop.
-// Knows nothing of what the items mean.
+// queues of events (menu items chosen, clicks on the icon). The Linux side
+// serves a StatusNotifierItem and its menu (com.canonical.dbusmenu) on the
+// session bus from the GLib loop. Knows nothing of what the items mean.
 #pragma once
 #include "base/channel.hpp"
 
@@ -36,7 +36,7 @@ struct TrayMenuEvent {
     std::string item;  // the chosen item's id
 };
 
-enum class TrayIconEvent { left_click, left_double_click, other };
+enum class TrayIconEvent { left_click, left_double_click, middle_click, other };
 
 // The icon in the notification area. Removing it (destroying this) closes
 // both event queues.

@@ -44,7 +44,8 @@ std::optional<TrayRequest> request_for(const platform::TrayMenuEvent& e) {
 std::optional<TrayRequest> request_for(platform::TrayIconEvent e) {
     switch (e) {
         case platform::TrayIconEvent::left_click:
-        case platform::TrayIconEvent::left_double_click: return TrayRequest::Show;
+        case platform::TrayIconEvent::left_double_click:
+        case platform::TrayIconEvent::middle_click: return TrayRequest::Show;
         case platform::TrayIconEvent::other: break;
     }
     return std::nullopt;

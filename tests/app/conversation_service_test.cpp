@@ -99,6 +99,17 @@ TEST_F(TwoClients, APrivateMessageCountsUnreadUntilReadAndIsConfirmedWithoutACop
     EXPECT_NE(mark->text.find("db-1"), std::string::npos);
 }
 
+TEST_F(TwoClients, AMessageArrivingWhileTheUnreadSummaryIsOnItsWayKeepsItsCount) {
+    // A summary the service took before the message, answered after it.
+    svc->script_next("GET /unread", {.body = R"({"total":0,"rooms":[],"dms":[]})", .delay = 2s});
+    b->app.ask_unread();
+    a->app.net.ws(CM{CM::PrivateChat{"db-2", "Still there?", "d-1-1", std::nullopt}});
+    ASSERT_TRUE(until([&] { return b->app.contact_mut("db-1").unread == 1; }));
+    ASSERT_FALSE(summed_up(*b)) << "the message came first";
+    ASSERT_TRUE(until([&] { return summed_up(*b); }));
+    EXPECT_EQ(b->app.contact_mut("db-1").unread, 1u);
+}
+
 // The room of the fixture with 500 lines of history, one a second.
 class SeededHistory : public TwoClients {
 protected:

@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 using test::FakeContext;
 using test::NetTap;
 
-// A text per command: "Resume:<token>", "Connect:<name>", "Unread", "LeaveRoom", "Presence:1".
+// A text per command: "Resume:<token>", "Connect:<name>", "Unread", "LeaveRoom", "Presence:1",
+// "MarkPrivateRead:<peer>".
 std::string describe(const net::NetCommand& c) {
     if (auto* r = std::get_if<net::NetCommand::Resume>(&c.kind)) return "Resume:" + r->base + "|" + r->token;
     if (auto* r = std::get_if<net::NetCommand::Connect>(&c.kind)) return "Connect:" + r->name;
@@ -29,6 +30,7 @@ std::string describe(const net::NetCommand& c) {
         if (w->message.is<protocol::ClientMessage::LeaveRoom>()) return "LeaveRoom";
         if (auto* r = w->message.get_if<protocol::ClientMessage::CallReject>()) return "CallReject:" + r->call_id;
         if (auto* h = w->message.get_if<protocol::ClientMessage::CallHangup>()) return "CallHangup:" + h->call_id;
+        if (auto* m = w->message.get_if<protocol::ClientMessage::MarkPrivateRead>()) return "MarkPrivateRead:" + m->peer_id;
         if (auto* p = w->message.get_if<protocol::ClientMessage::Presence>())
             return std::string("Presence:") + (p->active ? "1" : "0");
         return "Ws";
@@ -455,6 +457,29 @@ TEST(Focus, UnreadCountsOnlyOnTheFrameFocusReturnsAndOnlySignedIn) {
     f.frame();
     EXPECT_TRUE(f.sent().empty());
     EXPECT_TRUE(f.app.was_focused);
+}
+
+TEST(Focus, ComingBackMarksTheOpenPrivateConversationReadSignedInOrNot) {
+    for (bool signed_in : {true, false}) {
+        SCOPED_TRACE(signed_in ? "signed in" : "signed out");
+        Fixture f;
+        if (signed_in) f.app.token = "t";
+        f.app.view = View::pm_of("db-2");
+        f.app.contacts = {unread_contact("db-2", 2), unread_contact("db-3", 1)};
+        f.ctx.has_focus = false;
+        f.frame();
+        f.net.sent();
+        f.ctx.has_focus = true;
+        f.frame();
+        auto want = signed_in ? std::vector<std::string>{"Unread", "MarkPrivateRead:db-2"}
+                              : std::vector<std::string>{"MarkPrivateRead:db-2"};
+        EXPECT_EQ(f.sent(), want);
+        EXPECT_EQ(f.app.contact_mut("db-2").unread, 0u);
+        EXPECT_EQ(f.app.contact_mut("db-3").unread, 1u) << "only the open conversation";
+        EXPECT_EQ(f.app.title_shown, "Tarnwick (1)");
+        f.frame();
+        EXPECT_TRUE(f.sent().empty()) << "nothing more while focus stays";
+    }
 }
 
 TEST(SystemTheme, FollowedOnlyWhileTheThemeIsSystem) {

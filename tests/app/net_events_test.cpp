@@ -294,8 +294,9 @@ TEST(NetEvents, FailuresAndNoticesOfTheOtherEvents) {
         {"admin done with the panel open", [](App& a) { a.admin_open = true; },
          E{E::AdminDone{"Removed.", "active-users"}}, "Removed.", false,
          {"Rest:AdminList:active-users", "Rest:AdminList:rooms"}},
-        {"error", [](App& a) { a.uploads = 2, a.upload_caption = std::tuple{std::string("db-2"), std::string("x"), std::nullopt}; },
-         E{E::Error{"Upload failed"}}, "Upload failed", true, {}},
+        {"upload failure", [](App& a) { a.uploads = 2, a.upload_caption = std::tuple{std::string("db-2"), std::string("x"), std::nullopt}; },
+         E{E::UploadFailed{"Upload failed"}}, "Upload failed", true, {}},
+        {"error", [](App&) {}, E{E::Error{"Search failed"}}, "Search failed", true, {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,7 +337,7 @@ TEST(NetEvents, UnreadMarksNeverMarkTheJoinedRoom) {
     h.app.joined_room = 2;
     h.app.rooms = {protocol::RoomInfo{.id = 1}, protocol::RoomInfo{.id = 2}, protocol::RoomInfo{.id = 3, .unread = true}};
     h.app.contacts = {Contact{.peer_id = "db-1", .unread = 4}, Contact{.peer_id = "db-2", .unread = 2}};
-    h.apply(E{E::Unread{3, {1, 2}, {"db-2"}}});
+    h.apply(E{E::Unread{3, {1, 2}, {"db-2"}, 1}});
     EXPECT_TRUE(h.app.rooms[0].unread);
     EXPECT_FALSE(h.app.rooms[1].unread);
     EXPECT_FALSE(h.app.rooms[2].unread);

@@ -172,7 +172,7 @@ TEST_F(Sending, WhenTheFilesDontGoUpTheTypedTextComesBack) {
     h.app.composer_text = "see attached ";
     h.app.reply_to = protocol::ReplyRef{"m-1", "Brook", "q"};
     h.app.submit();
-    h.apply(net::NetEvent{net::NetEvent::Error{"Upload failed: Payload Too Large"}});
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"Upload failed: Payload Too Large"}});
     EXPECT_EQ(h.app.composer_text, "see attached ");
     ASSERT_TRUE(h.app.reply_to);
     EXPECT_EQ(h.app.reply_to->id, "m-1");
@@ -183,14 +183,14 @@ TEST_F(Sending, WhenTheFilesDontGoUpTheTypedTextComesBack) {
     attach_two();
     h.app.submit();
     h.app.composer_text = "new words";
-    h.apply(net::NetEvent{net::NetEvent::Error{"Upload failed."}});
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"Upload failed."}});
     EXPECT_EQ(h.app.composer_text, "new words");
     h.app.composer_text = "caption";
     attach_two();
     h.app.submit();
     h.apply(net::NetEvent{net::NetEvent::Uploaded{}});
     EXPECT_TRUE(h.app.composer_text.empty());
-    h.apply(net::NetEvent{net::NetEvent::Error{"something else"}});
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"something else"}});
     EXPECT_TRUE(h.app.composer_text.empty());
 
     // Nor does it land in another conversation opened meanwhile.
@@ -198,7 +198,29 @@ TEST_F(Sending, WhenTheFilesDontGoUpTheTypedTextComesBack) {
     attach_two();
     h.app.submit();
     h.app.view = View::pm_of("db-3");
-    h.apply(net::NetEvent{net::NetEvent::Error{"Upload failed."}});
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"Upload failed."}});
+    EXPECT_TRUE(h.app.composer_text.empty());
+}
+
+TEST_F(Sending, AnotherRequestsFailureLeavesAnUploadOnItsWay) {
+    h.app.view = View::pm_of("db-2");
+    attach_two();
+    h.app.composer_text = "see attached";
+    h.app.submit();
+    h.apply(net::NetEvent{net::NetEvent::Error{"HTTP 500 Internal Server Error"}});
+    EXPECT_EQ(h.toast(), "HTTP 500 Internal Server Error");
+    EXPECT_TRUE(h.app.composer_text.empty()) << "the text is still on its way with the files";
+    EXPECT_EQ(h.app.uploads, 2u);
+    ASSERT_TRUE(h.app.upload_caption);
+    EXPECT_EQ(std::get<1>(*h.app.upload_caption), "see attached");
+
+    protocol::FileRef first, second;
+    first.id = 1;
+    second.id = 2;
+    h.apply(net::NetEvent{net::NetEvent::Uploaded{{first, second}}});
+    EXPECT_EQ(h.toast(), "Sent 2 files");
+    ASSERT_EQ(h.app.pm_msgs["db-2"].size(), 1u);
+    EXPECT_EQ(h.app.pm_msgs["db-2"][0].text, "see attached");
     EXPECT_TRUE(h.app.composer_text.empty());
 }
 
@@ -356,6 +378,26 @@ TEST_F(Sending, SaveDialogsSuggestTheNameAndCancelDoesNothing) {
     EXPECT_EQ(dialogs.saved[2], (platform::SaveFileRequest{"Save data", "tarnwick-data.json"}));
     dialogs.save_answer.reset();
     EXPECT_FALSE(App::export_target("x.json"));
+}
+
+TEST_F(Sending, TheSaveDialogSuggestsOnlyASafeName) {
+    test::FakeDialogs dialogs;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"../../escaped.txt", "escaped.txt"},
+        {"/etc/passwd", "passwd"},
+        {"~/x.txt", "x.txt"},
+        {"..\\..\\win.txt", "win.txt"},
+        {"a\nb.txt", "ab.txt"},
+        {"..", ""},
+    };
+    for (const auto& [given, suggested] : cases) {
+        protocol::FileRef file;
+        file.id = 1;
+        file.filename = given;
+        h.app.save_file(file);
+        ASSERT_FALSE(dialogs.saved.empty());
+        EXPECT_EQ(dialogs.saved.back().suggested_name, suggested) << given;
+    }
 }
 
 }  // namespace

@@ -45,10 +45,16 @@ protected:
         a = std::make_unique<ServiceClient>(*svc, svc->sign_in("ada"));
         b = std::make_unique<ServiceClient>(*svc, svc->sign_in("brook"));
         ASSERT_TRUE(until([&] { return live(*a) && live(*b); })) << "both clients go live";
+        // A summary landing later would speak for a test's first messages.
+        ASSERT_TRUE(until([&] { return summed_up(*a) && summed_up(*b); })) << "both unread summaries arrive";
     }
 
     static bool live(const ServiceClient& c) {
         return c.app.conn == app::ConnState::Connected && !c.app.my_id.empty();
+    }
+
+    static bool summed_up(const ServiceClient& c) {
+        return c.app.unread_asks.asked > 0 && c.app.unread_asks.applied == c.app.unread_asks.asked;
     }
 
     // Pumps both clients' events until `done` holds or 10 s pass.

@@ -213,8 +213,9 @@ TEST(RestAccount, ThemeTermsAndUnreadCounts) {
     }
     EXPECT_TRUE(stored);
     h.svc().with_model([](local_service::Model& m) { m.unread[1] = json{{"total", 5}, {"rooms", {1}}, {"dms", {"db-2"}}}; });
-    auto unread = test::last_of<E::Unread>(h, R{R::Unread{}});
+    auto unread = test::last_of<E::Unread>(h, R{R::Unread{7}});
     ASSERT_TRUE(unread);
+    EXPECT_EQ(unread->ask, 7u) << "the summary names the ask it answers";
     EXPECT_EQ(unread->total, 5u);
     EXPECT_EQ(unread->rooms, std::vector<std::int32_t>{1});
     EXPECT_EQ(unread->dms, std::vector<std::string>{"db-2"});

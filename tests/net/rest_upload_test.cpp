@@ -112,10 +112,10 @@ TEST(RestUpload, ATooLargeSecondFileEndsTheBatch) {
     NetHarness h;
     connect(h);
     h.svc().with_model([](local_service::Model& m) { m.max_upload = 10; });
-    auto ev = run_until<E::Error>(h, upload({in_memory("small.txt", "text/plain", "12345"),
+    auto ev = run_until<E::UploadFailed>(h, upload({in_memory("small.txt", "text/plain", "12345"),
                                              in_memory("big.bin", "", std::string(20, 'x')),
                                              in_memory("never.txt", "text/plain", "n")}));
-    EXPECT_EQ(op_kinds(ev), (Strings{"Error"}));
+    EXPECT_EQ(op_kinds(ev), (Strings{"UploadFailed"}));
     EXPECT_EQ(text_of(ev.back()), "big.bin is too large");
     // The first stays stored, unannounced; the third never goes up.
     h.svc().with_model([](local_service::Model& m) {
@@ -147,7 +147,7 @@ TEST(RestUpload, EachFailureHasItsText) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         h.svc().script_next("POST /rooms/1/files", c.reply);
-        auto ev = run_until<E::Error>(h, upload({in_memory("f.bin", "", "x")}));
+        auto ev = run_until<E::UploadFailed>(h, upload({in_memory("f.bin", "", "x")}));
         EXPECT_EQ(text_of(ev.back()), c.text);
     }
     EXPECT_FALSE(h.svc().wait_frame_type("FileMessage", 100ms));
@@ -173,7 +173,7 @@ TEST(RestUpload, FilesThatCannotGoUpAreRefusedBeforeSending) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text_start);
-        auto ev = run_until<E::Error>(h, upload({c.file}));
+        auto ev = run_until<E::UploadFailed>(h, upload({c.file}));
         EXPECT_EQ(text_of(ev.back()).rfind(c.text_start, 0), 0u) << text_of(ev.back());
     }
     for (auto& r : h.svc().requests()) EXPECT_NE(r.path, "/rooms/1/files");
@@ -182,9 +182,24 @@ TEST(RestUpload, FilesThatCannotGoUpAreRefusedBeforeSending) {
 TEST(RestUpload, WithoutALiveConnectionTheFilesStayUnannounced) {
     NetHarness h;
     h.sign_in();
-    auto ev = run_until<E::Error>(h, upload({in_memory("a.txt", "text/plain", "a")}));
+    auto ev = run_until<E::UploadFailed>(h, upload({in_memory("a.txt", "text/plain", "a")}));
     EXPECT_EQ(text_of(ev.back()), "Not connected");
     h.svc().with_model([](local_service::Model& m) { EXPECT_EQ(m.files.size(), 1u); });
+}
+
+TEST(RestUpload, FilesStoredAfterASignOutAreNeverAnnounced) {
+    NetHarness h;
+    connect(h);
+    h.svc().script_next("POST /rooms/1/files", {.delay = 1500ms, .route_reply = true});
+    h.net().rest(upload({in_memory("late.txt", "text/plain", "late")}));
+    ASSERT_TRUE(h.svc().wait_request("POST", "/rooms/1/files", 2s));
+    h.net().send(NetCommand{NetCommand::Logout{}});
+    EXPECT_TRUE(h.svc().wait_connections(0, 1s)) << "the upload kept the live connection open";
+    // A new session with a live connection of its own, up before the file is stored.
+    connect(h);
+    ASSERT_TRUE(h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 2s));
+    EXPECT_FALSE(h.svc().wait_frame_type("FileMessage", 2500ms));
+    h.svc().with_model([](local_service::Model& m) { EXPECT_EQ(m.files.size(), 1u) << "stored, yet unannounced"; });
 }
 
 TEST(RestUpload, NoFilesIsUploadedAtOnceWithNothingSent) {

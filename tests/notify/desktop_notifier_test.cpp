@@ -47,5 +47,34 @@ TEST(DesktopNotifier, PostsToTheBusServerAndReportsOnlyAClick) {
     use_notifier(previous);
 }
 
+TEST(DesktopNotifier, ABodyIsShownAsTypedWhateverTheServerReadsItAs) {
+    const auto& bus = test::private_session_bus();
+    if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
+    auto previous = use_notifier(platform::desktop_notifier());
+    test::FakeNotificationServer server(bus.address);
+    ASSERT_TRUE(server.ok()) << server.error();
+    struct Case {
+        const char* what;
+        std::vector<std::string> capabilities;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"markup server", {"actions", "body", "body-markup"}, "if a &lt; b &amp;&amp; c &gt; d: &lt;i&gt;&amp;amp;"},
+        {"plain server", {"actions", "body"}, "if a < b && c > d: <i>&amp;"},
+    };
+    auto [tx, rx] = make_channel<Activation>();
+    std::size_t posted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.announce(c.capabilities);
+        message_received("Ada <admin>", "if a < b && c > d: <i>&amp;", tx);
+        auto seen = server.wait_for(++posted, 10s);
+        ASSERT_EQ(seen.size(), posted);
+        EXPECT_EQ(seen.back().body, c.body);
+        EXPECT_EQ(seen.back().summary, "Ada <admin>") << "the title is never markup";
+    }
+    use_notifier(previous);
+}
+
 }  // namespace
 }  // namespace tarnwick::notify

@@ -102,6 +102,14 @@ void BusService::run(std::string address) {
     }
     if (conn) {
         if (reg) g_dbus_connection_unregister_object(conn, reg);
+        // Released before the close returns, so a new service may take the name at once.
+        if (loop) {
+            GVariant* r = g_dbus_connection_call_sync(conn, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "ReleaseName",
+                                                      g_variant_new("(s)", name_.c_str()), G_VARIANT_TYPE("(u)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            if (r) g_variant_unref(r);
+        }
         g_dbus_connection_close_sync(conn, nullptr, nullptr);
         g_object_unref(conn);
     }

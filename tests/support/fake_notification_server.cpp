@@ -33,8 +33,11 @@ FakeNotificationServer::FakeNotificationServer(const std::string& bus_address) {
 
 GVariant* FakeNotificationServer::answer(const std::string& method, GVariant* args) {
     if (method == "GetCapabilities") {
-        const gchar* caps[] = {"actions", "body", nullptr};
-        return g_variant_new("(^as)", caps);
+        std::lock_guard lock(mutex_);
+        std::vector<const gchar*> caps;
+        for (const auto& c : capabilities_) caps.push_back(c.c_str());
+        caps.push_back(nullptr);
+        return g_variant_new("(^as)", caps.data());
     }
     if (method == "GetServerInformation") return g_variant_new("(ssss)", "fake", "tarnwick-tests", "1", "1.2");
     if (method != "Notify") return nullptr;
@@ -66,6 +69,11 @@ std::vector<FakeNotificationServer::Seen> FakeNotificationServer::wait_for(std::
 void FakeNotificationServer::click(std::uint32_t id) {
     service_->emit("ActionInvoked", g_variant_new("(us)", id, "default"));
     service_->emit("NotificationClosed", g_variant_new("(uu)", id, 2u));
+}
+
+void FakeNotificationServer::announce(std::vector<std::string> capabilities) {
+    std::lock_guard lock(mutex_);
+    capabilities_ = std::move(capabilities);
 }
 
 void FakeNotificationServer::dismiss(std::uint32_t id) {

@@ -31,10 +31,13 @@ public:
     std::vector<Seen> wait_for(std::size_t count, std::chrono::milliseconds limit);
     void click(std::uint32_t id);    // ActionInvoked "default", then closed
     void dismiss(std::uint32_t id);  // closed by the user
+    // What GetCapabilities announces from now on ("actions", "body" at first).
+    void announce(std::vector<std::string> capabilities);
 
 private:
     GVariant* answer(const std::string& method, GVariant* args);
 
+    std::vector<std::string> capabilities_{"actions", "body"};
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Seen> seen_;

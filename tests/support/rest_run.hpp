@@ -54,7 +54,7 @@ inline std::string kind_name(const net::NetEvent& e) {
         "Connected", "Disconnected", "ServerPush", "Rooms", "RoomMembers", "RoomFiles", "InviteSent", "Contacts",
         "UsernameChanged", "UsernameChangeFailed", "UsernameAvailability", "IceServers", "RoomPins",
         "HistorySearch", "ContactSearch", "InviteSearch", "UserProfile", "LinkPreview", "RoomSearch",
-        "PasswordReset", "Image", "Avatar", "Uploaded", "OlderRoomHistory", "OlderPmHistory",
+        "PasswordReset", "Image", "Avatar", "Uploaded", "UploadFailed", "OlderRoomHistory", "OlderPmHistory",
         "OlderHistoryFailed", "TaskLists", "TaskListSaved", "TaskListRemoved", "TaskComments", "CommentPosted",
         "CommentRemoved", "TaskFailed", "Unread", "ProfileSaved", "ProfileFailed", "PhotoUploaded",
         "AccountRemoved", "AccountRemoveFailed", "AdminList", "AdminDone", "Notice", "Error"};
@@ -72,6 +72,7 @@ inline std::vector<std::string> kinds(const std::vector<net::NetEvent>& events) 
 inline std::string text_of(const net::NetEvent& e) {
     if (auto* n = e.get<net::NetEvent::Notice>()) return n->text;
     if (auto* x = e.get<net::NetEvent::Error>()) return x->text;
+    if (auto* u = e.get<net::NetEvent::UploadFailed>()) return u->text;
     return {};
 }
 

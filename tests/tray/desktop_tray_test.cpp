@@ -1,131 +1,76 @@
+// The tray icon on a private session bus against a fake tray host: what the
+// host reads of it, what its clicks and menu send, and a host that restarts.
 #include "tray/tray.hpp"
 
-#include "support/bus_service.hpp"
+#include "platform/linux/glib_loop.hpp"
+#include "support/fake_tray_watcher.hpp"
 #include "support/log_count.hpp"
 #include "support/session_bus.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace tarnwick::tray {
 namespace {
 
 using namespace std::chrono_literals;
+using test::FakeTrayWatcher;
 
-constexpr const char* k_watcher_xml = R"(<node>
-  <interface name='org.kde.StatusNotifierWatcher'>
-    <method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>
-    <method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>
-    <property name='RegisteredStatusNotifierItems' type='as' access='read'/>
-    <property name='IsStatusNotifierHostRegistered' type='b' access='read'/>
-    <property name='ProtocolVersion' type='i' access='read'/>
-    <signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>
-    <signal name='StatusNotifierItemUnregistered'><arg type='s'/></signal>
-    <signal name='StatusNotifierHostRegistered'/>
-  </interface>
-</node>)";
+constexpr const char* k_menu_iface = "com.canonical.dbusmenu";
+constexpr const char* k_item_iface = "org.kde.StatusNotifierItem";
 
-// A tray host's watcher that only remembers who registered an item.
-struct FakeWatcher {
-    std::mutex mutex;
-    std::string item_bus, item_path;
-    test::BusService service;
-
-    explicit FakeWatcher(const std::string& address)
-        : service(
-              address, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", k_watcher_xml,
-              [this](const std::string& sender, const std::string& method, GVariant* args) -> GVariant* {
-                  if (method == "RegisterStatusNotifierItem") {
-                      const gchar* s;
-                      g_variant_get(args, "(&s)", &s);
-                      std::lock_guard lock(mutex);
-                      item_bus = s[0] == '/' ? sender : s;
-                      item_path = s[0] == '/' ? s : "/StatusNotifierItem";
-                  }
-                  return nullptr;
-              },
-              [](const std::string& name) -> GVariant* {
-                  if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
-                  if (name == "ProtocolVersion") return g_variant_new_int32(0);
-                  if (name == "RegisteredStatusNotifierItems") return g_variant_new_strv(nullptr, 0);
-                  return nullptr;
-              }) {}
-
-    std::optional<std::pair<std::string, std::string>> item() {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard lock(mutex);
-                if (!item_bus.empty()) return std::pair{item_bus, item_path};
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
-    }
-
-    GVariant* call(const std::string& bus, const std::string& path, const char* iface, const char* method,
-                   GVariant* args, std::string& error) {
-        GError* err = nullptr;
-        GVariant* r = g_dbus_connection_call_sync(service.connection(), bus.c_str(), path.c_str(), iface, method, args,
-                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
-        if (!r) {
-            error = err->message;
-            g_error_free(err);
-        }
-        return r;
-    }
-
-    std::optional<std::string> item_property(const std::string& bus, const std::string& path, const char* name) {
-        std::string error;
-        GVariant* r = call(bus, path, "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), error);
-        if (!r) return std::nullopt;
-        GVariant* v;
-        g_variant_get(r, "(v)", &v);
-        std::optional<std::string> out;
-        if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH))
-            out = g_variant_get_string(v, nullptr);
-        g_variant_unref(v);
-        g_variant_unref(r);
-        return out;
-    }
-};
-
-// The id of the top-level menu entry with `label`, from a dbusmenu layout.
-std::optional<int> find_entry(GVariant* layout, const std::string& label) {
-    GVariant* root = g_variant_get_child_value(layout, 1);
-    GVariant* children = g_variant_get_child_value(root, 2);
-    std::optional<int> found;
-    for (gsize i = 0; i < g_variant_n_children(children) && !found; ++i) {
-        GVariant* boxed = g_variant_get_child_value(children, i);
-        GVariant* child = g_variant_get_variant(boxed);
-        gint32 id;
-        GVariant* props;
-        GVariant* sub;
-        g_variant_get(child, "(i@a{sv}@av)", &id, &props, &sub);
-        const gchar* text = nullptr;
-        if (g_variant_lookup(props, "label", "&s", &text) && label == text) found = id;
-        g_variant_unref(props);
-        g_variant_unref(sub);
-        g_variant_unref(child);
-        g_variant_unref(boxed);
-    }
-    g_variant_unref(children);
-    g_variant_unref(root);
-    return found;
+std::optional<std::string> text_property(FakeTrayWatcher& host, const FakeTrayWatcher::Item& item, const char* name) {
+    GVariant* v = host.property(item, name);
+    if (!v) return std::nullopt;
+    std::optional<std::string> out;
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH))
+        out = g_variant_get_string(v, nullptr);
+    g_variant_unref(v);
+    return out;
 }
 
-bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+// Calls a method that answers nothing; false (with the reason logged) on an error.
+bool call(FakeTrayWatcher& host, const FakeTrayWatcher::Item& item, const std::string& path, const char* iface,
+          const char* method, GVariant* args) {
+    std::string error;
+    GVariant* r = host.call(item, path, iface, method, args, error);
+    if (!r) {
+        ADD_FAILURE() << method << ": " << error;
+        return false;
+    }
+    g_variant_unref(r);
+    return true;
+}
 
-TEST(DesktopTray, NoTrayHostGivesNoTray) {
-    if (!have_display()) GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+GVariant* click(int id, const char* kind = "clicked") {
+    return g_variant_new("(isvu)", id, kind, g_variant_new_int32(0), 0u);
+}
+
+class DesktopTray : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
+        host = std::make_unique<FakeTrayWatcher>(bus.address);
+        ASSERT_TRUE(host->ok()) << host->error();
+        tray = Tray::create();
+        ASSERT_TRUE(tray);
+        auto items = host->wait_for(1, 10s);
+        ASSERT_EQ(items.size(), 1u) << "the icon registered with the tray host";
+        item = items[0];
+    }
+
+    const test::SessionBus& bus = test::private_session_bus();
+    std::unique_ptr<FakeTrayWatcher> host;
+    std::optional<Tray> tray;
+    FakeTrayWatcher::Item item;
+};
+
+TEST(DesktopTrayWithoutHost, NoTrayHostGivesNoTray) {
     const auto& bus = test::private_session_bus();
     if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
     test::LogCapture log("tray");
@@ -133,46 +78,107 @@ TEST(DesktopTray, NoTrayHostGivesNoTray) {
     EXPECT_EQ(test::count_containing(log, "no tray: no tray host"), 1);
 }
 
-TEST(DesktopTray, RegistersWithTheHostAndItsMenuSendsRequests) {
-    if (!have_display()) GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-    const auto& bus = test::private_session_bus();
-    if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
-    FakeWatcher watcher(bus.address);
-    ASSERT_TRUE(watcher.service.ok()) << watcher.service.error();
+TEST_F(DesktopTray, TheHostReadsItsPictureTitleAndMenu) {
+    EXPECT_EQ(text_property(*host, item, "Id"), "tarnwick");
+    EXPECT_EQ(text_property(*host, item, "Title"), "Tarnwick");
+    EXPECT_EQ(text_property(*host, item, "Status"), "Active");
+    GVariant* is_menu = host->property(item, "ItemIsMenu");
+    ASSERT_TRUE(is_menu);
+    EXPECT_FALSE(g_variant_get_boolean(is_menu)) << "a left click is not the menu's";
+    g_variant_unref(is_menu);
 
-    auto tray = Tray::create();
-    ASSERT_TRUE(tray);
-    auto item = watcher.item();
-    ASSERT_TRUE(item) << "the icon registered with the tray host";
-    auto [item_bus, item_path] = *item;
-    EXPECT_EQ(watcher.item_property(item_bus, item_path, "Title"), "Tarnwick");
-    auto theme_path = watcher.item_property(item_bus, item_path, "IconThemePath");
-    auto icon_name = watcher.item_property(item_bus, item_path, "IconName");
-    ASSERT_TRUE(theme_path && icon_name);
-    GdkPixbuf* pix = gdk_pixbuf_new_from_file((*theme_path + "/" + *icon_name + ".png").c_str(), nullptr);
-    ASSERT_TRUE(pix) << "the host finds the picture";
-    EXPECT_EQ(gdk_pixbuf_get_width(pix), 64);
-    g_object_unref(pix);
+    GVariant* tip = host->property(item, "ToolTip");
+    ASSERT_TRUE(tip);
+    const gchar* tip_title = nullptr;
+    g_variant_get_child(tip, 2, "&s", &tip_title);
+    EXPECT_STREQ(tip_title, "Tarnwick");
+    g_variant_unref(tip);
 
-    auto menu_path = watcher.item_property(item_bus, item_path, "Menu");
+    // One 64 x 64 picture, each pixel's RGBA sent as A, R, G, B.
+    GVariant* pixmaps = host->property(item, "IconPixmap");
+    ASSERT_TRUE(pixmaps);
+    ASSERT_EQ(g_variant_n_children(pixmaps), 1u);
+    gint32 w = 0, h = 0;
+    GVariant* bytes = nullptr;
+    g_variant_get_child(pixmaps, 0, "(ii@ay)", &w, &h, &bytes);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    gsize n = 0;
+    const auto* argb = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(bytes, &n, 1));
+    auto rgba = tray_picture();
+    ASSERT_EQ(n, rgba.pixels.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < n; i += 4)
+        wrong += argb[i] != rgba.pixels[i + 3] || argb[i + 1] != rgba.pixels[i] || argb[i + 2] != rgba.pixels[i + 1] ||
+                 argb[i + 3] != rgba.pixels[i + 2];
+    EXPECT_EQ(wrong, 0u) << "pixels not in ARGB order";
+    g_variant_unref(bytes);
+    g_variant_unref(pixmaps);
+
+    auto menu_path = text_property(*host, item, "Menu");
     ASSERT_TRUE(menu_path);
     std::string error;
-    GVariant* layout = watcher.call(item_bus, *menu_path, "com.canonical.dbusmenu", "GetLayout",
-                                    g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), error);
-    ASSERT_TRUE(layout) << error;
-    auto open = find_entry(layout, "Open Tarnwick");
-    auto quit = find_entry(layout, "Quit");
-    g_variant_unref(layout);
-    ASSERT_TRUE(open && quit);
+    auto entries = host->menu(item, *menu_path, error);
+    ASSERT_TRUE(entries) << error;
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].label, "Open Tarnwick");
+    EXPECT_TRUE((*entries)[0].enabled);
+    EXPECT_EQ((*entries)[1].type, "separator");
+    EXPECT_EQ((*entries)[2].label, "Quit");
+    EXPECT_TRUE((*entries)[2].enabled);
+}
 
-    for (auto [id, expected] : {std::pair{*quit, TrayRequest::Quit}, std::pair{*open, TrayRequest::Show}}) {
-        GVariant* r = watcher.call(item_bus, *menu_path, "com.canonical.dbusmenu", "Event",
-                                   g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), error);
-        ASSERT_TRUE(r) << error;
-        g_variant_unref(r);
-        EXPECT_EQ(tray->requests.recv_for(5s), expected);
+TEST_F(DesktopTray, ALeftClickShowsTheWindowAndTheMenuSendsWhatWasChosen) {
+    for (const char* method : {"Activate", "SecondaryActivate"}) {
+        SCOPED_TRACE(method);
+        ASSERT_TRUE(call(*host, item, item.path, k_item_iface, method, g_variant_new("(ii)", 10, 20)));
+        EXPECT_EQ(tray->requests.recv_for(5s), TrayRequest::Show);
     }
-    EXPECT_FALSE(tray->requests.recv_for(200ms));
+    ASSERT_TRUE(call(*host, item, item.path, k_item_iface, "ContextMenu", g_variant_new("(ii)", 10, 20)));
+    ASSERT_TRUE(call(*host, item, item.path, k_item_iface, "Scroll", g_variant_new("(is)", 1, "vertical")));
+
+    // The host opens the menu as a right click would: layout, about-to-show, a click.
+    auto menu_path = text_property(*host, item, "Menu");
+    ASSERT_TRUE(menu_path);
+    std::string error;
+    auto entries = host->menu(item, *menu_path, error);
+    ASSERT_TRUE(entries && entries->size() == 3u) << error;
+    const int open = (*entries)[0].id, separator = (*entries)[1].id, quit = (*entries)[2].id;
+    GVariant* shown = host->call(item, *menu_path, k_menu_iface, "AboutToShow", g_variant_new("(i)", 0), error);
+    ASSERT_TRUE(shown) << error;
+    g_variant_unref(shown);
+    ASSERT_TRUE(call(*host, item, *menu_path, k_menu_iface, "Event", click(open, "hovered")));
+    ASSERT_TRUE(call(*host, item, *menu_path, k_menu_iface, "Event", click(separator)));
+    EXPECT_FALSE(tray->requests.recv_for(200ms)) << "a right click, scrolling, hovering or a separator asks nothing";
+
+    ASSERT_TRUE(call(*host, item, *menu_path, k_menu_iface, "Event", click(quit)));
+    EXPECT_EQ(tray->requests.recv_for(5s), TrayRequest::Quit);
+    GVariant* group = g_variant_new_parsed("([(%i, 'clicked', <0>, uint32 0), (99, 'clicked', <0>, uint32 0)],)", open);
+    GVariant* errors = host->call(item, *menu_path, k_menu_iface, "EventGroup", group, error);
+    ASSERT_TRUE(errors) << error;
+    gchar* printed = g_variant_print(errors, FALSE);
+    EXPECT_STREQ(printed, "([99],)") << "the unknown entry is named";
+    g_free(printed);
+    g_variant_unref(errors);
+    EXPECT_EQ(tray->requests.recv_for(5s), TrayRequest::Show);
+    EXPECT_FALSE(host->call(item, *menu_path, k_menu_iface, "Event", click(99), error)) << "no such entry";
+
+    // Removing the icon takes it off the bus.
+    tray.reset();
+    ASSERT_TRUE(platform::glib::call<int>([] { return 0; }, 5s)) << "the loop took the icon down";
+    EXPECT_FALSE(host->call(item, *menu_path, k_menu_iface, "GetLayout",
+                            g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), error));
+}
+
+TEST_F(DesktopTray, ARestartedHostIsToldOfTheIconAgain) {
+    host.reset();
+    host = std::make_unique<FakeTrayWatcher>(bus.address);
+    ASSERT_TRUE(host->ok()) << host->error();
+    auto items = host->wait_for(1, 10s);
+    ASSERT_EQ(items.size(), 1u) << "registered with the new host";
+    EXPECT_EQ(items[0].bus, item.bus);
+    ASSERT_TRUE(call(*host, items[0], items[0].path, k_item_iface, "Activate", g_variant_new("(ii)", 0, 0)));
+    EXPECT_EQ(tray->requests.recv_for(5s), TrayRequest::Show);
 }
 
 }  // namespace

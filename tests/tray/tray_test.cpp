@@ -65,10 +65,10 @@ TEST(Tray, EventsBecomeRequestsEachWithARepaint) {
     host.menu.send({"quit"});
     EXPECT_EQ(take(tray->requests, 2), (std::vector{TrayRequest::Show, TrayRequest::Quit}));
 
-    // A left click comes as press and release: two Show. Other events: nothing.
+    // Each left, double or middle click: one Show. Other events: nothing.
     host.icon.send(TrayIconEvent::other);
     host.icon.send(TrayIconEvent::left_click);
-    host.icon.send(TrayIconEvent::left_click);
+    host.icon.send(TrayIconEvent::middle_click);
     host.icon.send(TrayIconEvent::other);
     host.icon.send(TrayIconEvent::left_double_click);
     EXPECT_EQ(take(tray->requests, 3), (std::vector{TrayRequest::Show, TrayRequest::Show, TrayRequest::Show}));

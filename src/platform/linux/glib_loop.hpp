@@ -1,5 +1,6 @@
 // The one GLib main loop of the process, on the thread "tarnwick-glib": GTK
-// (the tray menu) and libnotify (notification clicks) live there. Work goes
+// (dialogs, clipboard), the tray's bus objects and libnotify (notification
+// clicks) live there. Work goes
 // in as closures; nothing here touches GTK or D-Bus itself.
 #pragma once
 #include <chrono>

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 namespace tarnwick::platform {
 namespace {
 
@@ -34,6 +36,35 @@ std::string take_error(GError* e) {
     std::string text = e ? e->message : "unknown error";
     if (e) g_error_free(e);
     return text;
+}
+
+// Loop thread only. A server that takes markup in the body would read a
+// message's "<" or "&" as markup and show something else, or nothing.
+bool server_reads_markup() {
+    std::string bus_error;
+    GDBusConnection* bus = glib::session_bus(bus_error);
+    if (!bus) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+        "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) return false;
+    GVariantIter* caps = nullptr;
+    g_variant_get(reply, "(as)", &caps);
+    bool markup = false;
+    const gchar* cap = nullptr;
+    while (g_variant_iter_next(caps, "&s", &cap))
+        if (std::string_view(cap) == "body-markup") markup = true;
+    g_variant_iter_free(caps);
+    g_variant_unref(reply);
+    return markup;
+}
+
+std::string escape_markup(const std::string& text) {
+    gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+    std::string out(escaped);
+    g_free(escaped);
+    return out;
 }
 
 // Loop thread only.
@@ -66,7 +97,8 @@ public:
                 return;
             }
             notify_set_app_name(n.app_name.c_str());
-            NotifyNotification* note = notify_notification_new(n.title.c_str(), n.body.c_str(), nullptr);
+            std::string body = server_reads_markup() ? escape_markup(n.body) : n.body;
+            NotifyNotification* note = notify_notification_new(n.title.c_str(), body.c_str(), nullptr);
             auto* posted = new Posted{std::move(on_click)};
             notify_notification_add_action(note, "default", "Open", on_default_action, posted, free_posted);
             g_signal_connect(note, "closed", G_CALLBACK(on_closed), nullptr);
