@@ -5,6 +5,7 @@
 #pragma once
 #include "call/audio/fake_device.hpp"
 #include "call/engine/peer_session.hpp"
+#include "call/engine/runtime.hpp"
 #include "call/live_registry.hpp"
 
 #include <chrono>
@@ -81,7 +82,7 @@ struct Side {
     }
 
     // Starts the session; `signal` carries what it sends to the peer.
-    void start(std::vector<IceServer> servers, engine::SignalFn signal, engine::PeerOptions options = {}) {
+    void start(std::vector<IceServer> servers, SignalFn signal, engine::PeerOptions options = {}) {
         auto [ev_tx, ev_rx] = make_channel<CallEvent>();
         events = std::move(ev_rx);
         engine::PeerSessionInputs in;
@@ -101,7 +102,11 @@ struct Side {
         in.open_audio = audio.open;
         in.peer = options;
         thread = std::thread([this, in = std::move(in)]() mutable {
-            auto r = engine::peer_session(std::move(in));
+            std::optional<std::string> r = "no run time";
+            if (auto runtime = engine::Runtime::build(2)) {
+                in.io = (*runtime)->io();
+                r = (*runtime)->block_on(engine::peer_session(std::move(in)));
+            }
             {
                 std::lock_guard lock(mutex);
                 result = std::move(r);
@@ -136,7 +141,7 @@ struct Side {
 using Deliver = std::function<void(const std::string& kind, const nlohmann::json& data)>;
 using Filter = std::function<void(const std::string& kind, const nlohmann::json& data, const Deliver& deliver)>;
 
-inline engine::SignalFn pipe_to(Side& to, Filter filter = {}) {
+inline SignalFn pipe_to(Side& to, Filter filter = {}) {
     Deliver deliver = [&to](const std::string& kind, const nlohmann::json& data) { feed(to.commands, kind, data); };
     return [deliver, filter = std::move(filter)](const std::string& kind, const nlohmann::json& data) {
         if (filter) {

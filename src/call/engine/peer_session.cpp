@@ -1,15 +1,20 @@
 #include "call/engine/peer_session.hpp"
 
+#include <boost/asio/this_coro.hpp>
+
+#include <chrono>
+#include <utility>
+#include <variant>
+
+#include "base/log.hpp"
+#include "call/diag.hpp"
 #include "call/engine/candidates.hpp"
+#include "call/engine/command_inbox.hpp"
 #include "call/engine/opus_media.hpp"
 #include "call/engine/path_report.hpp"
 #include "call/engine/stack_servers.hpp"
 #include "call/engine/watch.hpp"
-#include "base/log.hpp"
-
-#include <chrono>
-#include <thread>
-#include <variant>
+#include "net/wakeup.hpp"
 
 namespace tarnwick::call::engine {
 
@@ -19,20 +24,39 @@ using Clock = std::chrono::steady_clock;
 
 auto logger() { return log::get("call::engine"); }
 
-struct CommandsClosed {};
-using Input = std::variant<EngineCommand, PcState, CommandsClosed>;
+// The session's two channels, commands and peer-connection states, waking
+// one waiter on the session's strand, so that one wait serves both and the
+// ticker's deadline.
+struct Inbox {
+    Inbox(Receiver<EngineCommand> c, Receiver<PcState> s, net::Strand strand,
+          const std::shared_ptr<boost::asio::io_context>& io)
+        : commands(std::move(c)), states(std::move(s)), wake(std::move(strand)) {
+        commands.set_waker(StrandWaker{io, wake});
+        states.set_waker(StrandWaker{io, wake});
+    }
+    ~Inbox() {
+        commands.set_waker({});
+        states.set_waker({});
+    }
+    Inbox(const Inbox&) = delete;
+    Inbox& operator=(const Inbox&) = delete;
 
-// Moves the engine's commands into the session's inbox, so that one wait
-// serves commands and peer-connection states alike. Ends once every command
-// sender is gone.
-void forward_commands(Receiver<EngineCommand> commands, Sender<Input> inbox) {
-    std::thread([commands = std::move(commands), inbox = std::move(inbox)]() mutable {
-        while (auto command = commands.recv()) {
-            if (!inbox.send(Input{std::move(*command)})) return;
+    // The next command; nothing when none is queued. `closed` once every
+    // sender is gone and nothing is left.
+    std::optional<EngineCommand> command(bool& closed) {
+        auto c = commands.try_recv();
+        if (!c && commands.senders_gone()) {
+            // A last command may have landed between the two looks.
+            c = commands.try_recv();
+            closed = !c;
         }
-        inbox.send(Input{CommandsClosed{}});
-    }).detach();
-}
+        return c;
+    }
+
+    Receiver<EngineCommand> commands;
+    Receiver<PcState> states;
+    net::Wakeup wake;
+};
 
 struct LocalTypes {
     std::mutex mutex;
@@ -53,8 +77,8 @@ Outcome go() { return {}; }
 Outcome end() { return {Outcome::End, {}}; }
 Outcome failed(std::string text) { return {Outcome::Fail, std::move(text)}; }
 
-struct Session {
-    explicit Session(PeerSessionInputs& inputs) : in(inputs) {}
+struct PeerCall {
+    explicit PeerCall(PeerSessionInputs& inputs) : in(inputs) {}
     PeerSessionInputs& in;
     std::shared_ptr<Shared> shared;
     std::unique_ptr<audio::AudioIo> audio;
@@ -180,7 +204,7 @@ struct Session {
         return go();
     }
 
-    PeerCallbacks peer_callbacks(Sender<Input> inbox) {
+    PeerCallbacks peer_callbacks(Sender<PcState> states) {
         auto local_types = std::make_shared<LocalTypes>();
         PeerCallbacks cb;
         cb.on_candidate = [local_types, ice = local_ice, signal = in.signal,
@@ -206,9 +230,9 @@ struct Session {
             signal("ice", candidate_json(candidate->candidate, media, candidate->mline));
         };
         cb.on_ice_state = [diag = in.diag](std::string_view state) { diag("ice_state", std::string(state)); };
-        cb.on_pc_state = [diag = in.diag, emit = in.emit, inbox = std::move(inbox)](PcState state) {
+        cb.on_pc_state = [diag = in.diag, emit = in.emit, states = std::move(states)](PcState state) {
             diag("pc_state", std::string(state_name(state)));
-            inbox.send(Input{state});
+            states.send(state);
             switch (state) {
                 case PcState::Disconnected:
                 case PcState::Failed: emit(CallEvent{CallEvent::Unstable{}}); break;
@@ -224,61 +248,89 @@ struct Session {
         return cb;
     }
 
-    std::optional<std::string> run() {
+    boost::asio::awaitable<SessionOutcome> run() {
         auto [state, mic_rx] = make_shared_state();
         shared = std::move(state);
-        if (auto o = open_devices(); o.kind == Outcome::Fail) return o.text;
+        if (auto o = open_devices(); o.kind == Outcome::Fail) co_return o.text;
 
-        auto [inbox_tx, inbox] = make_channel<Input>();
+        auto [states_tx, states_rx] = make_channel<PcState>();
         relay_protocol = stack_servers(in.ice_servers).relay_protocol;
-        auto made = Peer::create(in.ice_servers, peer_callbacks(inbox_tx), in.peer);
-        if (!made) return made.error();
+        auto made = Peer::create(in.ice_servers, peer_callbacks(std::move(states_tx)), in.peer);
+        if (!made) co_return made.error();
         peer = std::move(*made);
 
-        if (auto error = start_encoder({std::move(mic_rx), peer->track(), shared->stats, in.diag})) return error;
+        if (auto error = start_encoder({std::move(mic_rx), peer->track(), shared->stats, in.diag})) co_return error;
 
         if (in.role == Role::Caller) {
             auto offer = peer->create_offer();
-            if (!offer) return offer.error();
-            if (auto refused = set_local(SdpType::Offer, *offer)) return refused;
+            if (!offer) co_return offer.error();
+            if (auto refused = set_local(SdpType::Offer, *offer)) co_return refused;
             offer_pending = true;
             in.signal("offer", {{"type", "offer"}, {"sdp", *offer}});
         }
 
-        forward_commands(std::move(in.commands), std::move(inbox_tx));
+        auto executor = co_await boost::asio::this_coro::executor;
+        Inbox inbox(std::move(in.commands), std::move(states_rx), net::Strand(executor), in.io);
         auto next_tick = Clock::now();
+        // Commands and states take turns when both wait, so neither starves.
+        bool states_first = false;
         for (;;) {
-            auto now = Clock::now();
-            if (now >= next_tick) {
+            if (Clock::now() >= next_tick) {
                 watch.tick(in.diag, *shared, remote_types);
                 next_tick = Clock::now() + std::chrono::seconds(1);
             }
-            auto input = inbox.recv_for(next_tick - Clock::now());
-            if (!input) continue;
             Outcome outcome;
-            if (auto* command = std::get_if<EngineCommand>(&*input)) {
+            bool closed = false;
+            std::optional<PcState> pc;
+            std::optional<EngineCommand> command;
+            if (states_first) pc = inbox.states.try_recv();
+            if (!pc) command = inbox.command(closed);
+            if (!command && !closed && !states_first) pc = inbox.states.try_recv();
+            states_first = !states_first;
+            if (command) {
                 outcome = on_command(std::move(*command));
-            } else if (auto* pc = std::get_if<PcState>(&*input)) {
+            } else if (pc) {
                 on_state(*pc);
-            } else {
+            } else if (closed) {
                 outcome = end();
+            } else {
+                co_await inbox.wake.wait_until(next_tick);
+                continue;
             }
-            if (outcome.kind == Outcome::Fail) return outcome.text;
+            if (outcome.kind == Outcome::Fail) co_return outcome.text;
             if (outcome.kind == Outcome::End) break;
         }
 
         in.diag("stats", watch.report(*shared, remote_types, true));
         peer->close();
         audio.reset();
-        return std::nullopt;
+        co_return std::nullopt;
     }
 };
 
 }  // namespace
 
-std::optional<std::string> peer_session(PeerSessionInputs inputs) {
-    Session s(inputs);
-    return s.run();
+boost::asio::awaitable<SessionOutcome> peer_session(PeerSessionInputs inputs) {
+    PeerCall call(inputs);
+    co_return co_await call.run();
+}
+
+PeerSessionInputs peer_inputs(SessionInputs in, audio::Opener open_audio) {
+    PeerSessionInputs out;
+    out.role = in.role;
+    out.ice_servers = std::move(in.ice_servers);
+    out.commands = std::move(in.commands);
+    out.emit = [events = std::move(in.events), repaint = std::move(in.repaint)](CallEvent event) {
+        call::emit(events, repaint, std::move(event));
+    };
+    out.signal = std::move(in.signal);
+    out.diag = [id = in.call_id](std::string_view event, nlohmann::json data) {
+        call::diag(id, std::string(event), data);
+    };
+    out.call_id = std::move(in.call_id);
+    out.open_audio = std::move(open_audio);
+    out.io = std::move(in.io);
+    return out;
 }
 
 }  // namespace tarnwick::call::engine
