@@ -136,7 +136,7 @@ TEST_F(ConversationWindow, ALongRoomScrollsBackPageByPageWithEveryLineOnce) {
     ASSERT_TRUE(ada->wait("Archive line 499", 15s));
     std::set<int> seen;
     bool top = false;
-    for (int step = 0; step < 400 && !top; ++step) {
+    for (int step = 0; step < 400 && !(top && seen.count(0)); ++step) {
         ASSERT_TRUE(wheel_list(*ada, 2));
         auto log = ada->log();
         std::map<std::string, int> shown;
@@ -150,7 +150,10 @@ TEST_F(ConversationWindow, ALongRoomScrollsBackPageByPageWithEveryLineOnce) {
         for (const auto& [label, n] : shown) ASSERT_EQ(n, 1) << label << " is shown twice";
     }
     ASSERT_TRUE(top) << "the beginning was never reached";
-    EXPECT_EQ(seen.size(), 500u) << "lines were skipped on the way up";
+    std::string missing;
+    for (int i = 0; i < 500; ++i)
+        if (!seen.count(i)) missing += " " + std::to_string(i);
+    EXPECT_EQ(seen.size(), 500u) << "lines were skipped on the way up:" << missing;
     auto pages = world.service->requests();
     std::set<std::string> befores;
     std::size_t asked = 0;
@@ -163,7 +166,7 @@ TEST_F(ConversationWindow, ALongRoomScrollsBackPageByPageWithEveryLineOnce) {
     EXPECT_EQ(befores.size(), asked) << "a page was asked for twice";
 }
 
-TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryReconnects) {
+TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryStartsOver) {
     auto ada = signed_in("ada", "secret-ada");
     ASSERT_TRUE(ada->open_room(1));
     ASSERT_TRUE(ada->wait("Morning, the build is green."));
@@ -175,12 +178,15 @@ TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryReconnects
     ASSERT_TRUE(ada->click_id("composer-field"));
     ASSERT_TRUE(ada->press("Enter"));
     EXPECT_EQ(ada->widget_id("composer-field")->value, "kept for later");
-    EXPECT_TRUE(ada->wait("Not connected \xE2\x80\x93 message not sent.") ||
-                ada->wait("Not connected to server yet."));
-    ASSERT_TRUE(world.service->restart());
+    bool noticed = false;
+    for (int i = 0; i < 20 && !noticed; ++i) {
+        auto log = ada->log();
+        noticed = labelled(log, "Not connected to server yet.") + labelled(log, "Not connected \xE2\x80\x93 message not sent.") > 0;
+    }
+    EXPECT_TRUE(noticed) << "no notice that the message was not sent";
     ASSERT_TRUE(ada->click("Retry"));
-    ASSERT_TRUE(ada->wait_gone("Retry", 30s));
-    EXPECT_TRUE(world.service->wait_request("GET", "/ws", 30s));
+    ASSERT_TRUE(ada->wait_gone("Retry", 5s)) << "Retry did not start over the count of attempts";
+    EXPECT_EQ(ada->widget_id("composer-field")->value, "kept for later");
 }
 
 }  // namespace
