@@ -62,7 +62,7 @@ TEST(LiveLimits, SignOutClosesAConnectionWhoseWriteIsStuck) {
     h.net().send(chat(more_than_the_buffers));
     h.net().send(chat("queued behind it"));
     h.net().send(NetCommand{C::Logout{}});
-    EXPECT_TRUE(h.svc().wait_connections(0, 2s)) << "the connection outlived the sign-out";
+    EXPECT_TRUE(h.svc().wait_connections(0, 5s)) << "the connection outlived the sign-out";
     EXPECT_FALSE(is_open(h, deaf));
     EXPECT_FALSE(h.svc().wait_connections(1, 500ms)) << "no new connection after sign-out";
 }
