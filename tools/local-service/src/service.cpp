@@ -42,6 +42,7 @@ struct Service::Impl : Host {
     std::vector<std::weak_ptr<asio::steady_timer>> timers;  // network thread only
     std::atomic<uint16_t> port{0};
     std::atomic<bool> stall_new_conns{false};
+    size_t hung_up_while_held = 0;
     std::thread thread;
 
     Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
@@ -185,6 +186,12 @@ struct Service::Impl : Host {
     }
 
     bool stall_new() override { return stall_new_conns; }
+
+    void left_while_held() override {
+        std::lock_guard lock(mu);
+        ++hung_up_while_held;
+        changed.notify_all();
+    }
 
     void live_opened(std::shared_ptr<LiveConn> c) override {
         std::lock_guard lock(mu);
@@ -394,6 +401,11 @@ std::optional<ConnectionInfo> Service::wait_connection(const std::function<bool(
         return false;
     });
     return found;
+}
+
+bool Service::wait_hung_up_while_held(size_t count, Ms timeout) const {
+    std::unique_lock lock(impl_->mu);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->hung_up_while_held >= count; });
 }
 
 bool Service::wait_connections(size_t count, Ms timeout) const {

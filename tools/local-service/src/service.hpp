@@ -25,7 +25,8 @@
 //   svc.stop(); svc.restart();   // restart listens on the same port again
 //   svc.requests(), svc.frames(), svc.connections()   // the logs, oldest first
 //   svc.wait_request("POST", "/login", 2s), svc.wait_frame_type("Chat", 2s),
-//   svc.wait_connection(pred, 2s), svc.wait_connections(n, 2s)
+//   svc.wait_connection(pred, 2s), svc.wait_connections(n, 2s),
+//   svc.wait_hung_up_while_held(n, 2s) (peers that left during a scripted delay)
 //       block on a condition variable until the log holds a match (searched
 //       from the start of the log, so nothing is missed) or the time is up.
 //   svc.call_diags(), svc.wait_call_diag(pred, 2s)   // every CallDiag received, oldest first
@@ -123,6 +124,8 @@ public:
     std::optional<ConnectionInfo> wait_connection(const std::function<bool(const ConnectionInfo&)>& match,
                                                   Ms timeout) const;
     bool wait_connections(size_t count, Ms timeout) const;  // exactly `count` open
+    // At least `count` peers hung up while a scripted delay held their answer.
+    bool wait_hung_up_while_held(size_t count, Ms timeout) const;
 
     void with_model(const std::function<void(Model&)>& f);
     std::string sign_in(const std::string& username);  // empty when no such account
