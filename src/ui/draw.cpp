@@ -18,6 +18,7 @@
 #include "base/repaint.hpp"
 #include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
+#include "ui/settings/settings.hpp"
 #include "ui/splash.hpp"
 #include "ui/toast.hpp"
 
@@ -66,7 +67,6 @@ void update_phone_flag(app::App& app) {
 // into these places; until they do, the home place says who is signed in.
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
-void settings_page(app::App&) {}
 void admin_panel(app::App&) {}
 void dialogs(app::App&) {}
 void conversation_layout(app::App&) {}
@@ -148,7 +148,7 @@ void draw(app::App& app, app::Context& ctx) {
     const std::int64_t now = unix_now();
     if (email_reminder_due(app, now)) email_reminder_bar(app, now);
     if (app.settings_open) {
-        central("settings", [&] { settings_page(app); });
+        central("settings", [&] { account::settings_page(app, ctx); });
         dialogs(app);
         kit::end_screen();
         return;

@@ -181,7 +181,10 @@ struct Service::Impl : Host {
 
     Reply dispatch(const Request& r) override {
         std::lock_guard lock(mu);
-        return router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
+        rep.pushes.clear();
+        return rep;
     }
 
     bool stall_new() override { return stall_new_conns; }
