@@ -178,7 +178,10 @@ struct Service::Impl : Host {
 
     Reply dispatch(const Request& r) override {
         std::lock_guard lock(mu);
-        return router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        Reply reply = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        for (const json& msg : model.broadcasts) hub.to_joined(msg);
+        model.broadcasts.clear();
+        return reply;
     }
 
     bool stall_new() override { return stall_new_conns; }
