@@ -51,7 +51,7 @@ namespace {
 TEST_F(ServiceTest, CreatingAndRenamingARoomTellsEverySignedInConnectionToReloadTheirLists) {
     auto brook = joined("brook");
     const std::string ada = "Bearer " + svc->sign_in("ada");
-    auto made = call(port, "POST", "/rooms", R"({"name":"Attic","is_private":true,"password":"stairs"})",
+    auto made = call(port, "POST", "/create-room", R"({"name":"Attic","is_private":true,"password":"stairs"})",
                      {{"Authorization", ada}, {"Content-Type", "application/json"}});
     ASSERT_EQ(made.status, 201u) << made.body;
     EXPECT_TRUE(brook->next_of("RoomsChanged")) << "no push after a room was created";
@@ -62,7 +62,7 @@ TEST_F(ServiceTest, CreatingAndRenamingARoomTellsEverySignedInConnectionToReload
     ASSERT_EQ(renamed.status, 200u) << renamed.body;
     EXPECT_TRUE(brook->next_of("RoomsChanged")) << "no push after a room was renamed";
 
-    auto refused = call(port, "POST", "/rooms", R"({"name":""})",
+    auto refused = call(port, "POST", "/create-room", R"({"name":""})",
                         {{"Authorization", ada}, {"Content-Type", "application/json"}});
     EXPECT_EQ(refused.status, 400u);
 }
