@@ -10,6 +10,8 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "app/app.hpp"
 #include "shell/shell.hpp"
@@ -21,9 +23,13 @@ namespace {
 
 using namespace tarnwick;
 
-void fill_lists(app::App& state, int rooms, int conversations) {
-    state.rooms.clear();
-    state.contacts.clear();
+struct Lists {
+    std::vector<protocol::RoomInfo> rooms;
+    std::vector<app::Contact> contacts;
+};
+
+Lists make_lists(int rooms, int conversations) {
+    Lists state;
     for (int i = 0; i < rooms; ++i) {
         protocol::RoomInfo r;
         r.id = i + 1;
@@ -42,6 +48,7 @@ void fill_lists(app::App& state, int rooms, int conversations) {
         c.unread = i % 4 == 0 ? 2 : 0;
         state.contacts.push_back(std::move(c));
     }
+    return state;
 }
 
 struct DashboardFrame final : shell::Application {
@@ -59,11 +66,17 @@ struct DashboardFrame final : shell::Application {
     void ui(shell::Shell&) override { ui::draw(state, ctx); }
 };
 
-double frame_seconds(shell::Shell& shell, DashboardFrame& frame) {
+// One frame drawn over `lists` (swapped in and out untimed).
+double frame_seconds(shell::Shell& shell, DashboardFrame& frame, Lists& lists) {
+    std::swap(frame.state.rooms, lists.rooms);
+    std::swap(frame.state.contacts, lists.contacts);
     const auto start = std::chrono::steady_clock::now();
     shell.frame(frame, /*present=*/false);
     glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::swap(frame.state.rooms, lists.rooms);
+    std::swap(frame.state.contacts, lists.contacts);
+    return seconds;
 }
 
 void DashboardFrameByListLength(benchmark::State& state) {
@@ -76,17 +89,16 @@ void DashboardFrameByListLength(benchmark::State& state) {
         return;
     }
     theme::apply();
-    DashboardFrame small(*shell), large(*shell);
-    fill_lists(small.state, 20, 20);
-    fill_lists(large.state, 500, 200);
+    DashboardFrame frame(*shell);
+    Lists small = make_lists(20, 20), large = make_lists(500, 200);
     for (int i = 0; i < 5; ++i) {  // fonts, the layout cache, the backdrop picture
-        frame_seconds(*shell, small);
-        frame_seconds(*shell, large);
+        frame_seconds(*shell, frame, small);
+        frame_seconds(*shell, frame, large);
     }
     double short_lists = 0, long_lists = 0;
     for (auto _ : state) {
-        short_lists += frame_seconds(*shell, small);
-        long_lists += frame_seconds(*shell, large);
+        short_lists += frame_seconds(*shell, frame, small);
+        long_lists += frame_seconds(*shell, frame, large);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["short_ms"] = short_lists / n * 1e3;

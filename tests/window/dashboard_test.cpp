@@ -103,6 +103,8 @@ TEST_F(Dashboard, APrivateRoomWithAPasswordIsMadeFoundAndJoinedWithThePassword) 
     ASSERT_TRUE(b->click("Reading circle"));
     ASSERT_TRUE(world.service->wait_connection([](const auto& c) { return c.user == "db-2" && c.room == 3; }, 5s));
     EXPECT_EQ(joins_by("db-2"), 3u) << "the selected row sent a second join";
+    ASSERT_TRUE(b->theme("light"));
+    EXPECT_TRUE(b->shot("side-list-rooms-light"));
 }
 
 TEST_F(Dashboard, TheCardsStandInOneTwoOrThreeColumnsByTheWindowsWidth) {
