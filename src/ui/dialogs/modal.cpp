@@ -16,19 +16,12 @@ constexpr float k_margin = 26;
 }  // namespace
 
 bool modal(kit::Id id, float width, const std::function<void()>& body) {
-    const theme::Palette& p = theme::active();
     kit::ModalOptions options;
     options.width = width + 2 * k_margin;
     options.backdrop = kit::rgba(0x00000096);
     options.frame.margin = kit::Margin::all(k_margin);
     kit::begin_modal(id, options);
-    kit::Raised look;
-    look.frame.fill = p.popup_bg;
-    look.frame.stroke = p.border_strong;
-    look.frame.stroke_width = 1;
-    look.frame.rounding = 22;
-    look.shadow = p.shadow;
-    kit::paint_raised(look);
+    kit::paint_raised(kit::popup_look(22));
     kit::begin_column(ImGui::GetCursorScreenPos().x, width);
     body();
     kit::end_column();

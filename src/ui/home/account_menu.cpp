@@ -109,7 +109,6 @@ void account_button(app::App& app, bool compact) {
 }
 
 void account_menu(app::App& app) {
-    const theme::Palette& p = theme::active();
     const kit::Id id = kit::id_of("account-button");
     const kit::Id open_key = kit::id_of(id, "menu-open");
     const auto anchor = kit::recall_rect(kit::id_of(id, "anchor"));
@@ -123,13 +122,7 @@ void account_menu(app::App& app) {
     kit::Frame frame;
     frame.margin = kit::Margin::all(6);
     kit::begin_popup(menu, pos, frame);
-    kit::Raised look;
-    look.frame.fill = p.popup_bg;
-    look.frame.stroke = p.border_strong;
-    look.frame.stroke_width = 1;
-    look.frame.rounding = 12;
-    look.shadow = p.shadow;
-    kit::paint_raised(look);
+    kit::paint_raised(kit::popup_look(12));
     kit::begin_column(ImGui::GetCursorScreenPos().x, k_menu_width - 12);
     const Choice chosen = menu_body(app, name);
     kit::end_column();

@@ -2,9 +2,21 @@
 
 #include <imgui_internal.h>
 
+#include "theme/palette.hpp"
 #include "ui/kit/shapes.hpp"
 
 namespace tarnwick::ui::kit {
+
+Raised popup_look(float rounding) {
+    const theme::Palette& p = theme::active();
+    Raised look;
+    look.frame.fill = p.popup_bg;
+    look.frame.stroke = p.border_strong;
+    look.frame.stroke_width = 1;
+    look.frame.rounding = rounding;
+    look.shadow = p.shadow;
+    return look;
+}
 
 void paint_raised(const Raised& look) {
     ImGuiWindow* w = ImGui::GetCurrentWindow();

@@ -17,6 +17,10 @@ struct Raised {
     Rgba shadow = k_transparent;
 };
 
+// The look dialogs and popup menus share: the opaque popup fill, a 1-point
+// strong border, the palette's shadow 18 points down, blurred over 50.
+Raised popup_look(float rounding);
+
 // Inside a floating area just begun: paints `look` over the area's window.
 void paint_raised(const Raised& look);
 
