@@ -1,22 +1,22 @@
 #include "ui/conversation/pictures.hpp"
 
+#include <optional>
+
+#include "ui/pictures.hpp"
+
 namespace tarnwick::ui::chat {
 namespace {
 
-struct NotYet final : rich::Pictures, kit::PictureSource {
-    std::optional<ImTextureID> picture(const std::string&) override { return std::nullopt; }
-    void request(std::string_view) override {}
-    std::optional<kit::Picture> find(std::string_view) const override { return std::nullopt; }
-};
-
-NotYet& not_yet() {
-    static NotYet none;
-    return none;
+// The cache's view for this frame's state (main thread only).
+AppPictures& of(app::App& app) {
+    static std::optional<AppPictures> view;
+    view.emplace(app);
+    return *view;
 }
 
 }  // namespace
 
-rich::Pictures& emoji_pictures(app::App&) { return not_yet(); }
-kit::PictureSource& avatar_pictures(app::App&) { return not_yet(); }
+rich::Pictures& emoji_pictures(app::App& app) { return of(app); }
+kit::PictureSource& avatar_pictures(app::App& app) { return of(app); }
 
 }  // namespace tarnwick::ui::chat

@@ -1,7 +1,6 @@
-// Where the conversation's pictures come from: emoji pictures for message
-// text and profile photos for avatars. Until the application's picture
-// store answers these, every picture is "not here yet", so emoji keep their
-// transparent place and avatars show initials.
+// Where the conversation's pictures come from: the application's picture
+// cache, for emoji pictures in message text and profile photos in avatars.
+// Until a picture has arrived the painters show their placeholders.
 #pragma once
 #include "rich/pictures.hpp"
 #include "ui/kit/avatars.hpp"
