@@ -20,6 +20,7 @@
 #include "base/repaint.hpp"
 #include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
+#include "ui/settings/settings.hpp"
 #include "ui/splash.hpp"
 #include "ui/toast.hpp"
 
@@ -63,12 +64,10 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The call screen, the settings page,
-// the administration panel and the conversation layout draw into these
-// places; the dashboard, the side list and the dialogs are their own.
+// The screens of the signed-in account. The call screen, the administration
+// panel and the conversation layout draw into these places.
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
-void settings_page(app::App&) {}
 void admin_panel(app::App&) {}
 void conversation_layout(app::App&) {}
 
@@ -143,7 +142,7 @@ void draw(app::App& app, app::Context& ctx) {
     const std::int64_t now = unix_now();
     if (email_reminder_due(app, now)) email_reminder_bar(app, now);
     if (app.settings_open) {
-        central("settings", [&] { settings_page(app); });
+        central("settings", [&] { account::settings_page(app, ctx); });
         dialogs::show(app);
         kit::end_screen();
         return;
