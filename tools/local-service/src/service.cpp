@@ -113,13 +113,15 @@ struct Service::Impl : Host {
         if (acceptor) return Result<uint16_t>::fail("the service is already listening");
         auto a = std::make_shared<tcp::acceptor>(ioc);
         error_code ec;
-        tcp::endpoint at(asio::ip::make_address("127.0.0.1"), wanted);
+        tcp::endpoint at(asio::ip::make_address(opt.listen_address, ec), wanted);
+        if (ec) return Result<uint16_t>::fail("cannot listen on " + opt.listen_address + ": " + ec.message());
         a->open(at.protocol(), ec);
         if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
         if (!ec) a->bind(at, ec);
         if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
         if (ec)
-            return Result<uint16_t>::fail("cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " + ec.message());
+            return Result<uint16_t>::fail("cannot listen on " + opt.listen_address + ":" + std::to_string(wanted) + ": " +
+                                          ec.message());
         acceptor = a;
         port = a->local_endpoint().port();
         accept_next();

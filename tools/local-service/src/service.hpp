@@ -1,10 +1,11 @@
 // local_service::Service: the in-memory chat service on a real socket, and
 // the test hand that the client's tests drive it with.
 //
-// One listener on 127.0.0.1 serves HTTP/1.1 (the REST routes of routes.hpp)
-// and the WebSocket at /ws?token=... on the same port, plain or, with a
-// certificate and key in Options, TLS. Everything runs on one network thread
-// owned by the Service; every call below may be made from any thread.
+// One listener on 127.0.0.1 (or the address Options give) serves HTTP/1.1
+// (the REST routes of routes.hpp) and the WebSocket at /ws?token=... on the
+// same port, plain or, with a certificate and key in Options, TLS.
+// Everything runs on one network thread owned by the Service; every call
+// below may be made from any thread.
 //
 // Test hand, in the order a test usually needs it:
 //   Service svc(model);  auto port = svc.start();   // 0 picks a free port
@@ -52,6 +53,7 @@ struct Options {
     std::string cert_file;        // PEM; with key_file, the service speaks https and wss
     std::string key_file;
     std::string host_name = "127.0.0.1";  // the host in base_url(); "localhost" to match a certificate
+    std::string listen_address = "127.0.0.1";  // another for clients on another network
     std::string public_base_url;  // what /auth/locate answers; default: this service's own base
 };
 
