@@ -12,10 +12,10 @@
 // the requests pill and dialog in a panel of their own.
 //
 //   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
-//   wheel <notches> <label or @x,y> | focus <word> | log | screen | wait <label>
+//   wheel <notches> <label> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
-//   open-room <id> | open-pm <chat id> | contacts-panel | xid | quit
+//   contacts-panel | xid | quit
 #pragma once
 #include <deque>
 #include <memory>
