@@ -10,8 +10,10 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
+#include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
 #include "ui/email_reminder.hpp"
+#include "ui/home/home.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
@@ -62,27 +64,20 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The call screen, the settings page,
-// the administration panel, the dialogs and the conversation layout draw
-// into these places; until they do, the home place says who is signed in.
+// The screens of the signed-in account. The call screen, the administration
+// panel and the conversation layout draw into these places; the dashboard,
+// the side list, the settings page and the dialogs are their own.
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
 void admin_panel(app::App&) {}
-void dialogs(app::App&) {}
 void conversation_layout(app::App&) {}
-void dashboard(app::App& app) {
-    const theme::Palette& p = theme::active();
-    kit::space(kit::available().y * 0.4f);
-    const std::string line = "Signed in as " + (app.me ? app.me->name : app.my_id);
-    centre_next(theme::layout_cached(theme::job(line, p.text_muted, 15, 400))->width);
-    kit::label(line, p.text_muted, 15);
-}
 
 void main_layout(app::App& app) {
     if (app.view.is_home()) {
-        central("home", [&] { dashboard(app); });
+        central("home", [&] { home::dashboard(app); });
         return;
     }
+    if (!app.narrow) home::side_list(app);
     central("conversation", [&] { conversation_layout(app); });
 }
 
@@ -149,18 +144,18 @@ void draw(app::App& app, app::Context& ctx) {
     if (email_reminder_due(app, now)) email_reminder_bar(app, now);
     if (app.settings_open) {
         central("settings", [&] { account::settings_page(app, ctx); });
-        dialogs(app);
+        dialogs::show(app);
         kit::end_screen();
         return;
     }
     if (app.admin_open) {
         central("admin", [&] { admin_panel(app); });
-        dialogs(app);
+        dialogs::show(app);
         kit::end_screen();
         return;
     }
     main_layout(app);
-    dialogs(app);
+    dialogs::show(app);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();
 }
