@@ -10,6 +10,7 @@
 #include "base/overload.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
+#include "ui/dialogs/requests_body.hpp"
 #include "ui/kit/memory.hpp"
 
 namespace tarnwick::ui::dialogs {
@@ -17,6 +18,21 @@ namespace {
 
 float width_for(const app::App& app, float wanted) {
     return content_width(wanted, app.narrow, ImGui::GetMainViewport()->Size.x);
+}
+
+void contact_requests(app::App& app) {
+    if (!app.requests_open) return;
+    const std::vector<protocol::ContactRow> pending = pending_requests(app);
+    if (pending.empty()) {
+        // The last request was answered and the list reloaded: no empty dialog.
+        app.requests_open = false;
+        return;
+    }
+    std::optional<RequestAnswer> answer;
+    const float w = width_for(app, 380);
+    const bool close = modal(kit::id_of("contact-requests"), w, [&] { answer = requests_body(w, pending, app); });
+    if (answer) answer_request(app, *answer);
+    if (close) app.requests_open = false;
 }
 
 void room_password(app::App& app) {
@@ -138,6 +154,7 @@ ConfirmTexts confirm_texts(const app::Confirm& confirm) {
 }
 
 void show(app::App& app) {
+    contact_requests(app);
     room_password(app);
     new_room(app);
     confirmation(app);
