@@ -64,9 +64,9 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The call screen, the administration
-// panel and the conversation layout draw into these places; the dashboard,
-// the side list, the settings page and the dialogs are their own.
+// The screens of the signed-in account. The call screen, the
+// administration panel and the conversation layout draw into these places;
+// the dashboard, the side list, the settings page and the dialogs are their own.
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
 void admin_panel(app::App&) {}

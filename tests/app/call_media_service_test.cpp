@@ -23,6 +23,8 @@
 
 #include "call/audio/fake_device.hpp"
 #include "call/audio/opener.hpp"
+#include "call/engine/peer_session.hpp"
+#include "call/turn_server.hpp"
 #include "support/child_process.hpp"
 #include "support/recording_session.hpp"
 #include "two_clients.hpp"
@@ -48,8 +50,8 @@ class CallMediaAcrossClients : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
 
-    void start(local_service::Options options) {
-        auto model = local_service::model_from_seed_text(k_seed, 1000);
+    void start(local_service::Options options, const std::string& seed = k_seed) {
+        auto model = local_service::model_from_seed_text(seed, 1000);
         ASSERT_TRUE(model) << model.error;
         svc = std::make_unique<local_service::Service>(std::move(*model), std::move(options));
         ASSERT_TRUE(svc->start(0));
@@ -267,6 +269,35 @@ protected:
 
     int home = -1;
 };
+
+// Both sides may use relayed candidates only, through a coturn relay on this
+// machine that the service lists as the calls' one server.
+class CallMediaThroughARelay : public CallMediaAcrossClients {
+protected:
+    void SetUp() override {
+        if (auto why = turn.start(); !why.empty()) GTEST_SKIP() << "no relay here: " << why;
+        json seed = json::parse(k_seed);
+        const auto server = turn.servers().front();
+        seed["ice_servers"] = {{{"urls", server.urls}, {"username", server.username}, {"credential", server.credential}}};
+        start({}, seed.dump());
+        session.emplace([open = audio.open](call::engine::SessionInputs in) {
+            auto inputs = call::engine::peer_inputs(std::move(in), open);
+            inputs.peer.relay_only = true;
+            return call::engine::peer_session(std::move(inputs));
+        });
+    }
+
+    call::test::TurnServer turn;
+    std::optional<test::ScopedSession> session;
+};
+
+TEST_F(CallMediaThroughARelay, BothConnectRelayToRelayAndHearEachOther) {
+    start_brook({"--relay-only"});
+    talk_and_hang_up("relay");
+    const auto path = diags("db-1", "path");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front()["local"]["relay_protocol"], "udp") << path.front();
+}
 
 TEST_F(CallMediaAcrossNetworks, TheCalleeOnANetworkOfItsOwnConnectsAndBothHearEachOther) {
     start_brook_far();

@@ -3,7 +3,8 @@
 // signed in with --token against --url, its frames stepped without a window,
 // and a paced fake device that plays --tone and listens for --listen (with
 // --fail, every device opening fails with that text). With --accept it
-// answers every call that rings once it knows its servers.
+// answers every call that rings once it knows its servers; with
+// --relay-only its calls use relayed candidates only.
 //
 // It prints one line per change: "live", "ringing <call id>",
 // "phase <n>", "ended <notice>" (the notice shown, "error: " before an
@@ -20,6 +21,7 @@
 #include "app/app.hpp"
 #include "call/audio/fake_device.hpp"
 #include "call/audio/opener.hpp"
+#include "call/engine/peer_session.hpp"
 #include "support/fake_context.hpp"
 #include "support/fake_keychain.hpp"
 #include "support/recording_session.hpp"
@@ -32,6 +34,7 @@ struct Args {
     std::string url, token, fail;
     double tone = 0, listen = 0;
     bool accept = false;
+    bool relay_only = false;
 };
 
 std::optional<Args> read_args(int argc, char** argv) {
@@ -45,6 +48,7 @@ std::optional<Args> read_args(int argc, char** argv) {
         else if (arg == "--listen") a.listen = std::atof(value().c_str());
         else if (arg == "--fail") a.fail = value();
         else if (arg == "--accept") a.accept = true;
+        else if (arg == "--relay-only") a.relay_only = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return std::nullopt;
@@ -85,6 +89,13 @@ int main(int argc, char** argv) {
     spec.fail = args->fail;
     auto audio = call::audio::fake_audio(spec);
     call::audio::use_opener(audio.open);
+    if (args->relay_only) {
+        call::engine::use_session([open = audio.open](call::engine::SessionInputs in) {
+            auto inputs = call::engine::peer_inputs(std::move(in), open);
+            inputs.peer.relay_only = true;
+            return call::engine::peer_session(std::move(inputs));
+        });
+    }
 
     auto input = std::make_shared<Input>();
     std::thread([input] {

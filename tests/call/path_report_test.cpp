@@ -50,6 +50,11 @@ TEST(PathReport, EdgeCases) {
              s["transport-stats_0"]["selected-candidate-pair-id"] = "ice-candidate-pair_t1";
          },
          {{"local", nullptr}, {"remote", nullptr}, {"rtt_ms", nullptr}}},
+        {"a relayed candidate whose relay protocol the stack calls none",
+         [](auto& s) { s["ice-candidate-local_1_10.0.0.1_40626"]["relay-protocol"] = "none"; },
+         {{"local", {{"type", "relay"}, {"network", "udp4"}, {"relay_protocol", "udp"}}},
+          {"remote", {{"type", "srflx"}, {"network", "udp6"}, {"relay_protocol", ""}}},
+          {"rtt_ms", 13.0}}},
         {"a nominated pair on a stack that reports the flag",
          [](auto& s) {
              s.erase("transport-stats_0");

@@ -2,6 +2,7 @@
 // in-memory pipe: negotiation, trickled candidates, the path report, audio
 // both ways through Opus, and the ways a session ends.
 #include "peer_session_pair.hpp"
+#include "turn_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,25 @@ TEST(SessionPair, ConnectsOnHostCandidatesAndCarriesEachSidesToneToTheOther) {
         EXPECT_FALSE(data["sdpMid"].get<std::string>().empty()) << data;
     }
     EXPECT_GT(candidates, 0u);
+}
+
+TEST(SessionPair, ConnectsThroughATurnRelayWhenOnlyRelayedCandidatesMayBeUsed) {
+    TurnServer turn;
+    if (auto why = turn.start(); !why.empty()) GTEST_SKIP() << why;
+    Pair p;
+    engine::PeerOptions relay;
+    relay.relay_only = true;
+    p.start({}, {}, turn.servers(), relay);
+    p.expect_connected();
+    for (Side* side : {&p.caller, &p.callee}) {
+        ASSERT_TRUE(side->diags.wait_for("path"));
+        const auto path = side->diags.of("path").front();
+        EXPECT_EQ(path["local"], (nlohmann::json{{"type", "relay"}, {"network", "udp4"}, {"relay_protocol", "udp"}}))
+            << path;
+        EXPECT_EQ(path["remote"]["type"], "relay") << path;
+    }
+    EXPECT_TRUE(p.callee.audio.probe->detector.wait_for(2, 10s));
+    EXPECT_TRUE(p.caller.audio.probe->detector.wait_for(2, 10s));
 }
 
 TEST(SessionPair, HangUpReportsFinalStatisticsAndEndsBothSides) {

@@ -48,8 +48,10 @@ nlohmann::json describe(const nlohmann::json& stats, const std::string& id, cons
     if (protocol == "udp" || protocol == "tcp") {
         network = protocol + (address.find(':') != std::string::npos ? "6" : "4");
     }
+    // A relayed candidate of ours comes with "none" here; the TURN URL
+    // tells how it reaches the relay.
     auto relay = text_of(*entry, "relay-protocol");
-    if (relay.empty() && kind == "relay") relay = relay_protocol;
+    if ((relay.empty() || relay == "none") && kind == "relay") relay = relay_protocol;
     return {{"type", kind}, {"network", network}, {"relay_protocol", relay}};
 }
 

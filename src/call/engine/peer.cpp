@@ -276,6 +276,7 @@ Result<std::unique_ptr<Peer>> Peer::create(const std::vector<IceServer>& servers
     gst_bin_add_many(GST_BIN(impl->pipeline), webrtc, src, pay, filter, nullptr);
 
     g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", options.latency_ms, nullptr);
+    if (options.relay_only) g_object_set(webrtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
     const auto stack = stack_servers(servers);
     if (stack.stun) g_object_set(webrtc, "stun-server", stack.stun->c_str(), nullptr);
     for (const auto& turn : stack.turn) {

@@ -43,6 +43,9 @@ struct PeerOptions {
     // Jitter buffer of the incoming track; small, since audio is played as it
     // comes and the playout queue absorbs the rest.
     unsigned latency_ms = 20;
+    // Only relayed candidates: the peer never learns this machine's
+    // addresses, at the price of the relay's detour.
+    bool relay_only = false;
 };
 
 class Peer {

@@ -181,12 +181,12 @@ struct Service::Impl : Host {
 
     Reply dispatch(const Request& r) override {
         std::lock_guard lock(mu);
-        Reply reply = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
-        for (auto& [account, msg] : reply.pushes) hub.to_account(account, msg);
-        reply.pushes.clear();
+        Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
+        rep.pushes.clear();
         for (const json& msg : model.broadcasts) hub.to_joined(msg);
         model.broadcasts.clear();
-        return reply;
+        return rep;
     }
 
     bool stall_new() override { return stall_new_conns; }
