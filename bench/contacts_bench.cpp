@@ -15,7 +15,7 @@
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "theme/theme.hpp"
-#include "ui/home/contacts_card.hpp"
+#include "ui/home/home.hpp"
 #include "ui/kit/panels.hpp"
 
 namespace {
@@ -47,7 +47,7 @@ struct CardFrame final : shell::Application {
     void ui(shell::Shell&) override {
         ui::kit::begin_screen(ui::kit::id_of("bench"));
         ui::kit::begin_central(ui::kit::id_of("bench-card"));
-        ui::home::contacts_card(state);
+        ui::home::contacts(state);
         ui::kit::end_central();
         ui::kit::end_screen();
     }

@@ -10,10 +10,6 @@
 #include <sstream>
 
 #include "app/app.hpp"
-#include "ui/dialogs/requests_body.hpp"
-#include "ui/home/contacts_card.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/requests_pill.hpp"
 #include "platform/dialogs.hpp"
 #include "shell/shell.hpp"
 #include "support/screenshot.hpp"
@@ -75,34 +71,6 @@ std::string entry_line(const ui::kit::WidgetEntry& e) {
     return out.str();
 }
 
-// The Contacts card and the requests pill in a window of their own at the
-// left edge, and the contact-requests dialog while it is asked for: the
-// test's way to them on a screen that does not show them.
-void contacts_panel(app::App& app) {
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({420, io.DisplaySize.y});
-    ImGui::Begin("rig-contacts", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    ui::requests_pill(app);
-    ui::home::contacts_card(app);
-    ImGui::End();
-    if (!app.requests_open) return;
-    const auto pending = ui::dialogs::pending_requests(app);
-    if (pending.empty()) {
-        app.requests_open = false;
-        return;
-    }
-    ui::kit::ModalOptions options;
-    options.width = 380 + 52;
-    options.frame.fill = theme::active().popup_bg;
-    options.frame.margin = ui::kit::Margin::all(26);
-    ui::kit::begin_modal(ui::kit::id_of("contact-requests"), options);
-    const auto out = ui::dialogs::requests_body(380, pending, app);
-    const auto shown = ui::kit::end_modal();
-    if (out.answer) ui::dialogs::answer_request(app, *out.answer);
-    if (out.close || shown.close) app.requests_open = false;
-}
-
 }  // namespace
 
 RigEngine::RigEngine(shell::Shell& shell) : shell_(shell) {
@@ -138,7 +106,6 @@ void RigEngine::take_shot() {
 }
 
 void RigEngine::after_draw(app::App& app, app::Context& ctx) {
-    if (contacts_panel_) contacts_panel(app);
     const std::string screen = ui::screen_name(ui::screen_for(app));
     if (screen != last_screen_) {
         last_screen_ = screen;
@@ -326,12 +293,6 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
             app.open_settings();  // as the account menu does
             return more();
         }
-        if (phase_ < 3) return more();
-        reply("ok");
-        return true;
-    }
-    if (verb == "contacts-panel") {
-        contacts_panel_ = true;
         if (phase_ < 3) return more();
         reply("ok");
         return true;

@@ -8,14 +8,13 @@
 // driver's: click by label or widget id, type, press, wheel, read the widget
 // log; and a few for the window itself: wait for a label or a screen,
 // screenshot, palette, size; the account menu's way into the settings page,
-// a save dialog that answers with a given path, and the Contacts card with
-// the requests pill and dialog in a panel of their own.
+// and a save dialog that answers with a given path.
 //
 //   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
 //   wheel <notches> <label> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
-//   contacts-panel | xid | quit
+//   xid | quit
 #pragma once
 #include <deque>
 #include <memory>
@@ -63,7 +62,6 @@ private:
     bool waiting_ = false;  // the current command waits for the screens, not for input
     std::string shot_path_;
     std::string last_screen_;
-    bool contacts_panel_ = false;
 };
 
 }  // namespace tarnwick::test

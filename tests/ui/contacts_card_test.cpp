@@ -7,8 +7,9 @@
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "theme/theme.hpp"
-#include "ui/dialogs/requests_body.hpp"
+#include "ui/dialogs/dialogs.hpp"
 #include "ui/home/contacts_card.hpp"
+#include "ui/home/home.hpp"
 #include "ui/kit/id.hpp"
 #include "ui/kit/overlay.hpp"
 #include "ui/kit/panels.hpp"
@@ -134,7 +135,7 @@ protected:
         d.set_screen([this] {
             ui::kit::begin_screen(id_of("screen"));
             ui::kit::begin_central(id_of("card"));
-            ui::home::contacts_card(h.app);
+            ui::home::contacts(h.app);
             ui::kit::end_central();
             ui::kit::end_screen();
         });
@@ -355,19 +356,14 @@ protected:
         theme::set_touch_targets(false);
         d.set_screen([this] {
             ui::kit::begin_screen(id_of("screen"));
-            ui::kit::begin_modal(id_of("contact-requests"), {});
-            outcome = ui::dialogs::requests_body(380, ui::dialogs::pending_requests(h.app), h.app);
-            ui::kit::end_modal();
+            ui::dialogs::show(h.app);
             ui::kit::end_screen();
-            if (outcome.answer) ui::dialogs::answer_request(h.app, *outcome.answer);
-            closed |= outcome.close;
         });
     }
-    ui::dialogs::RequestsOutcome outcome;
-    bool closed = false;
 };
 
-TEST_F(RequestsDialog, ListsOnlyIncomingRequestsAndSendsTheAnswer) {
+TEST_F(RequestsDialog, ListsOnlyIncomingRequestsSendsTheAnswerAndStaysOpen) {
+    h.app.requests_open = true;
     contacts({row(1, 11, "Cyrus", "pending", "incoming"), row(2, 12, "Dara", "pending", "outgoing"),
               row(3, 13, "Eve", "accepted"), row(4, 14, "Finn", "pending", "incoming")});
     EXPECT_TRUE(d.find("Contact requests"));
@@ -379,9 +375,17 @@ TEST_F(RequestsDialog, ListsOnlyIncomingRequestsAndSendsTheAnswer) {
     EXPECT_EQ(h.rest_ops<net::Rest::RemoveContact>(), (std::vector{net::Rest::RemoveContact{4}}));
     ASSERT_TRUE(d.click(id_of(id_of("contact-requests"), "accept", 1)));
     EXPECT_EQ(h.rest_ops<net::Rest::AcceptContact>(), (std::vector{net::Rest::AcceptContact{1}}));
-    EXPECT_FALSE(closed);
+    EXPECT_TRUE(h.app.requests_open) << "the dialog stays while requests remain";
     ASSERT_TRUE(d.click("Close"));
-    EXPECT_TRUE(closed) << "the title's close button";
+    d.frames(1);
+    EXPECT_FALSE(h.app.requests_open);
+}
+
+TEST_F(RequestsDialog, WithoutAnIncomingRequestTheFlagIsClearedAndNothingShows) {
+    h.app.requests_open = true;
+    contacts({row(2, 12, "Dara", "pending", "outgoing")});
+    EXPECT_FALSE(h.app.requests_open);
+    EXPECT_FALSE(d.find("Contact requests"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Contacts between two real clients against the local service, through the
-// Contacts card, the requests pill and the contact-requests dialog (shown
-// by the rig in a panel of their own): a search by "@" and part of the user
-// name, a request, its acceptance in the dialog, a nickname, a removal; and
-// screenshots of the card and the dialog in every palette.
+// dashboard's Contacts card, the requests pill and the contact-requests
+// dialog: a search by "@" and part of the user name, a request, its
+// acceptance in the dialog, a nickname, a removal; and screenshots of the
+// card and the dialog in every palette.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -32,12 +32,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(world.error.empty()) << world.error; }
 
     std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& password) {
-        auto c = world.client(name);
+        auto c = world.client(name, "1400x900");  // the dashboard's three columns
         EXPECT_TRUE(c && c->process().started());
         EXPECT_TRUE(c->wait_screen("sign-in"));
         EXPECT_TRUE(c->sign_in(name, password));
         EXPECT_TRUE(c->wait_screen("home"));
-        EXPECT_TRUE(c->ok("contacts-panel"));
         return c;
     }
     // Frames of `c` until `done` holds for its widget log; false after 15 s.

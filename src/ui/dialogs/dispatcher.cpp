@@ -10,6 +10,7 @@
 #include "base/overload.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
+#include "ui/dialogs/requests_body.hpp"
 #include "ui/kit/memory.hpp"
 
 namespace tarnwick::ui::dialogs {
@@ -29,6 +30,16 @@ void drop_empty_triggers(app::App& app) {
         }))
         app.requests_open = false;
     if (app.invite_open && !app.view.is_room()) app.invite_open = false;
+}
+
+void contact_requests(app::App& app) {
+    if (!app.requests_open) return;
+    const std::vector<protocol::ContactRow> pending = pending_requests(app);
+    std::optional<RequestAnswer> answer;
+    const float w = width_for(app, 380);
+    const bool close = modal(kit::id_of("contact-requests"), w, [&] { answer = requests_body(w, pending, app); });
+    if (answer) answer_request(app, *answer);
+    if (close) app.requests_open = false;
 }
 
 void room_password(app::App& app) {
@@ -186,6 +197,7 @@ ConfirmTexts confirm_texts(const app::Confirm& confirm) {
 
 void show(app::App& app) {
     drop_empty_triggers(app);
+    contact_requests(app);
     room_password(app);
     new_room(app);
     rename_room(app);

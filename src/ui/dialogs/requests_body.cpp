@@ -10,10 +10,12 @@
 #include "theme/painters.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
-#include "ui/avatar.hpp"
+#include "ui/kit/avatars.hpp"
+#include "ui/pictures.hpp"
 #include "ui/home/contact_act.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
+#include "ui/kit/overlay.hpp"
 #include "ui/kit/shapes.hpp"
 #include "ui/kit/text_routines.hpp"
 #include "ui/modal_title.hpp"
@@ -58,8 +60,8 @@ std::optional<RequestAnswer> request_row(app::App& app, float width, const proto
     if (!ImGui::IsRectVisible(r.Min, r.Max)) return std::nullopt;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float cy = r.GetCenter().y;
-    avatar(app, dl, ImRect({r.Min.x, cy - 19}, {r.Min.x + 38, cy + 19}), fmt::format("db-{}", row.user_id), row.name,
-           row.photo_url ? std::optional<std::string_view>(*row.photo_url) : std::nullopt);
+    paint_avatar(app, dl, ImRect({r.Min.x, cy - 19}, {r.Min.x + 38, cy + 19}), fmt::format("db-{}", row.user_id),
+                 row.name, row.photo_url ? std::optional<std::string_view>(*row.photo_url) : std::nullopt);
     const float x = r.Min.x + 49;
     const float text_w = std::max(0.f, width - 49 - 80);
     theme::paint_text(dl, theme::LEFT_CENTER, kit::fit(row.name, 14.5f, 600, text_w), p.text, {x, cy - 9}, 14.5f,
@@ -83,15 +85,16 @@ std::vector<protocol::ContactRow> pending_requests(const app::App& app) {
     return out;
 }
 
-RequestsOutcome requests_body(float width, const std::vector<protocol::ContactRow>& pending, app::App& app) {
-    RequestsOutcome out;
+std::optional<RequestAnswer> requests_body(float width, const std::vector<protocol::ContactRow>& pending,
+                                           app::App& app) {
+    std::optional<RequestAnswer> answer;
     kit::begin_column(ImGui::GetCursorScreenPos().x, width);
-    out.close = modal_title("Contact requests");
+    if (modal_title("Contact requests")) kit::close_modal();
     kit::space(10);
     for (const auto& row : pending)
-        if (auto a = request_row(app, width, row)) out.answer = a;
+        if (auto a = request_row(app, width, row)) answer = a;
     kit::end_column();
-    return out;
+    return answer;
 }
 
 void answer_request(app::App& app, const RequestAnswer& answer) {

@@ -23,13 +23,10 @@ struct RequestAnswer {
     bool accept = false;  // else decline
 };
 
-struct RequestsOutcome {
-    std::optional<RequestAnswer> answer;  // the row clicked, the last one when several were
-    bool close = false;                   // the title's close button
-};
-
-// Draws the body `width` wide, the title row first.
-RequestsOutcome requests_body(float width, const std::vector<protocol::ContactRow>& pending, app::App& app);
+// Draws the body `width` wide, the title row first (its close button
+// closes the modal); the row clicked, the last one when several were.
+std::optional<RequestAnswer> requests_body(float width, const std::vector<protocol::ContactRow>& pending,
+                                           app::App& app);
 
 // Sends what the body reported: an acceptance or a refusal of the request.
 void answer_request(app::App& app, const RequestAnswer& answer);

@@ -10,7 +10,8 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/avatar.hpp"
+#include "ui/kit/avatars.hpp"
+#include "ui/pictures.hpp"
 #include "ui/home/contacts_card.hpp"
 #include "ui/kit/field.hpp"
 #include "ui/kit/focus.hpp"
@@ -128,7 +129,7 @@ RowClick contact_row(app::App& app, const RowLook& look) {
     click.row = row.clicked && !click.button;
 
     const ImRect face = avatar_rect(r);
-    avatar(app, dl, face, fmt::format("db-{}", look.user_id), look.avatar_name, view_of(look.photo));
+    paint_avatar(app, dl, face, fmt::format("db-{}", look.user_id), look.avatar_name, view_of(look.photo));
     if (look.online) presence_dot(dl, face, *look.online);
     const float x = face.Max.x + 11;
     const float width = std::max(right + 4 - 8 - x, 40.f);
@@ -143,7 +144,8 @@ void nickname_editor(app::App& app, const protocol::ContactRow& row, std::string
     if (kit::key_pressed(ImGuiKey_Escape)) act.kind = Act::CancelNickname{};
     kit::begin_row(kit::id_of(field, "row"), kit::RowLayout::LeftToRight, {-1, k_height});
     const ImRect face = kit::row_item({38, 38});
-    avatar(app, ImGui::GetWindowDrawList(), face, fmt::format("db-{}", row.user_id), row.name, view_of(row.photo_url));
+    paint_avatar(app, ImGui::GetWindowDrawList(), face, fmt::format("db-{}", row.user_id), row.name,
+                 view_of(row.photo_url));
     const float width = std::max(40.f, kit::available().x - 80);
     if (kit::nothing_focused()) kit::request_focus(field);
     kit::begin_row(kit::id_of(field, "edit"), kit::RowLayout::LeftToRight, {-1, k_height, width});

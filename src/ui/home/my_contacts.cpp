@@ -13,6 +13,7 @@
 #include "theme/text.hpp"
 #include "ui/home/contact_rows.hpp"
 #include "ui/home/contacts_card.hpp"
+#include "ui/home/home.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/interact.hpp"
@@ -144,8 +145,8 @@ void no_match(Act& act) {
 
 void my_contacts(app::App& app, Act& act) {
     if (app.contact_rows.empty()) {
-        card_empty(icons::Icon::Users, "No contacts yet",
-                   "Find people by name or @username and send them a request.");
+        empty(icons::Icon::Users, "No contacts yet",
+              "Find people by name or @username and send them a request.");
         const float w = kit::button_width(kit::primary_sizes(36, true),
                                           theme::layout_cached(theme::job("Find people", kit::k_white,
                                                                           kit::primary_sizes(36, true).font, 600))
@@ -161,15 +162,15 @@ void my_contacts(app::App& app, Act& act) {
         return;
     }
     if (!g.requests.empty()) {
-        card_group_label("Requests", static_cast<long>(g.requests.size()));
+        group_label("Requests", static_cast<long>(g.requests.size()));
         request_rows(app, g.requests, act);
     }
     if (!g.contacts.empty()) {
-        card_group_label("Contacts", static_cast<long>(g.contacts.size()));
+        group_label("Contacts", static_cast<long>(g.contacts.size()));
         contact_rows(app, g.contacts, act);
     }
     if (!g.sent.empty()) {
-        card_group_label("Sent", static_cast<long>(g.sent.size()));
+        group_label("Sent", static_cast<long>(g.sent.size()));
         sent_rows(app, g.sent, act);
     }
     contact_menu(app, act);

@@ -7,6 +7,7 @@
 #include "theme/palette.hpp"
 #include "ui/home/contact_rows.hpp"
 #include "ui/home/contacts_card.hpp"
+#include "ui/home/home.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 
@@ -59,8 +60,8 @@ void people_list(app::App& app, Act& act) {
     const theme::Palette& p = theme::active();
     const std::string needle = bare_query(app.find_query);
     if (utf8::count(needle) <= 1) {
-        card_empty(icons::Icon::Search, "Find people",
-                   "Search everyone on Tarnwick by name, @username or email.");
+        empty(icons::Icon::Search, "Find people",
+              "Search everyone on Tarnwick by name, @username or email.");
         return;
     }
     if (app.find_hits.empty()) {
@@ -68,7 +69,7 @@ void people_list(app::App& app, Act& act) {
         kit::wrapped_label(fmt::format("Nobody found for “{}”.", needle), p.text_faint, 13.5f, kit::available().x);
         return;
     }
-    card_group_label("People", static_cast<long>(app.find_hits.size()));
+    group_label("People", static_cast<long>(app.find_hits.size()));
     for (const auto& hit : app.find_hits)
         if (!skip_unseen_row()) hit_row(app, hit, act);
 }
