@@ -14,7 +14,7 @@
 //   wheel <notches> <label> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
-//   xid | quit
+//   confirm-leave <room name> | xid | quit
 #pragma once
 #include <deque>
 #include <memory>
