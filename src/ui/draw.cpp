@@ -11,6 +11,7 @@
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
 #include "ui/dialogs/dialogs.hpp"
+#include "ui/conversation/conversation.hpp"
 #include "ui/drop_hint.hpp"
 #include "ui/email_reminder.hpp"
 #include "ui/home/home.hpp"
@@ -64,13 +65,13 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The call screen, the
-// administration panel and the conversation layout draw into these places;
-// the dashboard, the side list, the settings page and the dialogs are their own.
+// The screens of the signed-in account. The call screen and the
+// administration panel draw into these places; the dashboard, the side list,
+// the conversation layout, the settings page and the dialogs are their own.
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
 void admin_panel(app::App&) {}
-void conversation_layout(app::App&) {}
+void conversation_layout(app::App& app) { chat::conversation_screen(app); }
 
 void main_layout(app::App& app) {
     if (app.view.is_home()) {

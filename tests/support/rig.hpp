@@ -73,6 +73,9 @@ public:
                press("Enter");
     }
     bool theme(const std::string& name) { return ok("theme " + name); }
+    // Opens a conversation as the lists would (the room by id, or a partner).
+    bool open_room(int id) { return ok("open-room " + std::to_string(id)); }
+    bool open_pm(const std::string& peer) { return ok("open-pm " + peer); }
     bool size(int w, int h) { return ok("size " + std::to_string(w) + " " + std::to_string(h)); }
     // A screenshot of the next frame into the screenshot folder as `name`.png.
     bool shot(const std::string& name);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -63,9 +64,19 @@ ImGuiKey key_named(const std::string& name) {
 }
 
 // A field's value stays out of the log when it is a password.
+// Line breaks are written as "\\n", so that an entry stays one line.
+std::string one_line(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
 std::string entry_line(const ui::kit::WidgetEntry& e) {
     std::ostringstream out;
-    out << "rig-w " << ui::kit::role_name(e.role) << '\t' << e.label << '\t' << e.value << '\t'
+    out << "rig-w " << ui::kit::role_name(e.role) << '\t' << one_line(e.label) << '\t' << one_line(e.value) << '\t'
         << (e.enabled ? 1 : 0) << '\t' << (e.focused ? 1 : 0) << '\t' << e.rect.Min.x << ',' << e.rect.Min.y << ','
         << e.rect.Max.x << ',' << e.rect.Max.y << '\t' << e.id;
     return out.str();
@@ -161,6 +172,10 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
             if (verb == "click-at") {
                 auto [x, y] = split(arg);
                 c = {std::stof(x), std::stof(y)};
+            } else if (verb == "wheel" && target.rfind('@', 0) == 0) {
+                // "@x,y": a point rather than a widget (a list of plain labels).
+                const auto comma = target.find(',');
+                c = {std::stof(target.substr(1, comma - 1)), std::stof(target.substr(comma + 1))};
             } else {
                 const auto* e = verb == "click-id" ? find_id(target) : find_control(target);
                 if (!e) {
@@ -313,6 +328,21 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     }
     if (verb == "notice" || verb == "error-notice") {
         app.notice(ctx, arg, verb == "error-notice");
+        reply("ok");
+        return true;
+    }
+    if (verb == "open-room") {
+        const std::int32_t id = std::atoi(arg.c_str());
+        protocol::RoomInfo room;
+        room.id = id;
+        for (const auto& r : app.rooms)
+            if (r.id == id) room = r;
+        app.open_room(room);
+        reply("ok");
+        return true;
+    }
+    if (verb == "open-pm") {
+        app.open_pm(arg);
         reply("ok");
         return true;
     }

@@ -11,10 +11,10 @@
 // and a save dialog that answers with a given path.
 //
 //   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
-//   wheel <notches> <label> | focus <word> | log | screen | wait <label>
+//   wheel <notches> <label or @x,y> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
-//   confirm-leave <room name> | xid | quit
+//   confirm-leave <room name> | open-room <id> | open-pm <chat id> | xid | quit
 #pragma once
 #include <deque>
 #include <memory>

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,8 @@ struct RowState {
 
 struct Kit {
     std::unordered_map<Id, Slot> memory;
+    // Objects kept under an id (keep.hpp): a type tag and the object.
+    std::unordered_map<Id, std::pair<const void*, std::shared_ptr<void>>> kept;
     std::vector<WidgetEntry> log, last_log;
     std::vector<Region> regions;
     std::vector<RowState> rows;

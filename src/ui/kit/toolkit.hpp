@@ -3,6 +3,7 @@
 //   id.hpp          Id, id_of(): widget ids independent of Dear ImGui's id stack
 //   colour.hpp      Rgba (premultiplied), scaled(), mix(), to_draw(), the opacity stack
 //   memory.hpp      remember() / recall() / forget(): typed per-id memory
+//   keep.hpp        keep<T>(): an object kept under an id (row heights)
 //   anim.hpp        animate_bool(), spinner()
 //   input.hpp       key_pressed(), take_key() (key ownership), pointer presses
 //   focus.hpp       request_focus(), has_focus(), nothing_focused()
@@ -25,6 +26,7 @@
 #include "ui/kit/input.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
+#include "ui/kit/keep.hpp"
 #include "ui/kit/memory.hpp"
 #include "ui/kit/overlay.hpp"
 #include "ui/kit/paint_slot.hpp"

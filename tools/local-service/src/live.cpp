@@ -145,6 +145,24 @@ void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (*to != c.account) hub.to_account(*to, incoming);
 }
 
+// A typing notice goes to the partner, or to the others in the sender's room;
+// the name comes from the account, not from the client.
+void on_typing(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    const Account* me = m.account(c.account);
+    if (!me) return;
+    json out{{"type", "Typing"}, {"from", chat_id(c.account)}, {"name", me->name}};
+    if (auto to = opt_text(msg, "to")) {
+        auto peer = account_of_chat_id(*to);
+        if (peer && *peer != c.account && m.account(*peer)) hub.to_account(*peer, out);
+        return;
+    }
+    if (!c.room) return;
+    out["room_id"] = *c.room;
+    const std::string frame = out.dump();
+    for (auto& [id, other] : hub.conns)
+        if (other->room == c.room && other->account != c.account) other->send(frame);
+}
+
 // The ids of `msg`'s "file_ids" that name stored files, in their order.
 std::vector<int32_t> known_files(const Model& m, const json& msg) {
     std::vector<int32_t> out;
@@ -309,7 +327,7 @@ const std::map<std::string, Handler>& handlers() {
         {"FileMessage", on_file_message}, {"PrivateFile", on_private_file},
         {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
         {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
-        {"PrivateReaction", on_private_reaction},
+        {"PrivateReaction", on_private_reaction}, {"Typing", on_typing},
         };
         rows.merge(call_handlers());
         return rows;

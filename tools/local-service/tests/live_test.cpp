@@ -158,6 +158,28 @@ TEST_F(ServiceTest, ChatReachesEveryoneInTheRoomAsUserChat) {
     EXPECT_EQ(history->at("messages").back().at("id"), line_id);
 }
 
+TEST_F(ServiceTest, TypingReachesTheOthersInTheRoomOrThePartnerWithTheAccountsName) {
+    auto ada = joined("ada");
+    auto brook = joined("brook");
+    auto cyrus = joined("cyrus");
+    for (auto* ws : {ada.get(), brook.get()}) {
+        ws->send({{"type", "JoinRoom"}, {"room_id", 1}, {"password", nullptr}});
+        ASSERT_TRUE(ws->next_of("RoomHistory"));
+    }
+    ada->send({{"type", "Typing"}, {"name", "Someone Else"}});
+    EXPECT_EQ(brook->next_of("Typing"),
+              (json{{"type", "Typing"}, {"from", "db-1"}, {"name", "Ada Lovelace"}, {"room_id", 1}}));
+    ada->send({{"type", "Typing"}, {"to", "db-3"}});
+    EXPECT_EQ(cyrus->next_of("Typing"), (json{{"type", "Typing"}, {"from", "db-1"}, {"name", "Ada Lovelace"}}));
+    // Neither the sender nor anyone outside the room hears the room's notice.
+    for (auto* ws : {ada.get(), cyrus.get()}) {
+        ws->send({{"type", "Ping"}});
+        auto next = ws->next();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->at("type"), "Pong");
+    }
+}
+
 TEST_F(ServiceTest, ChatOutsideARoomIsRejected) {
     auto ws = joined("ada");
     ws->send({{"type", "Chat"}, {"message", "anyone?"}, {"reply_to", nullptr}});

@@ -1,0 +1,124 @@
+// What a frame of an open room costs in process CPU (software GL under Xvfb
+// counts too) with 10,000 lines against 20 lines, at rest and while the
+// wheel scrolls the list. The rooms take turns in blocks of frames in one
+// window, so both are measured in the same run; the counters give the
+// ratios. Needs DISPLAY (e.g. Xvfb) and, for software GL,
+// LIBGL_ALWAYS_SOFTWARE=1.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <ctime>
+
+#include "app/app.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_context.hpp"
+#include "theme/theme.hpp"
+#include "ui/draw.hpp"
+
+namespace {
+
+using namespace tarnwick;
+
+std::vector<app::Msg> lines(int n) {
+    std::vector<app::Msg> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        app::Msg m;
+        m.id = fmt::format("m-{}", i);
+        m.mine = i % 4 == 0;
+        m.sender_id = m.mine ? "db-1" : fmt::format("db-{}", 2 + i % 3);
+        m.sender_name = m.mine ? "Ada Lovelace" : "Brook Mendel";
+        m.text = i % 7 == 0 ? fmt::format("Line {}: a longer message that wraps onto a second row of the bubble "
+                                          "when the window is as wide as this one, with a link https://example.test",
+                                          i)
+                            : fmt::format("Line {} of the room", i);
+        m.day = "2024-03-05";
+        m.time = "10:00";
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+struct RoomFrame final : shell::Application {
+    app::App state;
+    shell::WindowContext ctx;
+    explicit RoomFrame(shell::Shell& shell) : ctx(shell) {
+        state.token = "t";
+        state.me = protocol::UserInfo{};
+        state.me->name = "Ada Lovelace";
+        state.me->username = "ada";
+        state.my_id = "db-1";
+        state.conn = app::ConnState::Connected;
+        protocol::RoomInfo room;
+        room.id = 1;
+        room.name = "General";
+        state.rooms.push_back(room);
+        state.view = app::View::room_of(1);
+    }
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override { ui::draw(state, ctx); }
+};
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One frame's process CPU; `wheel` notches go to the middle of the list first.
+double frame_cpu(shell::Shell& shell, RoomFrame& room, float wheel) {
+    if (wheel != 0) {
+        ImGui::GetIO().AddMousePosEvent(590, 300);
+        ImGui::GetIO().AddMouseWheelEvent(0, wheel);
+    }
+    const double start = cpu_seconds();
+    shell.frame(room, /*present=*/false);
+    glFinish();
+    return cpu_seconds() - start;
+}
+
+// Opens a room of `n` lines at its end and lets it settle.
+void open_room(shell::Shell& shell, RoomFrame& room, int n) {
+    room.state.room_msgs = lines(n);
+    room.state.jump_bottom = true;
+    room.state.at_bottom = true;
+    room.state.settle_frames = 3;
+    for (int i = 0; i < 8; ++i) frame_cpu(shell, room, 0);
+}
+
+void RoomFrameByLength(benchmark::State& state) {
+    std::string error;
+    shell::WindowOptions options = shell::default_options();  // 1180 x 780
+    options.visible = false;
+    auto shell = shell::Shell::open(options, error);
+    if (!shell) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    theme::apply();
+    RoomFrame room(*shell);
+    constexpr int k_block = 24;
+    double rest[2] = {0, 0}, scroll[2] = {0, 0};
+    long frames = 0;
+    for (auto _ : state) {
+        for (int which = 0; which < 2; ++which) {
+            open_room(*shell, room, which == 0 ? 20 : 10000);
+            for (int i = 0; i < k_block; ++i) rest[which] += frame_cpu(*shell, room, 0);
+            // Up and back down again, a notch a frame.
+            for (int i = 0; i < k_block; ++i) scroll[which] += frame_cpu(*shell, room, i < k_block / 2 ? 1.f : -1.f);
+        }
+        frames += k_block;
+    }
+    const double n = static_cast<double>(frames);
+    state.counters["rest_20_ms"] = rest[0] / n * 1e3;
+    state.counters["rest_10k_ms"] = rest[1] / n * 1e3;
+    state.counters["scroll_20_ms"] = scroll[0] / n * 1e3;
+    state.counters["scroll_10k_ms"] = scroll[1] / n * 1e3;
+    state.counters["rest_ratio"] = rest[1] / rest[0];
+    state.counters["scroll_ratio"] = scroll[1] / scroll[0];
+}
+BENCHMARK(RoomFrameByLength)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "ui/conversation/row_heights.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tarnwick::ui::chat {
+
+void RowHeights::sync(const app::View& open, const std::vector<Item>& items, const std::vector<app::Msg>& msgs,
+                      float list_width) {
+    const bool same_view = open == view;
+    const bool same_width = same_view && list_width == width;
+    const std::size_t n = items.size();
+    auto id_at = [&](std::size_t k) -> const std::string& { return msgs[items[k].msg].id; };
+    const bool same_rows = same_view && ids.size() == n &&
+                           (n == 0 || (ids.front() == id_at(0) && ids.back() == id_at(n - 1)));
+    if (!same_rows) {
+        std::unordered_map<std::string, std::pair<float, char>> old;
+        if (same_view) {
+            old.reserve(ids.size());
+            for (std::size_t k = 0; k < ids.size(); ++k) old.emplace(ids[k], std::pair{heights[k], known[k]});
+        }
+        const float guess = same_view ? estimate() : 56.f;
+        ids.resize(n);
+        heights.assign(n, guess);
+        known.assign(n, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            ids[k] = id_at(k);
+            if (auto it = old.find(ids[k]); it != old.end() && !ids[k].empty()) {
+                heights[k] = it->second.first;
+                known[k] = it->second.second;
+            }
+        }
+    }
+    if (!same_width) std::fill(known.begin(), known.end(), 0);
+    if (!same_rows || !same_width) {
+        known_sum = 0;
+        known_count = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (known[k]) {
+                known_sum += heights[k];
+                ++known_count;
+            }
+    }
+    view = open;
+    width = list_width;
+}
+
+float RowHeights::estimate() const {
+    return known_count ? static_cast<float>(known_sum / static_cast<double>(known_count)) : 56.f;
+}
+
+void RowHeights::measured(std::size_t k, float h) {
+    if (k >= heights.size()) return;
+    if (known[k]) known_sum -= heights[k];
+    else ++known_count;
+    heights[k] = h;
+    known[k] = 1;
+    known_sum += h;
+}
+
+std::vector<float> RowHeights::tops() const {
+    std::vector<float> out(heights.size() + 1);
+    float y = 0;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        out[k] = y;
+        y += heights[k];
+    }
+    out.back() = y;
+    return out;
+}
+
+std::size_t row_at(const std::vector<float>& tops, float y) {
+    if (tops.size() < 2) return 0;
+    // The first row whose bottom (the next top) lies below y.
+    auto it = std::upper_bound(tops.begin() + 1, tops.end(), y);
+    return static_cast<std::size_t>(it - tops.begin()) - 1;
+}
+
+}  // namespace tarnwick::ui::chat

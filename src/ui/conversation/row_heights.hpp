@@ -1,0 +1,51 @@
+// The message list's row heights, kept between frames so that only the rows
+// near the visible part are laid out: each row's height as last measured
+// (per message id, at the list's width), an estimate for rows never drawn,
+// their tops, and the row the view is anchored to. Plain data; no drawing.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/msg.hpp"
+#include "app/types.hpp"
+#include "ui/conversation/plan.hpp"
+
+namespace tarnwick::ui::chat {
+
+struct RowHeights {
+    app::View view;
+    float width = -1;               // list width the heights were measured at
+    std::vector<std::string> ids;   // message id per row, as of the last sync
+    std::vector<float> heights;     // per row: measured, or the estimate of its time
+    std::vector<char> known;        // measured at `width`
+    double known_sum = 0;           // of the heights measured at `width`
+    std::size_t known_count = 0;
+
+    // The row the view keeps still: its message and its top's distance
+    // from the top of the visible part, as drawn last.
+    app::View anchor_view;
+    std::string anchor_id;
+    float anchor_dy = 0;
+    // The list asked its scroll area to move (until this input time): the
+    // anchor waits.
+    double hold_until = -1;
+
+    // Lines this frame's rows up with the ones kept: a row keeps its height
+    // by message id; another width or conversation makes every height an
+    // estimate again.
+    void sync(const app::View& open, const std::vector<Item>& items, const std::vector<app::Msg>& msgs,
+              float list_width);
+    // The height of a row never measured: the mean of those measured, else 56.
+    float estimate() const;
+    // Row `k` measured `h` high at the current width.
+    void measured(std::size_t k, float h);
+    // The top of every row and, last, the end of the rows (n + 1 values).
+    std::vector<float> tops() const;
+};
+
+// The first row whose bottom lies below `y` (tops as RowHeights::tops
+// gives them); the row count when there is none.
+std::size_t row_at(const std::vector<float>& tops, float y);
+
+}  // namespace tarnwick::ui::chat

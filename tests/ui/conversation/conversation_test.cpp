@@ -1,0 +1,239 @@
+// The open conversation drawn by the router in the headless driver: the
+// composer's keys, sending refused while offline, the retry bar, the list
+// laying out only the rows near the view, older pages asked for once and
+// prepended without moving the view, the jump pill, and the widths of a
+// narrow window with the details pane open.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "support/app_harness.hpp"
+#include "support/driver.hpp"
+#include "theme/theme.hpp"
+#include "ui/draw.hpp"
+#include "ui/kit/id.hpp"
+
+namespace tarnwick {
+namespace {
+
+using ui::kit::id_of;
+using CM = protocol::ClientMessage;
+
+app::Msg line(int i, std::string sender = "db-2") {
+    app::Msg m;
+    m.id = fmt::format("m-{}", i);
+    m.sender_id = sender;
+    m.sender_name = sender == "db-1" ? "Ada" : "Brook Mendel";
+    m.mine = sender == "db-1";
+    m.text = fmt::format("line {}", i);
+    m.day = "2024-03-05";
+    m.time = "10:00";
+    m.ts = fmt::format("2024-03-05T10:00:{:02}Z", i % 60);
+    return m;
+}
+
+class Conversation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        theme::set_touch_targets(false);
+        h.app.token = "t";
+        h.app.me->username = "ada";
+        h.app.conn = app::ConnState::Connected;
+        protocol::RoomInfo general;
+        general.id = 1;
+        general.name = "General";
+        general.is_member = true;
+        h.app.rooms.push_back(general);
+        h.app.view = app::View::room_of(1);
+        h.app.joined_room = 1;
+        d.set_screen([this] { ui::draw(h.app, h.ctx); });
+    }
+    void fill(int n, int from = 0) {
+        for (int i = from; i < from + n; ++i) h.app.room_msgs.push_back(line(i, i % 3 ? "db-2" : "db-1"));
+    }
+    // Every command the state sent so far (the tap hands each over once).
+    const std::vector<net::NetCommand>& commands() {
+        for (auto& c : h.net.sent()) sent_.push_back(std::move(c));
+        return sent_;
+    }
+    std::vector<std::string> chats() {
+        std::vector<std::string> out;
+        for (const auto& c : commands())
+            if (auto* ws = std::get_if<net::NetCommand::Ws>(&c.kind))
+                if (auto* chat = ws->message.get_if<CM::Chat>()) out.push_back(chat->message);
+        return out;
+    }
+    std::size_t count_sent(const std::string& prefix) {
+        std::size_t n = 0;
+        for (const auto& c : commands()) n += test::describe_command(c).rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::vector<const ui::kit::WidgetEntry*> lines_drawn() {
+        std::vector<const ui::kit::WidgetEntry*> out;
+        for (const auto& e : ui::kit::widget_log())
+            if (e.role == ui::kit::Role::Label && e.label.rfind("line ", 0) == 0) out.push_back(&e);
+        return out;
+    }
+    // A point over the message list, between the header and the composer.
+    ImVec2 list_centre() const { return {590, 300}; }
+
+    test::AppHarness h{test::SignedIn::ada};
+    test::Driver d{{1180, 780}};
+    std::vector<net::NetCommand> sent_;
+};
+
+TEST_F(Conversation, EnterSendsShiftEnterBreaksTheLineAndEnterMidTextSendsTheTextUnchanged) {
+    fill(3);
+    d.frames(3);
+    ASSERT_TRUE(d.click(id_of("composer-field")));
+    d.type_text("hello");
+    d.press(ImGuiKey_Enter, ui::kit::k_shift);
+    d.type_text("there");
+    EXPECT_EQ(h.app.composer_text, "hello\nthere");
+    d.press(ImGuiKey_Enter);
+    EXPECT_EQ(chats(), (std::vector<std::string>{"hello\nthere"}));
+    EXPECT_EQ(h.app.composer_text, "");
+
+    d.type_text("abc");
+    d.press(ImGuiKey_LeftArrow);
+    d.press(ImGuiKey_Enter);
+    EXPECT_EQ(chats(), (std::vector<std::string>{"hello\nthere", "abc"}));
+    const auto* field = d.find(id_of("composer-field"));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->focused) << "sending by Enter keeps the focus in the field";
+
+    d.type_text("   ");
+    d.press(ImGuiKey_Enter);
+    EXPECT_EQ(chats().size(), 2u) << "a blank text is not sent";
+}
+
+TEST_F(Conversation, WhileOfflineEnterKeepsTheTextAndQueuesTheNotice) {
+    fill(3);
+    h.app.conn = app::ConnState::Disconnected;
+    d.frames(3);
+    ASSERT_TRUE(d.click(id_of("composer-field")));
+    d.type_text("later");
+    d.press(ImGuiKey_Enter);
+    EXPECT_TRUE(chats().empty());
+    EXPECT_EQ(h.app.composer_text, "later");
+    ASSERT_TRUE(h.app.pending_notice);
+    EXPECT_EQ(h.app.pending_notice->text, "Not connected \xE2\x80\x93 message not sent.");
+}
+
+TEST_F(Conversation, TheRetryBarShowsFromTheTenthFailedAttemptAndRetryHidesIt) {
+    fill(3);
+    h.app.conn = app::ConnState::Disconnected;
+    h.app.reconnects = 9;
+    d.frames(3);
+    EXPECT_FALSE(d.find("Retry"));
+    h.app.reconnects = 10;
+    d.frames(3);
+    const auto* retry = d.find("Retry");
+    ASSERT_TRUE(retry);
+    const auto* field = d.find(id_of("composer-field"));
+    ASSERT_TRUE(field);
+    EXPECT_GT(retry->rect.Min.y, field->rect.Max.y) << "the bar sits below the composer";
+    ASSERT_TRUE(d.click("Retry"));
+    EXPECT_EQ(h.app.reconnects, 0u);
+    d.frames(2);
+    EXPECT_FALSE(d.find("Retry"));
+    h.app.conn = app::ConnState::Connected;
+    h.app.reconnects = 12;
+    d.frames(2);
+    EXPECT_FALSE(d.find("Retry")) << "a live connection never shows the bar";
+}
+
+TEST_F(Conversation, OnlyTheRowsNearTheViewAreLaidOutAndTheListOpensAtTheEnd) {
+    fill(10000);
+    h.app.jump_bottom = true;
+    h.app.settle_frames = 3;
+    d.frames(8);
+    auto drawn = lines_drawn();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 60u) << "rows far from the view were laid out";
+    EXPECT_TRUE(d.find("line 9999")) << "the list does not open at its end";
+    EXPECT_FALSE(d.find("line 0"));
+    const auto* last = d.find("line 9999");
+    const auto* field = d.find(id_of("composer-field"));
+    ASSERT_TRUE(last && field);
+    EXPECT_LT(last->rect.Max.y, field->rect.Min.y) << "the newest line is hidden behind the composer";
+    EXPECT_GT(last->rect.Max.y, field->rect.Min.y - 120) << "the newest line is not at the end of the view";
+}
+
+TEST_F(Conversation, ScrollingToTheTopAsksForOnePageAndThePrependedPageMovesNothing) {
+    fill(40);
+    h.app.room_more = true;
+    h.app.jump_bottom = true;
+    d.frames(6);
+    ASSERT_EQ(count_sent("Rest:OlderRoomHistory"), 0u) << "asked while following the end";
+    for (int i = 0; i < 60 && count_sent("Rest:OlderRoomHistory") == 0; ++i) d.wheel(3, list_centre());
+    d.frames(4);
+    ASSERT_TRUE(d.find("line 0"));
+    EXPECT_LT(h.app.list_metrics.first, 80) << "asked before the top was near";
+    EXPECT_EQ(count_sent("Rest:OlderRoomHistory"), 1u);
+    d.wheel(2, list_centre());
+    d.frames(3);
+    EXPECT_EQ(count_sent("Rest:OlderRoomHistory"), 1u) << "a second page asked before the first arrived";
+
+    const auto* before = d.find("line 3");
+    ASSERT_TRUE(before);
+    const float y = before->rect.Min.y;
+    net::NetEvent::OlderRoomHistory page;
+    page.room_id = 1;
+    page.has_more = true;
+    for (int i = -50; i < 0; ++i) {
+        protocol::ChatEntry e = test::chat_entry(fmt::format("m-{}", i), "db-2", "2024-03-05T09:00:00Z");
+        e.message = fmt::format("line {}", i);
+        page.messages.push_back(e);
+    }
+    h.app.older_room_page(std::move(page));
+    for (int i = 0; i < 4; ++i) {
+        d.frame();
+        const auto* after = d.find("line 3");
+        ASSERT_TRUE(after) << "frame " << i;
+        EXPECT_NEAR(after->rect.Min.y, y, 1.f) << "frame " << i;  // the offset is kept in whole pixels
+    }
+    EXPECT_EQ(h.app.room_msgs.size(), 90u);
+    EXPECT_EQ(count_sent("Rest:OlderRoomHistory"), 1u) << "the page arrived where the view was; no second ask";
+}
+
+TEST_F(Conversation, ThePillCountsWhatArrivedBelowAndTakesTheListToTheEnd) {
+    fill(200);
+    h.app.jump_bottom = true;
+    d.frames(6);
+    for (int i = 0; i < 10; ++i) d.wheel(3, list_centre());
+    d.frames(3);
+    ASSERT_FALSE(h.app.at_bottom);
+    h.app.room_msgs.push_back(line(200));
+    h.app.room_msgs.push_back(line(201));
+    h.app.below = {h.app.view, 2};
+    d.frames(2);
+    ASSERT_TRUE(d.find("2 new messages"));
+    EXPECT_FALSE(d.find("line 201"));
+    ASSERT_TRUE(d.click("2 new messages"));
+    d.frames(6);
+    EXPECT_EQ(h.app.below.second, 0u);
+    EXPECT_FALSE(d.find("2 new messages"));
+    EXPECT_TRUE(d.find("line 201"));
+    EXPECT_TRUE(h.app.at_bottom);
+}
+
+TEST_F(Conversation, AtSixHundredFortyPointsWithThePaneOpenNothingHasANegativeWidth) {
+    test::Driver narrow{{640, 700}};
+    fill(20);
+    h.app.details_open = true;
+    h.app.tasks_open = true;
+    narrow.set_screen([this] { ui::draw(h.app, h.ctx); });
+    narrow.frames(4);
+    ASSERT_FALSE(ui::kit::widget_log().empty());
+    for (const auto& e : ui::kit::widget_log()) {
+        EXPECT_GE(e.rect.GetWidth(), 0) << e.label;
+        EXPECT_LE(e.rect.Max.x, 640.5f) << e.label;
+    }
+    ASSERT_TRUE(narrow.find(id_of("composer-field")));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,193 @@
+// The open conversation in real windows against the local service: two
+// clients talking in a room (the line shows once with sender and time, the
+// composer's keys, the jump pill), a long room scrolled back page by page,
+// and the retry bar once the service is gone.
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "support/rig.hpp"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string seed() {
+    nlohmann::json s = nlohmann::json::parse(R"({
+      "accounts": [
+        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
+        {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
+      ],
+      "rooms": [
+        {"id": 1, "name": "General", "owner": "ada", "members": ["brook"]},
+        {"id": 5, "name": "Archive", "owner": "ada", "members": ["brook"]}
+      ],
+      "messages": [
+        {"room": 1, "from": "brook", "id": "m-hello", "ts": "2026-12-20T09:00:00Z", "text": "Morning, the build is green."}
+      ]
+    })");
+    for (int i = 0; i < 500; ++i)
+        s["messages"].push_back({{"room", 5},
+                                 {"from", i % 2 ? "ada" : "brook"},
+                                 {"id", fmt::format("m-arch-{}", i)},
+                                 {"ts", fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 10 + i / 100, i / 60 % 24, i % 60)},
+                                 {"text", fmt::format("Archive line {}", i)}});
+    return s.dump();
+}
+
+class ConversationWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(world.error.empty()) << world.error; }
+
+    std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& password) {
+        auto c = world.client(name);
+        EXPECT_TRUE(c && c->process().started());
+        EXPECT_TRUE(c->wait_screen("sign-in"));
+        EXPECT_TRUE(c->sign_in(name, password));
+        EXPECT_TRUE(c->wait_screen("home"));
+        return c;
+    }
+    static std::size_t labelled(const std::vector<test::RigWidget>& log, const std::string& label) {
+        return static_cast<std::size_t>(
+            std::count_if(log.begin(), log.end(), [&](const test::RigWidget& w) { return w.label == label; }));
+    }
+    // The wheel over the middle of the message list.
+    static bool wheel_list(test::RigClient& c, float notches) {
+        return c.ok("wheel " + std::to_string(notches) + " @590,320");
+    }
+
+    test::RigWorld world{seed()};
+};
+
+TEST_F(ConversationWindow, ALineTypedInOneClientShowsOnceInTheOthersOpenRoom) {
+    auto ada = signed_in("ada", "secret-ada");
+    auto brook = signed_in("brook", "secret-brook");
+    for (auto* c : {ada.get(), brook.get()}) {
+        ASSERT_TRUE(c->open_room(1));
+        ASSERT_TRUE(c->wait_screen("conversation"));
+        ASSERT_TRUE(c->wait("Morning, the build is green."));
+    }
+    ASSERT_TRUE(ada->click_id("composer-field"));
+    ASSERT_TRUE(ada->type("Hello from Ada"));
+    ASSERT_TRUE(ada->press("Enter"));
+    ASSERT_TRUE(brook->wait("Hello from Ada", 10s));
+    auto log = brook->log();
+    EXPECT_EQ(labelled(log, "Hello from Ada"), 1u);
+    auto line = std::find_if(log.begin(), log.end(), [](const auto& w) { return w.label == "Hello from Ada"; });
+    auto name = std::find_if(log.begin(), log.end(), [](const auto& w) { return w.label == "Ada Lovelace"; });
+    ASSERT_NE(name, log.end()) << "no sender name above the line";
+    EXPECT_LT(name->y1, line->y0 + 1);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const auto& w) {
+        return w.role == "label" && w.label.size() == 5 && w.label[2] == ':' && std::abs(w.y0 - name->y0) < 20;
+    })) << "no time beside the sender";
+    ASSERT_TRUE(ada->wait("Hello from Ada", 10s));
+    EXPECT_EQ(ada->widget_id("composer-field")->value, "");
+
+    // Shift+Enter breaks the line; Enter in the middle sends the text as it is.
+    ASSERT_TRUE(ada->type("two"));
+    ASSERT_TRUE(ada->press("Enter shift"));
+    ASSERT_TRUE(ada->type("lines"));
+    ASSERT_TRUE(ada->press("Enter"));
+    ASSERT_TRUE(ada->type("middle"));
+    ASSERT_TRUE(ada->press("Left"));
+    ASSERT_TRUE(ada->press("Left"));
+    ASSERT_TRUE(ada->press("Enter"));
+    ASSERT_TRUE(brook->wait("middle", 10s));
+    EXPECT_EQ(labelled(brook->log(), "two\\nlines"), 1u) << "Shift+Enter did not break the line";
+    EXPECT_EQ(ada->widget_id("composer-field")->value, "");
+    std::vector<std::string> chats;
+    for (const auto& f : world.service->frames()) {
+        auto j = nlohmann::json::parse(f.text, nullptr, false);
+        if (j.is_object() && j.value("type", "") == "Chat") chats.push_back(j.value("message", ""));
+    }
+    EXPECT_EQ(chats, (std::vector<std::string>{"Hello from Ada", "two\nlines", "middle"}));
+}
+
+TEST_F(ConversationWindow, ScrolledUpTheOtherSeesThePillAndItTakesThemToTheEnd) {
+    auto ada = signed_in("ada", "secret-ada");
+    auto brook = signed_in("brook", "secret-brook");
+    ASSERT_TRUE(ada->open_room(5));
+    ASSERT_TRUE(brook->open_room(5));
+    ASSERT_TRUE(brook->wait("Archive line 499", 15s));
+    ASSERT_TRUE(ada->wait("Archive line 499", 15s));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(wheel_list(*brook, 3));
+    ASSERT_TRUE(brook->wait_gone("Archive line 499"));
+    ASSERT_TRUE(ada->click_id("composer-field"));
+    for (const char* text : {"First news", "Second news"}) {
+        ASSERT_TRUE(ada->type(text));
+        ASSERT_TRUE(ada->press("Enter"));
+        ASSERT_TRUE(ada->wait(text, 10s));
+    }
+    ASSERT_TRUE(brook->wait("2 new messages", 10s));
+    EXPECT_FALSE(brook->widget("Second news"));
+    ASSERT_TRUE(brook->click("2 new messages"));
+    ASSERT_TRUE(brook->wait("Second news", 10s));
+    ASSERT_TRUE(brook->wait_gone("2 new messages"));
+}
+
+TEST_F(ConversationWindow, ALongRoomScrollsBackPageByPageWithEveryLineOnce) {
+    auto ada = signed_in("ada", "secret-ada");
+    ASSERT_TRUE(ada->open_room(5));
+    ASSERT_TRUE(ada->wait("Archive line 499", 15s));
+    std::set<int> seen;
+    bool top = false;
+    for (int step = 0; step < 400 && !(top && seen.count(0)); ++step) {
+        ASSERT_TRUE(wheel_list(*ada, 2));
+        auto log = ada->log();
+        std::map<std::string, int> shown;
+        for (const auto& w : log) {
+            if (w.label.rfind("Archive line ", 0) == 0) {
+                ++shown[w.label];
+                seen.insert(std::atoi(w.label.c_str() + 13));
+            }
+            if (w.label == "This is the very beginning of Archive.") top = true;
+        }
+        for (const auto& [label, n] : shown) ASSERT_EQ(n, 1) << label << " is shown twice";
+    }
+    ASSERT_TRUE(top) << "the beginning was never reached";
+    std::string missing;
+    for (int i = 0; i < 500; ++i)
+        if (!seen.count(i)) missing += " " + std::to_string(i);
+    EXPECT_EQ(seen.size(), 500u) << "lines were skipped on the way up:" << missing;
+    auto pages = world.service->requests();
+    std::set<std::string> befores;
+    std::size_t asked = 0;
+    for (const auto& r : pages)
+        if (r.method == "GET" && r.path == "/rooms/5/history") {
+            ++asked;
+            befores.insert(r.target);
+        }
+    EXPECT_EQ(asked, 9u) << "450 older lines come in nine pages of 50";
+    EXPECT_EQ(befores.size(), asked) << "a page was asked for twice";
+}
+
+TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryStartsOver) {
+    auto ada = signed_in("ada", "secret-ada");
+    ASSERT_TRUE(ada->open_room(1));
+    ASSERT_TRUE(ada->wait("Morning, the build is green."));
+    world.service->stop();
+    // Ten failed attempts take a while; the bar then stands below the composer.
+    ASSERT_TRUE(ada->click_id("composer-field"));
+    ASSERT_TRUE(ada->type("kept for later"));
+    ASSERT_TRUE(ada->wait("Retry", 120s)) << "no retry bar after ten failed attempts";
+    ASSERT_TRUE(ada->click_id("composer-field"));
+    ASSERT_TRUE(ada->press("Enter"));
+    EXPECT_EQ(ada->widget_id("composer-field")->value, "kept for later");
+    bool noticed = false;
+    for (int i = 0; i < 20 && !noticed; ++i) {
+        auto log = ada->log();
+        noticed = labelled(log, "Not connected to server yet.") + labelled(log, "Not connected \xE2\x80\x93 message not sent.") > 0;
+    }
+    EXPECT_TRUE(noticed) << "no notice that the message was not sent";
+    ASSERT_TRUE(ada->click("Retry"));
+    ASSERT_TRUE(ada->wait_gone("Retry", 5s)) << "Retry did not start over the count of attempts";
+    EXPECT_EQ(ada->widget_id("composer-field")->value, "kept for later");
+}
+
+}  // namespace
+}  // namespace tarnwick
