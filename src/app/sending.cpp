@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
+#include "net/save_name.hpp"
 #include "platform/dialogs.hpp"
 
 namespace tarnwick::app {
@@ -164,7 +165,9 @@ void App::note_recent_emoji(const std::string& emoji) {
 }
 
 void App::save_file(const protocol::FileRef& file) {
-    auto path = platform::save_file({"Save attachment", file.filename});
+    // The dialog resolves folder parts of a suggested name ("../x", "/x",
+    // "~/x"): it gets the name the folder save would use.
+    auto path = platform::save_file({"Save attachment", net::safe_file_name(file.filename)});
     if (!path) return;
     net.rest(net::Rest{net::Rest::SaveFile{file, std::move(*path)}});
 }

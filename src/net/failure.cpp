@@ -1,17 +1,20 @@
 #include "net/failure.hpp"
 
 #include "net/http.hpp"
-
-#include <nlohmann/json.hpp>
+#include "protocol/value.hpp"
 
 namespace tarnwick::net {
 
 std::optional<std::string> server_error(std::string_view body) {
-    auto j = nlohmann::json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    auto it = j.find("error");
-    if (it == j.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    // Read through the buffered value for its budget: a refusal's body may
+    // be as hostile as any reply.
+    auto v = protocol::parse_value(body);
+    if (!v || v->kind != protocol::Value::Kind::object) return std::nullopt;
+    const protocol::Value* error = nullptr;
+    for (const auto& m : v->members)
+        if (m.key == "error") error = &m.value;  // of a key given twice the last wins
+    if (!error || error->kind != protocol::Value::Kind::string) return std::nullopt;
+    return error->text;
 }
 
 std::string say(std::string_view text, std::string_view friendly) {

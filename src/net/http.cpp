@@ -1,12 +1,16 @@
 #include "net/http.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unicode/ucnv.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -17,6 +21,61 @@
 namespace tarnwick::net::http {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The temporary file a saved body goes to until it is whole: beside the
+// target (so the rename stays on one file system), created afresh.
+struct PartFile {
+    std::filesystem::path path;
+    int fd = -1;
+    std::string error;  // the system's text of the first failure
+
+    bool open_beside(const std::filesystem::path& target) {
+        static const char* hex = "0123456789abcdef";
+        std::random_device random;
+        for (int tries = 0; tries < 8; ++tries) {
+            std::string tag;
+            for (int i = 0; i < 12; ++i) tag += hex[random() & 15];
+            path = target.parent_path() / ("." + target.filename().string() + "." + tag + ".part");
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) return true;
+            if (errno != EEXIST) break;
+        }
+        error = std::strerror(errno);
+        return false;
+    }
+    bool write(const char* data, size_t n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, data, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                error = std::strerror(errno);
+                return false;
+            }
+            data += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    }
+    // Closes the file and puts it in the target's place.
+    bool finish(const std::filesystem::path& target) {
+        bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+        if (!ok) error = std::strerror(errno);
+        if (::close(fd) != 0 && ok) ok = false, error = std::strerror(errno);
+        fd = -1;
+        if (ok && ::rename(path.c_str(), target.c_str()) != 0) ok = false, error = std::strerror(errno);
+        if (!ok) ::unlink(path.c_str());
+        return ok;
+    }
+    void discard() {
+        if (fd < 0) return;
+        ::close(fd);
+        ::unlink(path.c_str());
+        fd = -1;
+    }
+    ~PartFile() { discard(); }
+};
+
 struct Transfer {
     Request request;
     std::function<void(Outcome)> done;
@@ -25,18 +84,56 @@ struct Transfer {
     curl_mime* mime = nullptr;
     Response response;
     bool too_large = false;
+    // Stall watch: how many bytes had moved, and when that last changed.
+    curl_off_t moved = -1;
+    Clock::time_point moved_at = Clock::now();
+    bool stalled = false;
+    // Saving to a file: decided at the body's first bytes by the status.
+    std::optional<bool> to_file;
+    PartFile part;
+    bool save_failed = false;
     char error[CURL_ERROR_SIZE] = {};
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
+    if (!t->to_file) {
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        t->to_file = t->request.save_to && status >= 200 && status <= 299;
+        if (*t->to_file && !t->part.open_beside(*t->request.save_to)) {
+            t->save_failed = true;
+            return 0;
+        }
+    }
+    if (*t->to_file) {
+        if (!t->part.write(data, n)) {
+            t->save_failed = true;
+            return 0;
+        }
+        return n;
+    }
     if (t->response.body.size() + n > t->request.max_body) {
         t->too_large = true;
         return 0;  // curl ends the transfer with a write error
     }
     t->response.body.append(data, n);
     return n;
+}
+
+// Called by curl while the transfer runs (at least about once a second).
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto* t = static_cast<Transfer*>(user);
+    auto now = Clock::now();
+    if (down + up != t->moved) {
+        t->moved = down + up;
+        t->moved_at = now;
+        return 0;
+    }
+    if (now - t->moved_at < t->request.stall) return 0;
+    t->stalled = true;
+    return 1;  // curl ends the transfer as aborted
 }
 
 void global_init_once() {
@@ -67,8 +164,18 @@ bool setup(Transfer& t, const std::string& user_agent) {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeout.count()));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connect_timeout.count()));
-    // A reply that announces more than the cap fails before its body comes.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_body));
+    if (r.stall.count() > 0) {
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        // curl's own speed check, a second behind ours, keeps curl waking
+        // the transfer (and so the progress call) every second while idle.
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((r.stall.count() + 999) / 1000 + 1));
+    }
+    // A reply that announces more than the cap fails before its body comes
+    // (a body saved to a file is not held, so it has no cap).
+    if (!r.save_to) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.max_body));
 
     if (r.bearer) t.headers = curl_slist_append(t.headers, ("Authorization: Bearer " + *r.bearer).c_str());
     for (const auto& [k, v] : r.headers) t.headers = curl_slist_append(t.headers, (k + ": " + v).c_str());
@@ -89,6 +196,11 @@ bool setup(Transfer& t, const std::string& user_agent) {
         if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     } else if (r.method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (r.body.empty() && !r.content_type) {
+        // No body: sent like a GET under the method's name, so curl adds no
+        // Content-Type or Content-Length of its own.
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     } else {
         if (r.content_type) t.headers = curl_slist_append(t.headers, ("Content-Type: " + *r.content_type).c_str());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
@@ -100,6 +212,7 @@ bool setup(Transfer& t, const std::string& user_agent) {
 }
 
 void release(Transfer& t) {
+    t.part.discard();  // a file not put in place goes before anyone hears of the outcome
     if (t.easy) curl_easy_cleanup(t.easy);
     if (t.headers) curl_slist_free_all(t.headers);
     if (t.mime) curl_mime_free(t.mime);
@@ -148,14 +261,34 @@ struct Client::Impl {
                 auto t = std::move(it->second);
                 active.erase(it);
                 Outcome o;
-                if (t->too_large || m->data.result == CURLE_FILESIZE_EXCEEDED) {
+                if (t->save_failed) {
+                    o.error = t->part.error;
+                    o.save_failed = true;
+                } else if (t->stalled) {
+                    o.error = stalled_text(t->request.stall);
+                    o.timed_out = true;
+                } else if (t->too_large || m->data.result == CURLE_FILESIZE_EXCEEDED) {
                     o.error = too_large_text(t->request.max_body);
                 } else if (m->data.result == CURLE_OK) {
                     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->response.status);
                     char* ct = nullptr;
                     curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &ct);
                     if (ct) t->response.content_type = ct;
-                    o.response = std::move(t->response);
+                    bool ok_status = t->response.status >= 200 && t->response.status <= 299;
+                    if (t->request.save_to && ok_status && !t->to_file) {
+                        // An empty body: the saved file is empty too.
+                        t->to_file = t->part.open_beside(*t->request.save_to);
+                        if (!*t->to_file) o.save_failed = true;
+                    }
+                    if (o.save_failed) {
+                        o.error = t->part.error;
+                    } else if (t->to_file.value_or(false) && !t->part.finish(*t->request.save_to)) {
+                        o.error = t->part.error;
+                        o.save_failed = true;
+                    } else {
+                        t->response.saved = t->to_file.value_or(false);
+                        o.response = std::move(t->response);
+                    }
                 } else if (long code = 0;
                            (m->data.result == CURLE_PARTIAL_FILE || m->data.result == CURLE_RECV_ERROR) &&
                            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) {
@@ -231,6 +364,12 @@ void Client::perform(Request request, std::function<void(Outcome)> done) {
         impl_->incoming.push_back(std::move(t));
     }
     curl_multi_wakeup(impl_->multi);
+}
+
+std::string stalled_text(std::chrono::milliseconds limit) {
+    auto n = limit.count();
+    std::string span = n % 1000 == 0 ? std::to_string(n / 1000) + " s" : std::to_string(n) + " ms";
+    return "the transfer stalled: nothing came or went for " + span;
 }
 
 std::string too_large_text(std::size_t max_body) {

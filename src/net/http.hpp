@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace tarnwick::net::http {
+
+// The most bytes of a JSON reply held: far above any list or history page
+// the service sends, far below what would strain the memory once read.
+inline constexpr std::size_t reply_cap = std::size_t{4} << 20;
 
 // One part of a multipart form: a file given as bytes.
 struct FilePart {
@@ -35,18 +40,26 @@ struct Request {
     std::optional<std::string> content_type;  // with `body`
     std::string body;
     std::vector<FilePart> parts;  // non-empty: a multipart/form-data body
-    // Every request has a deadline so a silent server cannot hold a task.
+    // A deadline for the whole exchange so a silent server cannot hold a
+    // task; 0 for none (transfers, which have `stall` instead).
     std::chrono::milliseconds timeout{30000};
     std::chrono::milliseconds connect_timeout{10000};
+    // When no byte has moved either way for this long the request fails
+    // (stalled_text); 0 for no such limit.
+    std::chrono::milliseconds stall{0};
     // The most body bytes held in memory; a larger reply is a transport
     // failure (too_large_text), so a server cannot fill the memory.
-    std::size_t max_body = std::size_t{256} << 20;
+    std::size_t max_body = reply_cap;
+    // Set: a 2xx body goes to this file instead of memory, through a
+    // temporary file beside it that replaces it only once all has come.
+    std::optional<std::filesystem::path> save_to;
 };
 
 struct Response {
     long status = 0;
     std::string content_type;  // as the server sent it, possibly empty
-    std::string body;          // raw bytes
+    std::string body;          // raw bytes; empty when they went to `save_to`
+    bool saved = false;        // the body is in the request's `save_to` file
     // Set when the status came but the body broke off; `body` is then empty.
     std::optional<std::string> body_error;
 };
@@ -56,6 +69,7 @@ struct Outcome {
     std::optional<Response> response;
     std::string error;  // set when `response` is empty
     bool timed_out = false;
+    bool save_failed = false;  // `error` is the system's text of writing the file
 };
 
 class Client {
@@ -95,6 +109,8 @@ auto async_perform(Client& client, Request request, Token&& token) {
 
 // The failure text of a reply cut off at `max_body` bytes.
 std::string too_large_text(std::size_t max_body);
+// The failure text of a request during which nothing moved for `limit`.
+std::string stalled_text(std::chrono::milliseconds limit);
 
 // Why `type` cannot be a part's content type ("type/subtype" of token
 // characters, then optional parameters), or nothing when it can.

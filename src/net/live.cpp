@@ -61,23 +61,35 @@ std::string ws_url(const std::string& base, const std::string& token) {
     return url + "/ws?token=" + http::encode_form_value(token);
 }
 
-LiveLink::LiveLink(Sender<ClientMessage> tx, Wakeup wake) : tx_(std::move(tx)), wake_(std::move(wake)) {}
+LiveLink::LiveLink(Sender<ClientMessage> tx, Wakeup wake, Wakeup stop)
+    : tx_(std::move(tx)), wake_(std::move(wake)), stop_(std::move(stop)) {}
 
 LiveLink::~LiveLink() {
     tx_ = Sender<ClientMessage>();
     wake_.notify();  // the connection notices the closed channel
+    stop_.notify();  // and a write under way is given only its farewell time
 }
 
 void LiveLink::send(ClientMessage message) const { tx_.send(std::move(message)); }
 
 namespace {
 
-// The first bytes of a frame for a debug line, never cut inside a character.
-std::string excerpt(std::string_view text, std::size_t limit = 200) {
-    if (text.size() <= limit) return std::string(text);
-    std::size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return std::string(text.substr(0, n));
+// A reader's error without the string values it quotes ("invalid type:
+// string \"…\"" names a message's text): "a string" stands in their place.
+std::string without_texts(std::string_view error) {
+    std::string out;
+    constexpr std::string_view quoted = "string \"";
+    for (;;) {
+        auto at = error.find(quoted);
+        if (at == std::string_view::npos) break;
+        out += error.substr(0, at);
+        out += "a string";
+        std::size_t i = at + quoted.size();
+        while (i < error.size() && error[i] != '"') i += error[i] == '\\' ? 2 : 1;
+        error.remove_prefix(std::min(i + 1, error.size()));
+    }
+    out += error;
+    return out;
 }
 
 // One connection, shared with its reader so the reader can outlive a drop.
@@ -85,6 +97,7 @@ struct Conn {
     std::unique_ptr<WsTransport> ws;
     bool ended = false;
     bool reader_done = false;
+    bool write_timed_out = false;
     std::string reason;
 };
 
@@ -99,10 +112,11 @@ struct Loop {
     void on_frame(const std::string& text) {
         auto read = protocol::read_server_message(text);
         if (!read) {
-            // The text may be a private message: its error and size only,
-            // and a short excerpt for debugging.
-            log::get("net")->warn("unparsed server message: {} ({} bytes)", read.error(), text.size());
-            log::get("net")->debug("unparsed frame starts: {}", excerpt(text));
+            // The text may be a private message: its kind, the error and the
+            // size only, at every level.
+            std::string_view kind = protocol::frame_kind(text);
+            log::get("net")->warn("unparsed server message: {}: {} ({} bytes)", kind.empty() ? "unknown kind" : kind,
+                                  without_texts(read.error()), text.size());
             return;
         }
         auto message = std::make_shared<protocol::ServerMessage>(std::move(read).value());
@@ -128,14 +142,39 @@ struct Loop {
         s.wake.notify();
     }
 
-    asio::awaitable<std::optional<std::string>> send(Conn& c, const ClientMessage& m) {
-        co_return co_await c.ws->write_text(protocol::to_json_text(m));
+    // Watches one write: past the silence limit, or past the farewell time
+    // once the link is gone, the connection is dropped, which ends the write.
+    asio::awaitable<void> guard(std::shared_ptr<Conn> c, std::shared_ptr<bool> done) {
+        auto deadline = Clock::now() + s.timing.silence;
+        std::optional<Clock::time_point> farewell;
+        for (;;) {
+            if (*done) co_return;
+            auto now = Clock::now();
+            if (!farewell && channel_closed()) farewell = now + s.timing.farewell;
+            auto until = farewell ? std::min(deadline, *farewell) : deadline;
+            if (now >= until) {
+                c->write_timed_out = true;
+                c->ws->abort();
+                co_return;
+            }
+            co_await s.stop.wait_until(until);
+        }
+    }
+
+    asio::awaitable<std::optional<std::string>> send(std::shared_ptr<Conn> c, const ClientMessage& m) {
+        auto done = std::make_shared<bool>(false);
+        asio::co_spawn(s.wake.strand(), guard(c, done), asio::detached);
+        std::optional<std::string> failed = co_await c->ws->write_text(protocol::to_json_text(m));
+        *done = true;
+        s.stop.notify();  // ends the guard
+        if (failed && c->write_timed_out) failed = "sending timed out: the server takes nothing in";
+        co_return failed;
     }
 
     // A Close frame, bounded in time: a server that never answers it must
     // not keep the task.
     asio::awaitable<void> close(Conn& c) {
-        asio::steady_timer timer(s.wake.strand(), s.timing.ws_connect);
+        asio::steady_timer timer(s.wake.strand(), s.timing.farewell);
         co_await (c.ws->close() || timer.async_wait(asio::use_awaitable));
     }
 
@@ -158,6 +197,7 @@ struct Loop {
                 attempt = 0;
                 break;
             }
+            if (channel_closed()) break;  // signed out: no reason to wait on
             bool woke = co_await s.wake.wait_until(until);
             if (!woke) break;
         }
@@ -172,7 +212,7 @@ struct Loop {
         for (;;) {
             if (c->ended) co_return c->reason;
             while (auto m = s.messages.try_recv()) {
-                if (auto failed = co_await send(*c, *m)) co_return *failed;
+                if (auto failed = co_await send(c, *m)) co_return *failed;
                 if (c->ended) co_return c->reason;
             }
             if (channel_closed()) {
@@ -186,7 +226,7 @@ struct Loop {
                     co_return silent;
                 }
                 ClientMessage ping{ClientMessage::Ping{}};
-                if (auto failed = co_await send(*c, ping)) co_return *failed;
+                if (auto failed = co_await send(c, ping)) co_return *failed;
                 continue;
             }
             co_await s.wake.wait_until(next_tick);
@@ -211,26 +251,37 @@ struct Loop {
             c->ws->on_control([this] { last_heard = Clock::now(); });
             last_heard = Clock::now();
             asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
+            if (channel_closed()) {  // signed out while connecting: nothing to say
+                co_await finish(*c);
+                break;
+            }
             emit(s.sink, NetEvent{NetEvent::Connected{}});
             attempt = 0;
             // (Messages are built before co_await: GCC 12 destroys braced
             // temporaries inside a co_await expression twice.)
             ClientMessage join{ClientMessage::Join{s.name}};
-            std::optional<std::string> failed = co_await send(*c, join);
+            std::optional<std::string> failed = co_await send(c, join);
             if (!failed) {
                 if (auto id = call::live_call_id()) {
                     ClientMessage resume{ClientMessage::CallResume{*id}};
-                    failed = co_await send(*c, resume);
+                    failed = co_await send(c, resume);
                     if (!failed) call::socket_rejoined();
                 }
             }
-            // Not a conditional expression: GCC 12 mishandles co_await inside one.
-            std::optional<std::string> reason = failed;
-            if (!reason) reason = co_await connected(c);
+            if (failed) {
+                // The greeting did not go out: straight to a new connection,
+                // no Disconnected, no wait, the count of attempts unchanged.
+                log::get("net")->info("live connection: greeting not sent: {}", *failed);
+                co_await finish(*c);
+                if (channel_closed()) break;
+                continue;
+            }
+            std::optional<std::string> reason = co_await connected(c);
             co_await finish(*c);
-            if (!reason) break;  // signed out: queue sent, Close sent
+            if (!reason || channel_closed()) break;  // signed out: queue sent, Close sent
             emit(s.sink, NetEvent{NetEvent::Disconnected{*reason}});
             co_await back_off();
+            if (channel_closed()) break;
         }
         s.messages.set_waker({});
     }

@@ -2,7 +2,7 @@
 // with Join on every connection, a keep-alive Ping, a silence limit and
 // reconnection with a growing wait. Every frame is read as a server
 // message, offered to the call registry first, then sent as an event.
-// Never logs the URL (it carries the token) nor a frame's text above debug.
+// Never logs the URL (it carries the token) nor a frame's text.
 #pragma once
 #include "base/channel.hpp"
 #include "net/net.hpp"
@@ -43,7 +43,9 @@ std::string ws_url(const std::string& base, const std::string& token);
 // connection to send what is queued, close and end.
 class LiveLink {
 public:
-    LiveLink(Sender<protocol::ClientMessage> tx, Wakeup wake);
+    // `wake` hears of each message and of the end; `stop` of the end only,
+    // so a write stuck on a peer that never reads is cut short at once.
+    LiveLink(Sender<protocol::ClientMessage> tx, Wakeup wake, Wakeup stop);
     ~LiveLink();
     LiveLink(const LiveLink&) = delete;
     LiveLink& operator=(const LiveLink&) = delete;
@@ -52,6 +54,7 @@ public:
 private:
     Sender<protocol::ClientMessage> tx_;
     Wakeup wake_;
+    Wakeup stop_;
 };
 
 struct LiveSetup {
@@ -61,6 +64,7 @@ struct LiveSetup {
     std::string name;  // sent in Join
     Receiver<protocol::ClientMessage> messages;
     Wakeup wake;  // notified on each message and when the link goes
+    Wakeup stop;  // notified when the link goes; on the same strand
     Timing timing;
 };
 

@@ -95,8 +95,10 @@ EventSink EventSink::for_session(std::uint64_t s) const {
     return copy;
 }
 
+bool EventSink::is_current() const { return !clock || clock->current() == session; }
+
 void emit(const EventSink& sink, NetEvent event) {
-    if (sink.clock && sink.clock->current() != sink.session) return;
+    if (!sink.is_current()) return;
     if (sink.tx.send(QueuedEvent{sink.session, std::move(event)}) && sink.repaint) sink.repaint();
 }
 

@@ -79,6 +79,8 @@ struct EventSink {
     std::uint64_t session = 0;
 
     EventSink for_session(std::uint64_t s) const;
+    // Whether the session it works for is still the current one.
+    bool is_current() const;
 };
 
 // The only way events leave the network thread: sends the event and asks

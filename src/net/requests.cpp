@@ -1,9 +1,5 @@
 #include "net/requests.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 namespace tarnwick::net {
 
 namespace asio = boost::asio;
@@ -34,9 +30,17 @@ Result<Done> ok_or_error(const http::Outcome& outcome) {
     return Done{};
 }
 
+http::Request transfer_request(const std::string& method, const std::string& url, const std::string& token,
+                               std::chrono::milliseconds stall) {
+    http::Request r = bearer_get(url, token, std::chrono::milliseconds(0));
+    r.method = method;
+    r.stall = stall;
+    return r;
+}
+
 asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
-                                              std::chrono::milliseconds limit, std::size_t max_body) {
-    http::Request request = bearer_get(url, token, limit);
+                                              std::chrono::milliseconds stall, std::size_t max_body) {
+    http::Request request = transfer_request("GET", url, token, stall);
     request.max_body = max_body;
     auto outcome = co_await send_request(client, std::move(request));
     if (!outcome.response) co_return fail("Download failed: " + outcome.error);
@@ -46,29 +50,31 @@ asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token
     co_return std::move(r.body);
 }
 
-std::optional<std::string> write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (out) return std::nullopt;
-    return std::string(errno ? std::strerror(errno) : "the file could not be written");
+asio::awaitable<Result<Done>> download_to(std::filesystem::path path, HttpClient& client, std::string url,
+                                          std::string token, std::chrono::milliseconds stall) {
+    http::Request request = transfer_request("GET", url, token, stall);
+    request.save_to = path;
+    auto outcome = co_await send_request(client, std::move(request));
+    if (outcome.save_failed) co_return fail("Could not save: " + outcome.error);
+    if (!outcome.response) co_return fail("Download failed: " + outcome.error);
+    http::Response& r = *outcome.response;
+    if (r.status < 200 || r.status > 299) co_return fail("Download failed: " + status_text(r.status));
+    if (r.body_error) co_return fail(*r.body_error);
+    co_return Done{};
 }
 
 asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
                                     std::string url, std::string token, std::string label, EventSink sink,
-                                    std::chrono::milliseconds limit, std::size_t max_body) {
-    auto bytes = co_await bytes_of(url, token, client, limit, max_body);
-    if (!bytes) {
-        emit(sink, NetEvent{NetEvent::Error{bytes.error()}});
-        co_return;
-    }
+                                    std::chrono::milliseconds stall, std::size_t max_body) {
     if (!path) {
-        emit(sink, NetEvent{NetEvent::Error{"Not available here"}});
+        // Asked all the same, so a failing download still says why first.
+        auto bytes = co_await bytes_of(url, token, client, stall, max_body);
+        emit(sink, NetEvent{NetEvent::Error{bytes ? std::string("Not available here") : bytes.error()}});
         co_return;
     }
-    if (auto failed = write_bytes(*path, *bytes)) {
-        emit(sink, NetEvent{NetEvent::Error{"Could not save: " + *failed}});
+    auto saved = co_await download_to(*path, client, url, token, stall);
+    if (!saved) {
+        emit(sink, NetEvent{NetEvent::Error{saved.error()}});
         co_return;
     }
     emit(sink, NetEvent{NetEvent::Notice{"Saved " + label}});

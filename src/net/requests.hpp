@@ -31,6 +31,10 @@ inline boost::asio::awaitable<http::Outcome> send_request(HttpClient& client, ht
 
 // A GET with the bearer token and a time limit.
 http::Request bearer_get(const std::string& url, const std::string& token, std::chrono::milliseconds limit);
+// A request of a file's bytes, either way: no limit on the whole, which may
+// take long on a slow link, but the stall limit.
+http::Request transfer_request(const std::string& method, const std::string& url, const std::string& token,
+                               std::chrono::milliseconds stall);
 
 // The body as text: decoded by its charset; empty when it broke off.
 std::string reply_text(const http::Response& response);
@@ -65,17 +69,18 @@ boost::asio::awaitable<Result<T>> get_json(HttpClient& client, std::string url, 
 // refused status (no "error" text is looked for).
 // `max_body` caps what is held in memory.
 boost::asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
-                                                     std::chrono::milliseconds limit,
-                                                     std::size_t max_body = http::Request{}.max_body);
+                                                     std::chrono::milliseconds stall, std::size_t max_body);
 
-// Writes all of `bytes` to `path` in one go, creating or replacing the file;
-// the operating system's text when it fails.
-std::optional<std::string> write_bytes(const std::filesystem::path& path, std::string_view bytes);
-
-// Downloads, then writes the bytes to `path`: Notice "Saved {label}", or Error.
+// Downloads straight into `path` (replaced only once the whole body came):
+// Notice "Saved {label}", or Error; without a path the download still runs,
+// then Error "Not available here".
+// (`max_body` caps the body held when there is no path.)
 boost::asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
                                            std::string url, std::string token, std::string label, EventSink sink,
-                                           std::chrono::milliseconds limit,
-                                           std::size_t max_body = http::Request{}.max_body);
+                                           std::chrono::milliseconds stall, std::size_t max_body);
+
+// The same as a step: nothing on success, the failure text otherwise.
+boost::asio::awaitable<Result<Done>> download_to(std::filesystem::path path, HttpClient& client, std::string url,
+                                                 std::string token, std::chrono::milliseconds stall);
 
 }  // namespace tarnwick::net

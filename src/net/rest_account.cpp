@@ -69,7 +69,7 @@ Step run_op(RestTask& t, const Rest::UploadPhoto& op) {
     if (auto bad = http::mime_problem(part.mime))
         co_return report(t, NetEvent::ProfileFailed{part.mime + " is not a usable type: " + *bad});
 
-    http::Request request = bearer_request("POST", endpoint(t.base, {"upload-profile-photo"}), t.token, t.timing.transfer);
+    http::Request request = transfer_request("POST", endpoint(t.base, {"upload-profile-photo"}), t.token, t.timing.stall);
     request.parts.push_back(std::move(part));
     auto outcome = co_await send(t, std::move(request));
     auto reply = json_of<json>(outcome);
@@ -84,7 +84,8 @@ Step run_op(RestTask& t, const Rest::UploadPhoto& op) {
 Step run_op(RestTask& t, const Rest::ExportMyData& op) {
     std::string url = endpoint(t.base, {"user", "me", "export"});
     std::string label = "tarnwick-data.json";
-    co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.transfer, t.timing.held_bytes);
+    co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.stall,
+                           t.timing.held_bytes);
 }
 
 Step run_op(RestTask& t, const Rest::DeleteAccount& op) {

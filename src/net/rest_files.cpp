@@ -1,6 +1,7 @@
 // Shared files of a room, pictures of attachments and by address, saving an
 // attachment, link previews, the emoji catalogue and the servers for calls.
-// Every download has the transfer time limit and the memory cap.
+// Every download has the stall limit; those held in memory have the memory
+// cap, a saved one goes straight to its file.
 // GCC 12 warns falsely about the coroutine frames of Asio awaitables here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "base/log.hpp"
@@ -45,7 +46,7 @@ Step run_op(RestTask& t, const Rest::Image& op) {
 
 Step run_op(RestTask& t, const Rest::Avatar& op) {
     std::string full = picture_url(t.base, op.url);
-    http::Request request = bearer_request("GET", full, t.token, t.timing.transfer);
+    http::Request request = transfer_request("GET", full, t.token, t.timing.stall);
     request.max_body = t.timing.held_bytes;
     // Only the service's copies of preview pictures need the token; send()
     // also keeps it from any other origin.
@@ -60,12 +61,11 @@ Step run_op(RestTask& t, const Rest::Avatar& op) {
 }
 
 Step run_op(RestTask& t, const Rest::SaveFile& op) {
-    std::string url = endpoint(t.base, {"files", op.file.id});
-    auto bytes = co_await download(t, url);
-    if (!bytes) co_return report(t, NetEvent::Error{bytes.error()});
     auto target = save_target(op.path, op.file.filename);
     if (!target) co_return report(t, NetEvent::Error{target.error()});
-    if (auto failed = write_bytes(*target, *bytes)) co_return report(t, NetEvent::Error{"Could not save: " + *failed});
+    std::string url = endpoint(t.base, {"files", op.file.id});
+    auto saved = co_await download_to(*target, *t.client, url, t.token, t.timing.stall);
+    if (!saved) co_return report(t, NetEvent::Error{saved.error()});
     report(t, NetEvent::Notice{"Saved " + op.file.filename});
 }
 

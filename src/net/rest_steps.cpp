@@ -31,7 +31,7 @@ asio::awaitable<http::Outcome> send(RestTask& t, http::Request r) {
 }
 
 asio::awaitable<Result<std::string>> download(RestTask& t, std::string url) {
-    auto bytes = co_await bytes_of(std::move(url), t.token, *t.client, t.timing.transfer, t.timing.held_bytes);
+    auto bytes = co_await bytes_of(std::move(url), t.token, *t.client, t.timing.stall, t.timing.held_bytes);
     co_return bytes;
 }
 

@@ -26,7 +26,7 @@ http::Request json_request(const std::string& method, const std::string& url, co
 // service's own origin, whatever URL the request names.
 boost::asio::awaitable<http::Outcome> send(RestTask& t, http::Request r);
 
-// A GET of bytes with the token, the transfer time limit and the memory cap.
+// A GET of bytes with the token, the stall limit and the memory cap.
 boost::asio::awaitable<Result<std::string>> download(RestTask& t, std::string url);
 
 // GET /contacts as Contacts; a failure leaves no trace.

@@ -20,7 +20,9 @@ struct RestTask {
     std::string base;
     std::string token;
     Rest op;
-    std::shared_ptr<LiveLink> live;  // none when no live connection ran
+    // Not owned: a sign-out ends the live connection at once, whatever
+    // requests still run. Gone when none ran or it has ended.
+    std::weak_ptr<LiveLink> live;
     EventSink sink;
     Timing timing;
 };

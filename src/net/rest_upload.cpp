@@ -29,8 +29,7 @@ boost::asio::awaitable<Result<protocol::FileRef>> upload_one(RestTask& t, const 
     std::string url = upload_url(t.base, to);
     if (auto bad = http::mime_problem(mime)) co_return fail(mime + " is not a usable type: " + *bad);
 
-    http::Request request = bearer_request("POST", url, t.token, t.timing.transfer);
-    request.max_body = t.timing.held_bytes;
+    http::Request request = transfer_request("POST", url, t.token, t.timing.stall);
     request.parts.push_back(http::FilePart{"file", name, mime, std::move(*content.bytes)});
     auto outcome = co_await send(t, std::move(request));
     if (!outcome.response) co_return fail("Upload failed: " + outcome.error);
@@ -69,10 +68,13 @@ Step run_op(RestTask& t, const Rest::Upload& op) {
         if (!ref) co_return report(t, NetEvent::UploadFailed{say(ref.error(), "Upload failed.")});
         stored.push_back(std::move(ref).value());
     }
-    if (!t.live) co_return report(t, NetEvent::UploadFailed{"Not connected"});
+    // Announced only on the link of the session that sent the files: after
+    // a sign-out (and any sign-in since) they stay unannounced.
+    auto live = t.live.lock();
+    if (!live || !t.sink.is_current()) co_return report(t, NetEvent::UploadFailed{"Not connected"});
     std::vector<std::int32_t> ids;
     for (auto& f : stored) ids.push_back(f.id);
-    t.live->send(announcement(op, std::move(ids)));
+    live->send(announcement(op, std::move(ids)));
     report(t, NetEvent::Uploaded{std::move(stored)});
 }
 

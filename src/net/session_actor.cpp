@@ -264,9 +264,10 @@ struct Actor {
         rx.set_waker([wake] { wake.notify(); });
         for (auto& m : pending) tx.send(std::move(m));
         pending.clear();
-        live = std::make_shared<LiveLink>(std::move(tx), wake);
+        Wakeup stop(wake.strand());
+        live = std::make_shared<LiveLink>(std::move(tx), wake, stop);
         live_session = session->id;
-        LiveSetup setup{sink(session->id), session->base, session->token, name, std::move(rx), wake, s.timing};
+        LiveSetup setup{sink(session->id), session->base, session->token, name, std::move(rx), wake, stop, s.timing};
         asio::co_spawn(wake.strand(), ws_loop(std::move(setup)), asio::detached);
     }
 };

@@ -11,13 +11,14 @@ struct Timing {
     using ms = std::chrono::milliseconds;
     ms locate{8000};            // the sign-in's locate request, whole exchange
     ms request{30000};          // any other request, so a silent server can't hold a task
-    ms transfer{600000};        // downloads and uploads
+    ms stall{60000};            // downloads and uploads: nothing moved for this long ends one
     ms http_connect{10000};     // TCP and TLS set-up of one request
     ms ws_connect{8000};        // one live-connection attempt
     ms keep_alive{5000};        // one Ping per period
-    ms silence{15000};          // nothing heard for longer ends the connection
+    ms silence{15000};          // nothing heard for longer ends the connection; also one write's limit
+    ms farewell{250};           // after sign-out: what is queued and the Close frame, at most
     ms backoff_unit{1000};      // reconnect wait per failed attempt, at most 10 units
-    std::size_t held_bytes = std::size_t{256} << 20;  // one download, upload or reply body
+    std::size_t held_bytes = std::size_t{256} << 20;  // one file held whole: a picture, an upload
 };
 
 }  // namespace tarnwick::net

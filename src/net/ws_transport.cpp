@@ -1,5 +1,7 @@
 #include "net/ws_transport.hpp"
 
+#include "base/log.hpp"
+
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -72,7 +74,7 @@ void tune(Ws& ws) {
     t.idle_timeout = websocket::stream_base::none();
     t.keep_alive_pings = false;
     ws.set_option(t);
-    ws.read_message_max(16 * 1024 * 1024);
+    ws.read_message_max(frame_cap);
 }
 }  // namespace
 
@@ -98,14 +100,20 @@ struct WsTransport::Impl {
             ws);
     }
 
+    // The step under way, so a failure (or the time limit) can name it.
+    const char* step = "name lookup";
+
     asio::awaitable<void> open(const WsUrl& u) {
         tcp::resolver resolver(ex);
+        step = "name lookup";
         auto endpoints = co_await resolver.async_resolve(u.host, u.port, asio::use_awaitable);
         std::string host_header = u.host + ":" + u.port;
         if (!u.tls) {
             auto s = std::make_unique<PlainWs>(ex);
+            step = "TCP connection";
             co_await beast::get_lowest_layer(*s).async_connect(endpoints, asio::use_awaitable);
             tune(*s);
+            step = "WebSocket upgrade";
             co_await s->async_handshake(host_header, u.target, asio::use_awaitable);
             ws = std::move(s);
         } else {
@@ -117,9 +125,12 @@ struct WsTransport::Impl {
                 throw beast::system_error(beast::error_code(static_cast<int>(::ERR_get_error()),
                                                             asio::error::get_ssl_category()));
             ssl.set_verify_callback(asio::ssl::host_name_verification(u.host));
+            step = "TCP connection";
             co_await beast::get_lowest_layer(*s).async_connect(endpoints, asio::use_awaitable);
+            step = "TLS handshake";
             co_await ssl.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
             tune(*s);
+            step = "WebSocket upgrade";
             co_await s->async_handshake(host_header, u.target, asio::use_awaitable);
             ws = std::move(s);
         }
@@ -160,11 +171,13 @@ asio::awaitable<std::unique_ptr<WsTransport>> WsTransport::connect(Executor ex, 
     };
     auto result = co_await (attempt() || timer.async_wait(asio::use_awaitable));
     if (result.index() == 1) {
+        log::get("net")->warn("live connection: connecting timed out during the {}", impl->step);
         error = "connecting timed out";
         co_return nullptr;
     }
     if (!failure.empty()) {
-        error = failure;
+        error = std::string(impl->step) + " failed: " + failure;
+        log::get("net")->warn("live connection: {}", error);
         co_return nullptr;
     }
     co_return std::unique_ptr<WsTransport>(new WsTransport(std::move(impl)));
@@ -187,6 +200,8 @@ asio::awaitable<WsRead> WsTransport::read() {
         if (ec == beast::error::timeout) co_return WsEnded{ec.message()};
         co_return WsEnded{"closed by server"};
     }
+    if (ec == websocket::error::message_too_big)
+        co_return WsEnded{"the server sent a message larger than " + std::to_string(frame_cap >> 20) + " MiB"};
     if (ec) co_return WsEnded{ec.message()};
     if (!text) co_return WsOtherFrame{};
     co_return WsText{beast::buffers_to_string(impl.buffer.data())};
@@ -218,8 +233,12 @@ void WsTransport::abort() {
     impl_->visit([](auto* s) {
         if (!s) return;
         beast::error_code ec;
-        beast::get_lowest_layer(*s).socket().shutdown(tcp::socket::shutdown_both, ec);
-        beast::get_lowest_layer(*s).socket().close(ec);
+        auto& socket = beast::get_lowest_layer(*s).socket();
+        // Reset rather than a polite end: bytes still queued for a peer that
+        // takes nothing in would otherwise keep the connection alive.
+        socket.set_option(asio::socket_base::linger(true, 0), ec);
+        socket.shutdown(tcp::socket::shutdown_both, ec);
+        socket.close(ec);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ struct WsUrl {
 };
 std::optional<WsUrl> parse_ws_url(const std::string& url);
 
+// The largest message read from the service: far above any it sends; a
+// larger one ends the connection before it is held whole.
+inline constexpr std::size_t frame_cap = std::size_t{2} << 20;
+
 // A frame, or how the stream ended.
 struct WsText {
     std::string text;
@@ -41,8 +46,9 @@ public:
 
     // Opens the connection (TCP, TLS with the peer and host name checked
     // against the system's roots, WebSocket handshake with no extra header),
-    // all within `limit`. On failure: nothing and `error` set ("connecting
-    // timed out" when the limit passed).
+    // all within `limit`. On failure: nothing and `error` set: "connecting
+    // timed out" when the limit passed, else "{step} failed: {why}" with the
+    // step name lookup, TCP connection, TLS handshake or WebSocket upgrade.
     static boost::asio::awaitable<std::unique_ptr<WsTransport>> connect(Executor ex, const std::string& url,
                                                                         std::chrono::milliseconds limit,
                                                                         std::string& error);

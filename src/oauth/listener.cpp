@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -105,7 +106,11 @@ std::optional<std::string> serve_one(int fd, const std::string& state, const Opt
 
 void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, std::function<void()> repaint) {
     name_this_thread("tarnwick-oauth");
+    auto deadline = Clock::now() + o.wait_limit;
     while (true) {
+        // Looks up now and then whether anyone still waits for the token.
+        if (tx.is_closed() || Clock::now() >= deadline) return;
+        if (!wait_readable(listener.fd, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) continue;
         Fd conn(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (conn.fd < 0) {
             if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return;

@@ -1,6 +1,7 @@
 // The loopback listener of the browser sign-in: binds 127.0.0.1 on a port the
 // system picks, makes the random state value, and serves browser requests on
-// the thread "tarnwick-oauth" until one carries a token with that state.
+// the thread "tarnwick-oauth" until one carries a token with that state, the
+// wait limit passes or the caller drops the receiver.
 // Never opens the browser itself and never blocks its caller.
 #pragma once
 #include "base/channel.hpp"
@@ -17,6 +18,9 @@ namespace tarnwick::oauth {
 struct Options {
     std::chrono::milliseconds read_limit{10'000};  // per connection, for the request line
     std::size_t max_line = 8192;                   // longer request lines are dropped unanswered
+    // The listener ends after this long without a token, or as soon as its
+    // receiver is dropped: an open port is one other local users can answer.
+    std::chrono::milliseconds wait_limit{180'000};
 };
 
 // A running listener as the caller keeps it: the token arrives at most once.

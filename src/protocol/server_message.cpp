@@ -5,6 +5,8 @@
 
 #include "protocol/server_kinds.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -38,6 +40,48 @@ static_assert(std::adjacent_find(sorted_tags.begin(), sorted_tags.end(),
 
 Error positioned(ReadContext& cx) { return fail(cx.finish()); }
 
+// Reads only as far as the tag: the "type" member of the outer object, or
+// the first element of the outer array; stops there.
+struct TagProbe : nlohmann::json_sax<nlohmann::json> {
+    int depth = 0;
+    bool array_form = false;
+    bool at_type = false;
+    bool first = true;
+    std::string tag;
+
+    bool take(bool is_tag_string, string_t* s) {
+        bool here = depth == 1 && (array_form ? first : at_type);
+        first = false;
+        at_type = false;
+        if (here && is_tag_string) tag = std::move(*s);
+        return !here;  // stop once the tag's place was read
+    }
+    bool null() override { return take(false, nullptr); }
+    bool boolean(bool) override { return take(false, nullptr); }
+    bool number_integer(number_integer_t) override { return take(false, nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return take(false, nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return take(false, nullptr); }
+    bool string(string_t& s) override { return take(true, &s); }
+    bool binary(binary_t&) override { return take(false, nullptr); }
+    bool start_object(std::size_t) override {
+        if (!take(false, nullptr)) return false;
+        ++depth;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (!take(false, nullptr)) return false;
+        if (depth++ == 0) array_form = first = true;
+        return true;
+    }
+    bool key(string_t& k) override {
+        at_type = depth == 1 && k == "type";
+        return true;
+    }
+    bool end_object() override { return --depth > 0; }
+    bool end_array() override { return --depth > 0; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
 }  // namespace
 
 std::string_view server_tag(std::size_t index) { return index < server_tag_count ? tags[index] : std::string_view(); }
@@ -46,6 +90,14 @@ std::size_t server_kind_index(std::string_view tag) {
     auto it = std::lower_bound(sorted_tags.begin(), sorted_tags.end(), tag,
                                [](const TagIndex& e, std::string_view t) { return e.tag < t; });
     return it != sorted_tags.end() && it->tag == tag ? it->index : server_tag_count;
+}
+
+std::string_view frame_kind(std::string_view frame) {
+    TagProbe probe;
+    probe.first = false;
+    nlohmann::json::sax_parse(frame.begin(), frame.end(), &probe);
+    std::size_t index = server_kind_index(probe.tag);
+    return index < server_tag_count ? server_tag(index) : std::string_view();
 }
 
 Result<ServerMessage> read_server_message(std::string_view frame) {

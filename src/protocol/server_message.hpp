@@ -419,4 +419,9 @@ std::size_t server_kind_index(std::string_view tag);
 // position. The caller logs a failure and reads on.
 Result<ServerMessage> read_server_message(std::string_view frame);
 
+// The known tag of a frame that may not read as a whole, for a log line
+// that must not show the frame's text: empty when the tag cannot be found
+// or names no kind of the table.
+std::string_view frame_kind(std::string_view frame);
+
 }  // namespace tarnwick::protocol

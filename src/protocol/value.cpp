@@ -60,32 +60,37 @@ public:
 
     ParsedText take() { return std::move(out_); }
 
-    bool null() { return scalar(Value::Kind::null); }
+    bool null() { return within_budget() && scalar(Value::Kind::null); }
     bool boolean(bool b) {
+        if (!within_budget()) return false;
         Value* v = place(Value::Kind::boolean);
         v->boolean = b;
         v->end = taken_;
         return true;
     }
     bool number_integer(json::number_integer_t i) {
+        if (!within_budget()) return false;
         Value* v = place(Value::Kind::integer);
         v->integer = i;
         v->end = number_end();
         return true;
     }
     bool number_unsigned(json::number_unsigned_t u) {
+        if (!within_budget()) return false;
         Value* v = place(Value::Kind::unsigned_);
         v->unsigned_integer = u;
         v->end = number_end();
         return true;
     }
     bool number_float(json::number_float_t, const json::string_t& written) {
+        if (!within_budget()) return false;
         Value* v = place(Value::Kind::real);
         v->text = written;
         v->end = number_end();
         return true;
     }
     bool string(json::string_t& s) {
+        if (!within_budget()) return false;
         Value* v = place(Value::Kind::string);
         v->text = std::move(s);
         v->end = taken_;
@@ -123,6 +128,7 @@ private:
     // Where the next value goes: the root, the next element, or the value of
     // the key just read.
     Value* place(Value::Kind kind) {
+        ++placed_;
         Value* v = nullptr;
         if (stack_.empty()) {
             v = &out_.root;
@@ -140,7 +146,15 @@ private:
         return true;
     }
 
+    // Checked before each value is placed, so the budget is never passed.
+    bool within_budget() {
+        if (placed_ < max_values) return true;
+        out_.error = "more than " + std::to_string(max_values) + " values" + position_suffix(text_, taken_);
+        return false;
+    }
+
     bool open(Value::Kind kind) {
+        if (!within_budget()) return false;
         if (stack_.size() + 1 > static_cast<std::size_t>(max_depth)) {
             out_.error = "recursion limit exceeded" + position_suffix(text_, taken_);
             return false;
@@ -170,6 +184,7 @@ private:
     const std::size_t& taken_;
     ParsedText out_;
     std::vector<Value*> stack_;
+    std::size_t placed_ = 0;
 };
 
 void append_escaped(std::string& out, std::string_view s) {

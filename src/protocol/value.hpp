@@ -58,8 +58,15 @@ struct Member {
 // Arrays and objects may nest this deep, the outermost counting as level 1.
 inline constexpr int max_depth = 127;
 
+// The most values one text may hold (every scalar, array and object counts
+// one). Each costs a node of about 120 bytes whatever its text's length, so
+// without a bound a reply of "[0,0,…]" would cost some 60 times its size;
+// with it, a whole value stays near 16 MiB.
+inline constexpr std::size_t max_values = std::size_t{1} << 17;
+
 // What parse_text read. `root` holds everything read before a failure;
-// `error` is the text's own failure (syntax, depth, trailing characters),
+// `error` is the text's own failure (syntax, depth, too many values,
+// trailing characters),
 // already ending in " at line {} column {}". When `root` is complete and
 // `error` is set, the error is "trailing characters".
 struct ParsedText {

@@ -380,5 +380,25 @@ TEST_F(Sending, SaveDialogsSuggestTheNameAndCancelDoesNothing) {
     EXPECT_FALSE(App::export_target("x.json"));
 }
 
+TEST_F(Sending, TheSaveDialogSuggestsOnlyASafeName) {
+    test::FakeDialogs dialogs;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"../../escaped.txt", "escaped.txt"},
+        {"/etc/passwd", "passwd"},
+        {"~/x.txt", "x.txt"},
+        {"..\\..\\win.txt", "win.txt"},
+        {"a\nb.txt", "ab.txt"},
+        {"..", ""},
+    };
+    for (const auto& [given, suggested] : cases) {
+        protocol::FileRef file;
+        file.id = 1;
+        file.filename = given;
+        h.app.save_file(file);
+        ASSERT_FALSE(dialogs.saved.empty());
+        EXPECT_EQ(dialogs.saved.back().suggested_name, suggested) << given;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::app

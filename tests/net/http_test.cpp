@@ -60,6 +60,25 @@ TEST(HttpClient, MultipartCarriesTheFilePart) {
     EXPECT_NE(req.find("hello\nworld"), std::string::npos);
 }
 
+TEST(HttpClient, RequestsWithoutABodyCarryNoBodyHeaders) {
+    RawHttpServer server([](const std::string&) { return RawHttpServer::reply(200, "{}"); });
+    Client client("t");
+    for (const char* method : {"POST", "DELETE", "PUT", "PATCH"}) {
+        SCOPED_TRACE(method);
+        Request r;
+        r.method = method;
+        r.url = server.url("/rooms/1/leave");
+        r.bearer = "tok";
+        auto o = perform_sync(client, r);
+        ASSERT_TRUE(o.response) << o.error;
+        std::string req = server.requests().back();
+        EXPECT_EQ(req.rfind(std::string(method) + " /rooms/1/leave HTTP/1.1\r\n", 0), 0u) << req;
+        EXPECT_EQ(req.find("Content-Type"), std::string::npos) << req;
+        EXPECT_EQ(req.find("Content-Length"), std::string::npos) << req;
+        EXPECT_EQ(req.find("Transfer-Encoding"), std::string::npos) << req;
+    }
+}
+
 TEST(HttpClient, TransportFailuresAndSilentServers) {
     Client client("t");
     {

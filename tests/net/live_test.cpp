@@ -33,14 +33,7 @@ std::vector<std::string> types_of(const std::vector<local_service::ClientFrame>&
 NetCommand chat(const std::string& text) { return NetCommand{C::Ws{M{M::Chat{text, std::nullopt}}}}; }
 
 // Signed in and connected; the service's id of the connection.
-uint64_t connect(NetHarness& h, const std::string& name = "Ada") {
-    h.sign_in();
-    h.net().send(NetCommand{C::Connect{name}});
-    EXPECT_TRUE(h.next<E::Connected>());
-    auto joined = h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 3s);
-    EXPECT_TRUE(joined);
-    return joined ? joined->id : 0;
-}
+uint64_t connect(NetHarness& h, const std::string& name = "Ada") { return h.connect_live(name); }
 
 TEST(LiveUrl, SchemeFollowsTheBaseAndTheTokenIsEncoded) {
     EXPECT_EQ(ws_url("https://chat.example:8443", "a+b/c"), "wss://chat.example:8443/ws?token=a%2Bb%2Fc");
@@ -171,12 +164,26 @@ TEST(LiveConnection, ARestartedServiceIsReconnectedAndTheQueueDeliveredOnce) {
     EXPECT_EQ(chats, (std::vector<std::string>{"one", "two", "three"}));
 }
 
-TEST(LiveConnection, AnUnreadableFrameIsSkippedAndNotLoggedWhole) {
+TEST(LiveConnection, AnUnreadableFrameIsSkippedAndLogsNoneOfItsText) {
+    // Every level on, as a user chasing a fault would run it.
+    test::LogFilterInForce all("debug");
     test::LogCapture capture("net");
     NetHarness h;
     uint64_t conn = connect(h);
-    h.svc().push(conn, "not json at all");
-    h.svc().push(conn, R"({"type":"UserPrivateMessage","message":"very private words"})");
+    struct Case {
+        std::string frame;
+        std::string logged;  // what the warning says of it
+    };
+    const std::vector<Case> cases = {
+        {"not json at all", "unparsed server message: unknown kind: "},
+        {R"({"type":"UserPrivateMessage","message":"very private words"})",
+         "unparsed server message: UserPrivateMessage: "},
+        {R"({"type":"Typing","from":"u1","name":"n","room_id":"very private words"})",
+         "unparsed server message: Typing: invalid type: a string, expected "},
+        {R"(["UserLeft",{"very private words":1}])", "unparsed server message: UserLeft: "},
+        {R"({"type":"very private words","x":[)", "unparsed server message: unknown kind: "},
+    };
+    for (const auto& c : cases) h.svc().push(conn, c.frame);
     h.svc().push(conn, R"({"type":"Pong"})");
     auto pong = h.next_matching([](const NetEvent& e) {
         auto* p = e.get<E::ServerPush>();
@@ -184,12 +191,18 @@ TEST(LiveConnection, AnUnreadableFrameIsSkippedAndNotLoggedWhole) {
     }, 3s);
     ASSERT_TRUE(pong);
     for (const auto& e : h.seen()) EXPECT_FALSE(e.is<E::Disconnected>());
-    int warnings = 0;
+    std::vector<std::string> warnings;
     for (const auto& line : capture.lines()) {
         EXPECT_EQ(line.find("very private words"), std::string::npos) << line;
-        if (line.find("unparsed server message") != std::string::npos) ++warnings;
+        if (line.find("unparsed server message") != std::string::npos) warnings.push_back(line);
     }
-    EXPECT_EQ(warnings, 2);
+    ASSERT_EQ(warnings.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].frame);
+        EXPECT_NE(warnings[i].find(cases[i].logged), std::string::npos) << warnings[i];
+        EXPECT_NE(warnings[i].find("(" + std::to_string(cases[i].frame.size()) + " bytes)"), std::string::npos)
+            << warnings[i];
+    }
 }
 
 TEST(LiveConnection, SignOutSendsTheQueueThenCloses) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+
+#include "support/raw_http_server.hpp"
 
 namespace tarnwick::net {
 namespace {
@@ -58,13 +61,29 @@ TEST(NetHandle, ASignInAskedForBeforeASignOutStaysStale) {
     EXPECT_EQ(clock.current(), fresh);
 }
 
-TEST(NetHandle, TheFirstStartFillsTheProcessWideSender) {
-    Net a = Net::start([] {});
-    EXPECT_TRUE(SENDER.filled());
-    Net b = Net::start([] {});
-    EXPECT_TRUE(SENDER.filled());
-    // Sending through it never blocks nor fails, whichever actor holds it.
-    EXPECT_TRUE(SENDER.send(NetCommand{NetCommand::Ws{protocol::ClientMessage{protocol::ClientMessage::Ping{}}}}));
+// Polls `net` until an event of kind K comes or `limit` passes.
+template <class K>
+std::optional<K> wait_for(Net& net, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        for (auto& e : net.poll())
+            if (auto* k = e.get<K>()) return *k;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+TEST(NetHandle, TheFirstStartFillsTheProcessWideSenderAndASecondLeavesIt) {
+    if (SENDER.filled()) GTEST_SKIP() << "an earlier test of this process started a network client";
+    test::RawHttpServer server([](const std::string&) { return test::RawHttpServer::reply(401, R"({"error":"no"})"); });
+    Net first = Net::start([] {});
+    ASSERT_TRUE(SENDER.filled());
+    Net second = Net::start([] {});
+    ASSERT_TRUE(SENDER.send(NetCommand{NetCommand::Login{server.url(""), "ada", "pw"}}));
+    auto failed = wait_for<NetEvent::LoginFailed>(first, std::chrono::seconds(5));
+    ASSERT_TRUE(failed) << "the command did not reach the first client";
+    EXPECT_EQ(failed->message, "no");
+    EXPECT_TRUE(second.poll().empty());
 }
 
 }  // namespace

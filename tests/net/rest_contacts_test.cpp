@@ -123,14 +123,31 @@ TEST(RestContacts, ProfileAndSearches) {
     EXPECT_EQ(rooms->rooms[0].name, "General");
 }
 
-TEST(RestContacts, SilentFailures) {
+TEST(RestContacts, SilentFailuresAskTheServiceAndLeaveNoTrace) {
+    test::LogFilterInForce all("debug");
+    test::LogCapture log("net");
     NetHarness h;
     h.sign_in();
-    h.svc().script_next("GET /users/search", {.status = 500});
-    h.svc().script_next("GET /rooms/search", {.status = 500});
-    h.svc().script_next("GET /users/username-available", {.status = 500});
-    for (auto op : {R{R::ContactSearch{"a"}}, R{R::RoomSearch{"a"}}, R{R::UsernameAvailable{"abc"}}, R{R::UserProfile{99}}})
-        EXPECT_TRUE(run_quiet(h, op).empty());
+    struct Case {
+        R op;
+        std::string path;
+        bool scripted;
+    };
+    const std::vector<Case> cases = {
+        {R{R::ContactSearch{"a"}}, "/users/search", true},
+        {R{R::RoomSearch{"a"}}, "/rooms/search", true},
+        {R{R::UsernameAvailable{"abc"}}, "/users/username-available", true},
+        {R{R::UserProfile{99}}, "/users/99", false},  // the service knows no such user
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.scripted) h.svc().script_next("GET " + c.path, {.status = 500});
+        h.svc().clear_log();
+        h.net().rest(c.op);
+        EXPECT_TRUE(h.svc().wait_request("GET", c.path, 3s)) << "the request never reached the service";
+        EXPECT_TRUE(h.gather(300ms).empty());
+    }
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     h.svc().script_next("GET /contacts", {.status = 503, .body = ""});
     EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::Contacts{}}).back()), "HTTP 503 Service Unavailable");
 }

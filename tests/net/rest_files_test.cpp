@@ -8,6 +8,7 @@
 #include "support/rest_run.hpp"
 #include "support/scratch_dir.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 namespace tarnwick::net {
@@ -112,7 +113,7 @@ TEST(RestFiles, SavingIntoAFolderKeepsTheServiceNameInsideIt) {
 TEST(RestFiles, DownloadsHaveATimeLimitAndAMemoryCap) {
     net::Timing timing = test::fast_timing();
     timing.held_bytes = 8;
-    timing.transfer = 300ms;
+    timing.stall = 300ms;
     NetHarness h(timing);
     h.sign_in();
     seed_files(h.svc());
@@ -124,6 +125,92 @@ TEST(RestFiles, DownloadsHaveATimeLimitAndAMemoryCap) {
     h.svc().script_next("GET /files/500", {.status = 200, .body = "late", .delay = 3s});
     auto late = run_until<E::Error>(h, R{R::Image{ref(png_id, "shot.png", "image/png"), false}}, 2s);
     EXPECT_EQ(text_of(late.back()).rfind("Download failed: ", 0), 0u);
+}
+
+// A file of 64 KiB and a timing whose stall limit is short.
+constexpr std::int32_t big_id = 503;
+const std::string big_bytes = [] {
+    std::string b;
+    for (int i = 0; b.size() < (64u << 10); ++i) b += std::to_string(i) + ";";
+    return b;
+}();
+
+net::Timing short_stall() {
+    net::Timing timing = test::fast_timing();
+    timing.stall = 400ms;
+    return timing;
+}
+
+void seed_big(local_service::Service& svc) {
+    svc.with_model([](local_service::Model& m) {
+        m.files.push_back({big_id, "big.bin", "application/octet-stream", big_bytes, std::nullopt, 1, 1,
+                           "2026-12-01T10:03:00Z"});
+    });
+}
+
+// What is in `folder` but the saved files named.
+Strings leftovers(const std::filesystem::path& folder, const Strings& expected) {
+    Strings out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        auto name = e.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) out.push_back(name);
+    }
+    return out;
+}
+
+TEST(RestFiles, ASlowTransferFinishesWhileBytesKeepMoving) {
+    NetHarness h(short_stall());
+    h.sign_in();
+    seed_big(h.svc());
+    test::ScratchDir dir;
+    // 16 pieces, one every 150 ms: far longer in all than the stall limit.
+    local_service::Scripted slow{.route_reply = true, .chunk = 4096, .pause = 150ms};
+    h.svc().script_next("GET /files/503", slow);
+    auto saved = run_until<E::Notice>(h, R{R::SaveFile{ref(big_id, "big.bin", ""), dir.path}}, 10s);
+    EXPECT_EQ(text_of(saved.back()), "Saved big.bin");
+    EXPECT_EQ(file_bytes(dir.path / "big.bin"), big_bytes);
+    h.svc().script_next("GET /files/503", slow);
+    auto held = test::last_of<E::Image>(h, R{R::Image{ref(big_id, "big.bin", "image/gif"), true}}, 10s);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->bytes, big_bytes);
+}
+
+TEST(RestFiles, AStalledTransferFailsAndLeavesTheFileAsItWas) {
+    NetHarness h(short_stall());
+    h.sign_in();
+    seed_big(h.svc());
+    test::ScratchDir dir;
+    test::write_text(dir.path / "big.bin", "the earlier file");
+    h.svc().script_next("GET /files/503", {.route_reply = true, .chunk = 4096, .pause = 5s});
+    auto stalled = run_until<E::Error>(h, R{R::SaveFile{ref(big_id, "big.bin", ""), dir.path}}, 4s);
+    EXPECT_EQ(text_of(stalled.back()), "Download failed: the transfer stalled: nothing came or went for 400 ms");
+    EXPECT_EQ(file_bytes(dir.path / "big.bin"), "the earlier file");
+    EXPECT_EQ(leftovers(dir.path, {"big.bin"}), Strings{});
+    // A refused download leaves it too.
+    h.svc().script_next("GET /files/503", {.status = 404, .body = R"({"error":"gone"})"});
+    auto refused = run_until<E::Error>(h, R{R::SaveFile{ref(big_id, "big.bin", ""), dir.path}});
+    EXPECT_EQ(text_of(refused.back()), "Download failed: HTTP 404 Not Found");
+    EXPECT_EQ(file_bytes(dir.path / "big.bin"), "the earlier file");
+    EXPECT_EQ(leftovers(dir.path, {"big.bin"}), Strings{});
+}
+
+TEST(RestFiles, SavedDownloadsAndExportsGoToTheFileNotToMemory) {
+    net::Timing timing = test::fast_timing();
+    timing.held_bytes = 1024;  // far below the file: only a body held whole would fail
+    NetHarness h(timing);
+    h.sign_in();
+    seed_big(h.svc());
+    test::ScratchDir dir;
+    auto capped = run_until<E::Error>(h, R{R::Image{ref(big_id, "big.bin", "image/gif"), true}});
+    EXPECT_EQ(text_of(capped.back()), "Download failed: the reply is larger than 1024 bytes");
+    auto saved = run_until<E::Notice>(h, R{R::SaveFile{ref(big_id, "big.bin", ""), dir.path}});
+    EXPECT_EQ(text_of(saved.back()), "Saved big.bin");
+    EXPECT_EQ(file_bytes(dir.path / "big.bin"), big_bytes);
+    h.svc().script_next("GET /user/me/export", {.body = big_bytes});
+    auto exported = run_until<E::Notice>(h, R{R::ExportMyData{dir.path / "mine.json"}});
+    EXPECT_EQ(text_of(exported.back()), "Saved tarnwick-data.json");
+    EXPECT_EQ(file_bytes(dir.path / "mine.json"), big_bytes);
+    EXPECT_EQ(leftovers(dir.path, {"big.bin", "mine.json"}), Strings{});
 }
 
 TEST(RestFiles, PicturesByAddressCarryTheTokenOnlyToTheServicesPreviewCopies) {

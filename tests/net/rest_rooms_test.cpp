@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/ids.hpp"
+#include "support/peak_memory.hpp"
 #include "support/rest_run.hpp"
 
 #include <fmt/format.h>
@@ -77,6 +78,38 @@ TEST(RestRooms, FailuresOfListsKeepTheirTextUnchanged) {
                             {.status = 500, .body = ""});
         auto ev = run_until<E::Error>(h, op);
         EXPECT_EQ(text_of(ev.back()), "HTTP 500 Internal Server Error");
+    }
+}
+
+TEST(RestRooms, AHostileReplyCostsASmallMultipleOfItsCapAtMost) {
+    // "[0,0,…]": the most values a text of its size can hold.
+    auto zeros = [](std::size_t bytes) {
+        std::string out = "[0";
+        while (out.size() + 3 < bytes) out += ",0";
+        return out + "]";
+    };
+    struct Case {
+        const char* what;
+        local_service::Scripted reply;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"over the cap", {.body = zeros(8u << 20)}, "Could not reach the server: the reply is larger than 4 MiB"},
+        {"under the cap, too many values", {.body = zeros((4u << 20) - 64)}, "Unexpected reply: "},
+        {"a refusal of too many values", {.status = 500, .body = zeros((4u << 20) - 64)},
+         "HTTP 500 Internal Server Error"},
+    };
+    NetHarness h;
+    h.sign_in();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.svc().script_next("GET /rooms", c.reply);
+        test::PeakMemory memory;
+        auto ev = run_until<E::Error>(h, R{R::Rooms{}});
+        EXPECT_EQ(text_of(ev.back()).rfind(c.text, 0), 0u) << text_of(ev.back());
+        // The body, its decoded copy and the bounded value, with room to spare;
+        // the value alone would take some 240 MiB without its budget.
+        EXPECT_LT(memory.growth(), std::size_t{64} << 20);
     }
 }
 

@@ -187,6 +187,21 @@ TEST(RestUpload, WithoutALiveConnectionTheFilesStayUnannounced) {
     h.svc().with_model([](local_service::Model& m) { EXPECT_EQ(m.files.size(), 1u); });
 }
 
+TEST(RestUpload, FilesStoredAfterASignOutAreNeverAnnounced) {
+    NetHarness h;
+    connect(h);
+    h.svc().script_next("POST /rooms/1/files", {.delay = 1500ms, .route_reply = true});
+    h.net().rest(upload({in_memory("late.txt", "text/plain", "late")}));
+    ASSERT_TRUE(h.svc().wait_request("POST", "/rooms/1/files", 2s));
+    h.net().send(NetCommand{NetCommand::Logout{}});
+    EXPECT_TRUE(h.svc().wait_connections(0, 1s)) << "the upload kept the live connection open";
+    // A new session with a live connection of its own, up before the file is stored.
+    connect(h);
+    ASSERT_TRUE(h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 2s));
+    EXPECT_FALSE(h.svc().wait_frame_type("FileMessage", 2500ms));
+    h.svc().with_model([](local_service::Model& m) { EXPECT_EQ(m.files.size(), 1u) << "stored, yet unannounced"; });
+}
+
 TEST(RestUpload, NoFilesIsUploadedAtOnceWithNothingSent) {
     NetHarness h;
     connect(h);

@@ -325,6 +325,19 @@ TEST(SessionActor, NoEventOfASessionArrivesAfterItEnded) {
     }
 }
 
+TEST(SessionActor, SignOutClosesTheLiveConnectionWhileARequestStillRuns) {
+    NetHarness h;
+    h.sign_in();
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    ASSERT_TRUE(h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 3s));
+    h.svc().script_next("GET /rooms", {.delay = 3s, .route_reply = true});
+    h.net().rest(Rest{Rest::Rooms{}});
+    ASSERT_TRUE(h.svc().wait_request("GET", "/rooms", 2s));
+    h.net().send(NetCommand{C::Logout{}});
+    // Well before the request can end.
+    EXPECT_TRUE(h.svc().wait_connections(0, 1s)) << "the request kept the live connection open";
+}
+
 TEST(SessionActor, FailureTextsOfARestReply) {
     NetHarness h;
     serve_rooms(h.svc());

@@ -137,9 +137,47 @@ TEST(WsTransport, RefusedAndSilentConnectsFailWithAReason) {
         ws = co_await WsTransport::connect(ex, quiet_url, std::chrono::milliseconds(200), silent);
         EXPECT_FALSE(ws);
     });
-    EXPECT_FALSE(refused.empty());
-    EXPECT_NE(refused, "connecting timed out");
+    EXPECT_EQ(refused.rfind("TCP connection failed: ", 0), 0u) << refused;
     EXPECT_EQ(silent, "connecting timed out");
+}
+
+TEST(WsTransport, AFailedAttemptNamesItsStep) {
+    // One listener answers the upgrade with a refusal, one speaks no TLS.
+    asio::io_context sio;
+    tcp::acceptor refusing(sio, {asio::ip::make_address("127.0.0.1"), 0});
+    std::thread server([&] {
+        for (int i = 0; i < 2; ++i) {
+            beast::error_code ec;
+            tcp::socket sock(sio);
+            refusing.accept(sock, ec);
+            if (ec) return;
+            beast::flat_buffer buf;
+            beast::http::request<beast::http::string_body> req;
+            beast::http::read(sock, buf, req, ec);  // for TLS: a bad request; answered all the same
+            std::string answer = "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            asio::write(sock, asio::buffer(answer), ec);
+        }
+    });
+    std::string port = std::to_string(refusing.local_endpoint().port());
+    struct Case {
+        std::string url;
+        std::string starts;
+        std::string error = {};
+    };
+    std::vector<Case> cases = {
+        {"ws://no-such-host.invalid/ws", "name lookup failed: "},
+        {"ws://127.0.0.1:1/ws", "TCP connection failed: "},
+        {"ws://127.0.0.1:" + port + "/ws", "WebSocket upgrade failed: "},
+        {"wss://127.0.0.1:" + port + "/ws", "TLS handshake failed: "},
+    };
+    run_coro([&](WsTransport::Executor ex) -> asio::awaitable<void> {
+        for (auto& c : cases) {
+            auto ws = co_await WsTransport::connect(ex, c.url, std::chrono::seconds(5), c.error);
+            EXPECT_FALSE(ws) << c.url;
+        }
+    });
+    server.join();
+    for (const auto& c : cases) EXPECT_EQ(c.error.rfind(c.starts, 0), 0u) << c.url << ": " << c.error;
 }
 
 }  // namespace

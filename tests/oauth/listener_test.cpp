@@ -144,16 +144,20 @@ TEST(OAuthListener, SilentConnectionDoesNotBlockTheNextOneForever) {
     EXPECT_TRUE(closes(w.port));
 }
 
-TEST(OAuthListener, TokenForADroppedReceiverStillEndsTheListener) {
+TEST(OAuthListener, ADroppedReceiverEndsTheListener) {
     auto started = start([] {}, Options{.read_limit = 300ms});
     ASSERT_TRUE(started.wait);
     std::uint16_t port = started.wait->port;
-    std::string state = started.wait->state;
     started.wait.reset();
-    auto got = talk(port, "GET /?token=t&state=" + state + " HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(got);
-    EXPECT_NE(got->find("Signed in"), std::string::npos);
-    EXPECT_TRUE(closes(port)) << "a valid token ends the listener even when nobody waits for it";
+    EXPECT_TRUE(closes(port)) << "nobody waits for a token: the port must not stay open for others to answer";
+}
+
+TEST(OAuthListener, TheWaitEndsAfterItsLimit) {
+    auto started = start([] {}, Options{.read_limit = 300ms, .wait_limit = 300ms});
+    ASSERT_TRUE(started.wait);
+    Wait w = std::move(*started.wait);
+    EXPECT_TRUE(closes(w.port));
+    EXPECT_FALSE(w.tokens.recv_for(10ms));
 }
 
 }  // namespace

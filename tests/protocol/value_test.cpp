@@ -36,6 +36,34 @@ TEST(Value, DepthLimitCountsTheOutermostLevel) {
     EXPECT_FALSE(parse_value(std::string(100000, '[')).ok());
 }
 
+// An array of `n` values in all: the array and n - 1 elements of `element`.
+std::string array_of_values(std::size_t n, const std::string& element) {
+    std::string out = "[";
+    for (std::size_t i = 1; i < n; ++i) {
+        if (i > 1) out += ',';
+        out += element;
+    }
+    return out + "]";
+}
+
+TEST(Value, AValueBudgetBoundsWhatOneTextCosts) {
+    // Every kind of value counts, objects and their members' values alike.
+    for (const std::string element : {"0", "null", "true", "\"s\"", "1.5", "[]", "{}", "-1"}) {
+        SCOPED_TRACE(element);
+        EXPECT_TRUE(parse_value(array_of_values(max_values, element)).ok());
+        Result<Value> over = parse_value(array_of_values(max_values + 1, element));
+        ASSERT_FALSE(over.ok());
+        EXPECT_EQ(over.error().rfind("more than 131072 values at line 1 column ", 0), 0u) << over.error();
+    }
+    std::string members = "{";
+    for (std::size_t i = 0; i < max_values; ++i) members += (i ? ",\"k\":" : "\"k\":") + std::string("0");
+    EXPECT_FALSE(parse_value(members + "}").ok()) << "the object and its members' values";
+    // What was read before the budget ran out is all that was built.
+    ParsedText partial = parse_text(array_of_values(4 * max_values, "0"));
+    ASSERT_TRUE(partial.error);
+    EXPECT_EQ(partial.root.items.size(), max_values - 1);
+}
+
 TEST(Value, RejectsMalformedText) {
     struct Case {
         std::string text;

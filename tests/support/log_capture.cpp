@@ -1,6 +1,7 @@
 #include "support/log_capture.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/log.hpp"
 
@@ -18,5 +19,20 @@ LogCapture::~LogCapture() {
 }
 
 std::vector<std::string> LogCapture::lines() const { return sink_->last_formatted(); }
+
+LogFilterInForce::LogFilterInForce(const std::string& filter) {
+    if (const char* was = std::getenv("TARNWICK_LOG")) before_ = was;
+    setenv("TARNWICK_LOG", filter.c_str(), 1);
+    log::init();
+}
+
+LogFilterInForce::~LogFilterInForce() {
+    if (before_) {
+        setenv("TARNWICK_LOG", before_->c_str(), 1);
+    } else {
+        unsetenv("TARNWICK_LOG");
+    }
+    log::init();
+}
 
 }  // namespace tarnwick::test

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,19 @@ public:
 private:
     std::shared_ptr<spdlog::logger> logger_;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+};
+
+// Sets TARNWICK_LOG and installs the filter from it, as the program does at
+// start; the earlier setting comes back when the object goes.
+class LogFilterInForce {
+public:
+    explicit LogFilterInForce(const std::string& filter);
+    ~LogFilterInForce();
+    LogFilterInForce(const LogFilterInForce&) = delete;
+    LogFilterInForce& operator=(const LogFilterInForce&) = delete;
+
+private:
+    std::optional<std::string> before_;
 };
 
 }  // namespace tarnwick::test

@@ -25,7 +25,7 @@ net::Timing fast_timing() {
     net::Timing t;
     t.locate = 1500ms;
     t.request = 3000ms;
-    t.transfer = 5000ms;
+    t.stall = 2000ms;
     t.http_connect = 2000ms;
     t.ws_connect = 2000ms;
     t.keep_alive = 200ms;
@@ -82,6 +82,15 @@ std::string NetHarness::sign_in(const std::string& login, const std::string& pas
     auto in = next<net::NetEvent::LoggedIn>();
     EXPECT_TRUE(in) << "no LoggedIn for " << login;
     return in ? in->token : std::string();
+}
+
+std::uint64_t NetHarness::connect_live(const std::string& name) {
+    sign_in();
+    net_.send(net::NetCommand{net::NetCommand::Connect{name}});
+    EXPECT_TRUE(next<net::NetEvent::Connected>());
+    auto joined = svc_->wait_connection([](const local_service::ConnectionInfo& c) { return c.joined; }, 3s);
+    EXPECT_TRUE(joined);
+    return joined ? joined->id : 0;
 }
 
 }  // namespace tarnwick::test

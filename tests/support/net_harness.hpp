@@ -5,6 +5,7 @@
 #include "service.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
 
     // Login as `login` and wait for LoggedIn; its token.
     std::string sign_in(const std::string& login = "ada", const std::string& password = "secret-ada");
+    // Signs in as ada and waits until the live connection has joined; the
+    // service's id of the connection.
+    std::uint64_t connect_live(const std::string& name = "Ada");
 
 private:
     std::unique_ptr<local_service::Service> svc_;

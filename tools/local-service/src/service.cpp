@@ -40,6 +40,7 @@ struct Service::Impl : Host {
     std::shared_ptr<tcp::acceptor> acceptor;          // network thread only
     std::vector<std::weak_ptr<Closable>> sessions;    // network thread only
     std::atomic<uint16_t> port{0};
+    std::atomic<bool> stall_new_conns{false};
     std::thread thread;
 
     Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
@@ -163,6 +164,8 @@ struct Service::Impl : Host {
         std::lock_guard lock(mu);
         return router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
     }
+
+    bool stall_new() override { return stall_new_conns; }
 
     void live_opened(std::shared_ptr<LiveConn> c) override {
         std::lock_guard lock(mu);
@@ -296,6 +299,8 @@ bool Service::drop(uint64_t connection) {
         return c != nullptr;
     });
 }
+
+void Service::stall_new(bool on) { impl_->stall_new_conns = on; }
 
 bool Service::stall(uint64_t connection, bool on) {
     return impl_->on_io([&] {

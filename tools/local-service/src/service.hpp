@@ -13,11 +13,15 @@
 //   svc.script_next("POST /login", {.status = 503, .body = "..."});
 //       the next request to that endpoint gets this reply instead of the
 //       route's: a status and body, a delay, a broken body (fewer bytes than
-//       promised, then the socket closes) or a socket closed without answer.
+//       promised, then the socket closes), a socket closed without answer, or
+//       the route's reply late or throttled (a body trickling out).
 //       "GET /ws" scripts the answer to the next WebSocket upgrade.
 //   svc.push(conn_id, frame) / svc.push_user("db-1", frame)   // any text frame
 //   svc.drop(conn_id)   closes the socket abruptly (no Close frame)
-//   svc.stall(conn_id)  stops reading and answering (silence), stall(id, false) resumes
+//   svc.stall(conn_id)  stops reading and answering (silence), stall(id, false) resumes;
+//       a stalled connection still notices the peer resetting it
+//   svc.stall_new(true) every live connection opened from now on starts
+//       stalled, never reading a byte (a peer that never reads); false ends it
 //   svc.stop(); svc.restart();   // restart listens on the same port again
 //   svc.requests(), svc.frames(), svc.connections()   // the logs, oldest first
 //   svc.wait_request("POST", "/login", 2s), svc.wait_frame_type("Chat", 2s),
@@ -55,6 +59,13 @@ struct Scripted {
     std::chrono::milliseconds delay{0};
     bool broken_body = false;   // promise more bytes than are sent, then close
     bool close_socket = false;  // close without any answer
+    // The route's own reply in place of status, body and type: with `delay`
+    // or a throttle, a real answer that is slow.
+    bool route_reply = false;
+    // Throttled: the body goes `chunk` bytes at a time with `pause` between
+    // (after the head and the first chunk); 0 sends it whole.
+    size_t chunk = 0;
+    std::chrono::milliseconds pause{0};
 };
 
 struct ClientFrame {
@@ -92,6 +103,7 @@ public:
     size_t push_user(const std::string& chat_user_id, const std::string& frame);
     bool drop(uint64_t connection);
     bool stall(uint64_t connection, bool on = true);
+    void stall_new(bool on = true);
 
     std::vector<Request> requests() const;
     std::vector<ClientFrame> frames() const;

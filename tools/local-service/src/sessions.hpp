@@ -16,6 +16,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <type_traits>
@@ -46,6 +47,7 @@ struct Host {
     virtual std::optional<Scripted> take_script(const std::string& endpoint) = 0;
     virtual std::optional<int32_t> token_account(const std::string& token) = 0;
     virtual Reply dispatch(const Request& r) = 0;
+    virtual bool stall_new() = 0;  // a new live connection starts stalled
     virtual void live_opened(std::shared_ptr<LiveConn> c) = 0;
     virtual void live_frame(LiveConn& c, const std::string& text) = 0;
     virtual void live_closed(uint64_t id) = 0;
@@ -87,7 +89,9 @@ public:
         ws_.async_accept(req_, [self = this->shared_from_this()](error_code ec) {
             if (ec) return;
             self->open_ = true;
+            self->stalled_ = self->host_.stall_new();
             self->host_.live_opened(self);
+            if (self->stalled_) return self->watch_reset();
             self->do_read();
         });
     }
@@ -106,9 +110,24 @@ public:
     void stall(bool on) override {
         stalled_ = on;
         if (!on && open_ && !reading_) do_read();
+        if (on && open_ && !reading_) watch_reset();
     }
 
 private:
+    // A stalled connection reads nothing, yet hears of the peer resetting
+    // the socket, so tests see when the client gave up on it.
+    void watch_reset() {
+        if (watching_) return;
+        watching_ = true;
+        beast::get_lowest_layer(ws_).socket().async_wait(
+            tcp::socket::wait_error, [self = this->shared_from_this()](error_code ec) {
+                self->watching_ = false;
+                if (ec == asio::error::operation_aborted || !self->open_ || !self->stalled_) return;
+                self->open_ = false;
+                self->host_.live_closed(self->id);
+            });
+    }
+
     void do_read() {
         if (stalled_ || !open_) return;
         reading_ = true;
@@ -124,7 +143,7 @@ private:
         }
         std::string text = beast::buffers_to_string(buf_.data());
         buf_.consume(buf_.size());
-        if (stalled_) return;  // a stalled service hears nothing
+        if (stalled_) return watch_reset();  // a stalled service hears nothing
         if (ws_.got_text()) host_.live_frame(*this, text);
         do_read();
     }
@@ -150,7 +169,7 @@ private:
     http::request<http::string_body> req_;
     beast::flat_buffer buf_;
     std::deque<std::string> out_;
-    bool open_ = false, reading_ = false, writing_ = false, stalled_ = false;
+    bool open_ = false, reading_ = false, writing_ = false, stalled_ = false, watching_ = false;
 };
 
 template <class Stream>
@@ -199,7 +218,15 @@ private:
         host_.log_request(r);
         unsigned version = req.version();
         bool keep_alive = req.keep_alive();
-        if (auto s = host_.take_script(r.method + " " + r.path)) return play(*s, version, keep_alive);
+        if (auto s = host_.take_script(r.method + " " + r.path)) {
+            if (s->route_reply) {
+                Reply rep = host_.dispatch(r);
+                s->status = rep.status;
+                s->body = std::move(rep.body);
+                s->content_type = rep.content_type;
+            }
+            return play(*s, version, keep_alive);
+        }
         if (websocket::is_upgrade(req) && r.path == "/ws") return upgrade(std::move(req), r);
         answer(host_.dispatch(r), version, keep_alive);
     }
@@ -238,6 +265,7 @@ private:
 
     void perform(const Scripted& s, unsigned version, bool keep_alive) {
         if (s.close_socket) return close();
+        if (s.chunk > 0 && !s.broken_body) return trickle(s, keep_alive);
         if (!s.broken_body) return answer(Reply{s.status, s.body, s.content_type}, version, keep_alive);
         // Promises more than it sends, then hangs up: the reader sees a cut body.
         raw_ = "HTTP/1.1 " + std::to_string(s.status) + " " +
@@ -248,8 +276,46 @@ private:
                           [self = this->shared_from_this()](error_code, size_t) { self->close(); });
     }
 
+    // The head and the first chunk, then one chunk per pause.
+    void trickle(const Scripted& s, bool keep_alive) {
+        raw_ = "HTTP/1.1 " + std::to_string(s.status) + " " +
+               std::string(http::obsolete_reason(http::int_to_status(s.status))) + "\r\nContent-Type: " +
+               s.content_type + "\r\nContent-Length: " + std::to_string(s.body.size()) +
+               (keep_alive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+        rest_ = s.body;
+        chunk_ = s.chunk;
+        pause_ = s.pause;
+        keep_alive_ = keep_alive;
+        size_t n = std::min(chunk_, rest_.size());
+        raw_ += rest_.substr(0, n);
+        rest_.erase(0, n);
+        write_trickle();
+    }
+
+    void write_trickle() {
+        asio::async_write(stream_, asio::buffer(raw_), [self = this->shared_from_this()](error_code ec, size_t) {
+            if (ec) return self->close();
+            if (self->rest_.empty()) {
+                if (!self->keep_alive_) return self->close();
+                return self->read();
+            }
+            self->timer_.expires_after(self->pause_);
+            self->timer_.async_wait([self](error_code wait_ec) {
+                if (wait_ec) return;
+                size_t n = std::min(self->chunk_, self->rest_.size());
+                self->raw_ = self->rest_.substr(0, n);
+                self->rest_.erase(0, n);
+                self->write_trickle();
+            });
+        });
+    }
+
     Host& host_;
     Stream stream_;
+    std::string rest_;
+    size_t chunk_ = 0;
+    std::chrono::milliseconds pause_{0};
+    bool keep_alive_ = false;
     beast::flat_buffer buf_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> res_;
