@@ -6,6 +6,7 @@
 #include <string>
 
 #include "theme/fonts.hpp"
+#include "base/utf8.hpp"
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 
@@ -16,6 +17,7 @@ using namespace tarnwick;
 struct Fonts {
     Fonts() {
         ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().DisplaySize = {1180, 780};
         theme::apply();
         theme::fonts().bake({15, 400, false});
@@ -42,7 +44,7 @@ void BM_LayoutUncached(benchmark::State& state) {
         theme::Galley g = theme::layout(job, theme::font_metrics());
         benchmark::DoNotOptimize(g.rows.data());
     }
-    state.counters["chars"] = static_cast<double>(theme::decode_utf8(job.text).size());
+    state.counters["chars"] = static_cast<double>(utf8::decode(job.text).size());
 }
 BENCHMARK(BM_LayoutUncached);
 

@@ -38,4 +38,4 @@ target_compile_definitions(tarnwick_deps INTERFACE
 target_link_libraries(tarnwick_deps INTERFACE
   Threads::Threads Boost::headers OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
   nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt
-  glfw OpenGL::GL Freetype::Freetype PkgConfig::TW_PKGS ${CMAKE_DL_LIBS})
+  glfw X11 OpenGL::GL Freetype::Freetype PkgConfig::TW_PKGS ${CMAKE_DL_LIBS})

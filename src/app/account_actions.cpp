@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/app.hpp"
+#include "base/utf8.hpp"
 #include "app/text_rules.hpp"
 #include "notify/links.hpp"
 #include "protocol/ids.hpp"
@@ -18,7 +19,7 @@ constexpr const char* k_bad_username = "Only letters, digits, dot and underscore
 std::optional<std::string> signup_problem(const net::SignupForm& f) {
     if (trimmed(f.name).empty()) return "Enter your name.";
     if (!protocol::username_shape_ok(normalised_username(f.username))) return k_bad_username;
-    if (char_count(f.password) < 6) return "The password needs at least 6 characters.";
+    if (utf8::count(f.password) < 6) return "The password needs at least 6 characters.";
     if (f.password != f.password_confirm) return "The two passwords are not the same.";
     if (!f.accept_terms) return "Please accept the Terms of use to continue.";
     return std::nullopt;

@@ -51,6 +51,14 @@ struct Toast {
     bool error = false;
 };
 
+// The window background painted once into a picture, reused while the
+// window's size (in points) and the palette stay the same.
+struct Backdrop {
+    Texture texture;
+    int width = 0, height = 0;
+    std::uint8_t palette = 0;
+};
+
 struct PendingNotice {
     std::string text;
     bool error = false;
@@ -95,6 +103,7 @@ struct App {
     std::string my_id;
     std::optional<std::string> conn_error;
     std::optional<Toast> toast;
+    std::optional<Backdrop> backdrop;
 
     // The open conversation.
     View view;
@@ -393,6 +402,13 @@ struct App {
     // STUN/TURN list asked for unless the cached one is fresh.
     void end_call_locally();
     void request_ice_servers(const Context& ctx);
+    // Calls: placing one, one coming in, answering, refusing and ending it.
+    // The engine starts once the call is accepted and servers are cached.
+    void start_call(const std::string& peer, Context& ctx);
+    void call_incoming(const std::string& call_id, const protocol::CallPeer& from, Context& ctx);
+    void accept_call(Context& ctx);
+    void decline_call();
+    void hang_up();
 
     // Searches: the screens call these every frame while their field shows.
     // The room search waits for a pause in typing (toolkit seconds `now`) and

@@ -50,6 +50,8 @@ public:
     // Files dropped onto the window since the last frame, in the order the
     // window reported them; taking them empties the list.
     virtual std::vector<std::string> take_dropped_files() { return {}; }
+    // Files are being dragged over the window (before any drop).
+    virtual bool files_dragged_over() const { return false; }
     // A texture of `pixels` under `name` (linear filtering, clamped edges;
     // mipmaps when asked). Main thread only. Without a graphics context the
     // texture holds only the size, which is all the state looks at.

@@ -91,7 +91,7 @@ void take_call_events(App& app, Context& ctx) {
     log::get("app")->warn("call: engine failed: {}", *ended);
     if (app.call) {
         std::string id = app.call->call_id;
-        if (!app.call->outgoing && app.call->phase == 1) app.net.ws(protocol::ClientMessage::CallReject{id});
+        if (app.call->ringing_here()) app.net.ws(protocol::ClientMessage::CallReject{id});
         else app.net.ws(protocol::ClientMessage::CallHangup{id});
         app.call.reset();  // releases the engine handle
     }

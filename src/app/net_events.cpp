@@ -69,7 +69,7 @@ struct Reactor {
         app.connected_at = ctx.now();
         if (app.reconnects != 0) app.notice(ctx, "Reconnected!");
         app.reconnects = 0;
-        if (app.call && !(!app.call->outgoing && app.call->phase == 1))
+        if (app.call && !app.call->ringing_here())
             app.net.ws(protocol::ClientMessage{protocol::ClientMessage::CallResume{app.call->call_id}});
         app.ask_unread();
         app.active_sent.reset();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "base/utf8.hpp"
 #include "app/text_rules.hpp"
 
 namespace tarnwick::app {
@@ -21,7 +22,7 @@ constexpr double k_sent = -1;
 
 std::optional<std::vector<protocol::RoomInfo>> App::room_search(double now) {
     std::string q = trimmed(room_query);
-    if (char_count(q) < k_min_query) return std::nullopt;
+    if (utf8::count(q) < k_min_query) return std::nullopt;
     if (q != room_sent) {
         room_sent = q;
         room_typed_at = now;
@@ -49,7 +50,7 @@ void App::maybe_invite_search() {
     std::string q = trimmed(invite_query);
     if (q == invite_sent) return;
     invite_sent = q;
-    if (char_count(q) >= k_min_query)
+    if (utf8::count(q) >= k_min_query)
         net.rest(net::Rest{net::Rest::InviteSearch{q}});
     else
         invite_hits.clear();
@@ -59,7 +60,7 @@ void App::maybe_contact_search() {
     std::string q = without_leading_at(trimmed(find_query));
     if (q == find_sent) return;
     find_sent = q;
-    if (char_count(q) >= k_min_query)
+    if (utf8::count(q) >= k_min_query)
         net.rest(net::Rest{net::Rest::ContactSearch{q}});
     else
         find_hits.clear();

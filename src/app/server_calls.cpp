@@ -1,5 +1,5 @@
-// The service's answers about the current call: accepted, declined, busy,
-// answered on another device, ended. Only the application's own call state
+// The service's word about calls: one coming in, and its answers about the
+// current call: accepted, declined, busy, answered on another device, ended. Only the application's own call state
 // and its notices change here; the call engine hears the same messages on
 // the network thread. Messages about any other call are ignored.
 #include <chrono>
@@ -49,10 +49,13 @@ void App::request_ice_servers(const Context& ctx) {
 
 namespace server {
 
+void react(Scope& s, const M::CallIncoming& m) { s.app.call_incoming(m.call_id, m.from, s.ctx); }
+
 void react(Scope& s, const M::CallAccepted& m) {
     App& app = s.app;
     auto* call = matching(app, m.call_id);
     if (!call || !call->outgoing) return;
+    call->ringer.reset();  // the ringback stops
     call->accepted = true;
     call->phase = 2;
     app.request_ice_servers(s.ctx);
@@ -95,4 +98,5 @@ void react(Scope& s, const M::CallEnded& m) {
 }
 
 }  // namespace server
+
 }  // namespace tarnwick::app

@@ -1,5 +1,5 @@
 // The small text rules the actions and the event handler share: trimming,
-// user-name normalising, the trimmed base URL and counting characters.
+// user-name normalising and the trimmed base URL.
 // Pure; never fail.
 #pragma once
 #include <cstddef>
@@ -26,15 +26,6 @@ inline std::string unicode_lower(std::string_view text) { return protocol::lower
 inline std::string trimmed_base_url(std::string_view url) {
     while (!url.empty() && url.back() == '/') url.remove_suffix(1);
     return std::string(url);
-}
-
-// Characters as Unicode scalar values: every byte that does not continue a
-// UTF-8 sequence starts one.
-inline std::size_t char_count(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace tarnwick::app

@@ -12,6 +12,7 @@
 
 #include "app/texture.hpp"
 #include "call/call_handle.hpp"
+#include "call/ringer.hpp"
 #include "net/picked.hpp"
 
 namespace tarnwick::app {
@@ -74,14 +75,15 @@ struct Typer {
     TimePoint until;
 };
 
-// The current call. Dropping it releases the engine handle, which hangs up.
-// The ring tone joins it with the call engine's tones.
+// The current call. Dropping it releases the engine handle, which hangs up,
+// and the ringer, which falls silent.
 struct CallState {
     std::string call_id;
     std::string peer;
     std::string peer_name;
     std::optional<std::string> photo;
     std::optional<call::CallHandle> handle;  // absent until the engine starts
+    std::optional<call::Ringer> ringer;      // the ring or ringback while it rings
     std::optional<TimePoint> started;
     bool outgoing = false;
     bool muted = false;
@@ -89,6 +91,9 @@ struct CallState {
     bool accepted = false;
     // 0 calling, 1 ringing here, 2 accepted (engine starting), 3 connected, 4 unstable
     std::uint8_t phase = 0;
+
+    // An incoming call not yet answered: ending it is a refusal, not a hang-up.
+    bool ringing_here() const { return !outgoing && phase == 1; }
 };
 
 struct ProfileCard {

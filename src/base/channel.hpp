@@ -57,6 +57,8 @@ public:
         return !state_->receiver_alive;
     }
     explicit operator bool() const { return state_ != nullptr; }
+    // Both ends feed the same channel (identity, not equal contents).
+    bool same_channel(const Sender& other) const { return state_ && state_ == other.state_; }
 
 private:
     void attach() {

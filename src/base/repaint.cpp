@@ -13,9 +13,12 @@ struct State {
     std::atomic<bool> wanted{false};
 };
 
+// Never destroyed: threads that end only with the process (the tray's
+// pumps, the listeners, the GLib loop) may still ask for a repaint while
+// static objects are torn down after main returns.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 }  // namespace

@@ -1,52 +1,54 @@
-// call::CallHandle: the application's hold on one running call engine: the
-// engine's events, taken without waiting, and the hang-up that releasing the
-// handle sends. call::CallEvent is what the engine reports. Starting an
-// engine is not here; whoever starts one hands over its event receiver and
-// its hang-up.
+// call::CallHandle: the application's hold on one running call engine: its
+// events, taken without waiting, its commands, and the hang-up that
+// releasing the handle sends. `start` registers the call as the live one and
+// runs its engine on a thread "tarnwick-call" of its own.
 #pragma once
+#include <nlohmann/json.hpp>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "call/call_event.hpp"
+#include "call/engine/engine_command.hpp"
+#include "call/ice_server.hpp"
+#include "call/role.hpp"
 #include "base/channel.hpp"
 
 namespace tarnwick::call {
 
-struct CallEvent {
-    struct Connected {
-        bool operator==(const Connected&) const = default;
-    };
-    // Disconnected or failed; the engine tries to recover.
-    struct Unstable {
-        bool operator==(const Unstable&) const = default;
-    };
-    // The session ended; reasons about the audio device begin with "audio:".
-    struct Ended {
-        std::string reason;
-        bool operator==(const Ended&) const = default;
-    };
-    std::variant<Connected, Unstable, Ended> kind;
-    bool operator==(const CallEvent&) const = default;
-};
+// Sends one call signal to the peer; called from the engine's threads.
+using SignalFn = std::function<void(const std::string& kind, const nlohmann::json& data)>;
 
 class CallHandle {
 public:
-    CallHandle(Receiver<CallEvent> events, std::function<void()> hang_up);
+    // Signals held for `call_id` reach the engine first, in arrival order.
+    static CallHandle start(Role role, std::vector<IceServer> ice_servers, Repaint repaint, std::string call_id,
+                            SignalFn signal);
+
+    // A handle over given channels (the engine played by whoever holds their
+    // far ends). With `pending`, set by the event channel's waker, a poll
+    // with nothing new takes no lock.
+    CallHandle(Receiver<CallEvent> events, Sender<engine::EngineCommand> cmds,
+               std::shared_ptr<std::atomic<bool>> pending = nullptr);
     CallHandle(CallHandle&& other) noexcept;
     CallHandle& operator=(CallHandle&& other) noexcept;
     CallHandle(const CallHandle&) = delete;
     CallHandle& operator=(const CallHandle&) = delete;
-    // Tells the engine to hang up.
+    // Hangs up, and unregisters the live call when it is this handle's.
     ~CallHandle();
 
     // Every pending event, oldest first; empty when none.
     std::vector<CallEvent> poll();
+    void set_muted(bool muted) const;
 
 private:
     void release();
     Receiver<CallEvent> events_;
-    std::function<void()> hang_up_;
+    Sender<engine::EngineCommand> cmds_;
+    std::shared_ptr<std::atomic<bool>> pending_;
 };
 
 }  // namespace tarnwick::call

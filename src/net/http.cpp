@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "base/log.hpp"
+#include "base/utf8.hpp"
 
 namespace tarnwick::net::http {
 namespace {
@@ -463,67 +464,19 @@ std::string charset_of(std::string_view content_type) {
     return v.empty() ? "utf-8" : v;
 }
 
-// UTF-8 with every ill-formed sequence replaced by U+FFFD.
-std::string clean_utf8(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    size_t i = 0;
-    auto bad = [&] {
-        out += "\xEF\xBF\xBD";
-        ++i;
-    };
-    while (i < in.size()) {
-        unsigned char c = in[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) len = 3;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        if (len == 0 || i + len > in.size()) {
-            bad();
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char d = in[i + k];
-            unsigned l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-            if (d < l || d > h) {
-                ok = false;
-                break;
-            }
-        }
-        if (!ok) {
-            bad();
-            continue;
-        }
-        out.append(in.substr(i, len));
-        i += len;
-    }
-    return out;
-}
 
 }  // namespace
 
 std::string body_text(const Response& response) {
     auto charset = charset_of(response.content_type);
-    if (charset == "utf-8" || charset == "utf8" || charset == "us-ascii") return clean_utf8(response.body);
+    if (charset == "utf-8" || charset == "utf8" || charset == "us-ascii") return utf8::repaired(response.body);
     UErrorCode err = U_ZERO_ERROR;
     std::string out(response.body.size() * 3 + 4, '\0');
     int32_t n = ucnv_convert("UTF-8", charset.c_str(), out.data(), static_cast<int32_t>(out.size()),
                              response.body.data(), static_cast<int32_t>(response.body.size()), &err);
-    if (U_FAILURE(err)) return clean_utf8(response.body);  // unknown charset: read as UTF-8
+    if (U_FAILURE(err)) return utf8::repaired(response.body);  // unknown charset: read as UTF-8
     out.resize(static_cast<size_t>(n));
-    return clean_utf8(out);
+    return utf8::repaired(out);
 }
 
 namespace {

@@ -121,7 +121,7 @@ std::optional<std::string> mime_problem(std::string_view type);
 std::string_view reason_phrase(long status);
 
 // The body as text: decoded by the charset its content type names (UTF-8
-// when none), bytes that do not decode replaced by U+FFFD.
+// when none), each maximal ill-formed part replaced by one U+FFFD.
 std::string body_text(const Response& response);
 
 // "a b/c" -> "a%20b%2Fc": safe as one path segment.

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "net/http.hpp"
 #include "net/session_actor.hpp"
+#include "net/version.hpp"
 #include "net/wakeup.hpp"
 #include "base/thread_name.hpp"
 
@@ -158,7 +159,7 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
     runtime->io = io;
     runtime->thread = std::thread([io, setup = std::move(setup)]() mutable {
         name_this_thread("tarnwick-net");
-        auto client = std::make_shared<http::Client>("Tarnwick/0.1.30");
+        auto client = std::make_shared<http::Client>(std::string("Tarnwick/") + k_version);
         setup.client = client;
         Strand strand = setup.wake.strand();
         asio::co_spawn(strand, actor(std::move(setup)), [io](std::exception_ptr e) {

@@ -1,5 +1,7 @@
 #include "net/picked.hpp"
 
+#include "base/utf8.hpp"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -22,23 +24,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> mime_tab
     {"txt", "text/plain"},      {"log", "text/plain"},        {"md", "text/plain"},
 }};
 
-bool valid_utf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
-        if (n == 4 || i + n >= s.size() + (n == 0 ? 1 : 0) || (n > 0 && i + n > s.size() - 1)) return false;
-        for (size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        auto d = n > 0 ? static_cast<unsigned char>(s[i + 1]) : 0;
-        if (n == 1 && c < 0xC2) return false;
-        if (n == 2 && ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F))) return false;
-        if (n == 3 && (c > 0xF4 || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))) return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 // The raw last component, or nothing for a root, an empty path or "..".
 std::optional<std::string> last_component(const std::filesystem::path& p) {
@@ -52,7 +37,7 @@ std::optional<std::string> last_component(const std::filesystem::path& p) {
 std::string Picked::name() const {
     if (auto* m = std::get_if<Memory>(&kind)) return m->name;
     auto last = last_component(std::get<Path>(kind).path);
-    if (!last || !valid_utf8(*last)) return "file";
+    if (!last || !utf8::valid(*last)) return "file";
     return *last;
 }
 
@@ -63,7 +48,7 @@ std::string Picked::mime() const {
     auto dot = last->rfind('.');
     if (dot == std::string::npos || dot == 0) return std::string(octet);
     std::string ext = last->substr(dot + 1);
-    if (ext.empty() || !valid_utf8(ext)) return std::string(octet);
+    if (ext.empty() || !utf8::valid(ext)) return std::string(octet);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     for (auto& [e, type] : mime_table)

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "oauth/request.hpp"
 #include "base/thread_name.hpp"
+#include "base/utf8.hpp"
 #include "base/repaint.hpp"
 
 #include <arpa/inet.h>
@@ -96,7 +97,8 @@ void finish(int fd) {
 // One connection; the token when it carried a valid one.
 std::optional<std::string> serve_one(int fd, const std::string& state, const Options& o) {
     auto line = read_line(fd, o);
-    if (!line || !valid_utf8(*line)) return std::nullopt;
+    // A request line that is not UTF-8 is refused whole, never repaired.
+    if (!line || !utf8::valid(*line)) return std::nullopt;
     Verdict v = judge_request_line(*line, state);
     if (!v.answer) return std::nullopt;
     write_all(fd, http_answer(v.token.has_value()));

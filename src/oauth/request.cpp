@@ -1,5 +1,7 @@
 #include "oauth/request.hpp"
 
+#include "base/utf8.hpp"
+
 #include <openssl/crypto.h>
 
 #include <fmt/format.h>
@@ -14,69 +16,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when invalid.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;  // overlong
-        if (c == 0xED) hi = 0x9F;  // surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < len; ++k)
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-    return len;
-}
-
-// The maximal invalid prefix at s[i] that counts as one replacement: the
-// lead byte plus the continuation bytes that still fit it.
-std::size_t invalid_run(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    std::size_t want = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
-    std::size_t n = 1;
-    while (n < want && i + n < s.size()) {
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (n == 1) {
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        }
-        if (b(i + n) < lo || b(i + n) > hi) break;
-        ++n;
-    }
-    return n;
-}
-
-std::string to_utf8_lossy(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (std::size_t n = utf8_sequence(s, i)) {
-            out.append(s.substr(i, n));
-            i += n;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += invalid_run(s, i);
-        }
-    }
-    return out;
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -110,15 +49,6 @@ std::string page(std::string_view heading, std::string_view sentence) {
 
 }  // namespace
 
-bool valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = utf8_sequence(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 std::string decode_param(std::string_view raw) {
     std::string bytes;
     bytes.reserve(raw.size());
@@ -133,7 +63,7 @@ std::string decode_param(std::string_view raw) {
         }
         bytes.push_back(raw[i]);
     }
-    return to_utf8_lossy(bytes);
+    return utf8::repaired(bytes);
 }
 
 Verdict judge_request_line(std::string_view line, std::string_view expected_state) {

@@ -27,7 +27,4 @@ Verdict judge_request_line(std::string_view line, std::string_view expected_stat
 // otherwise.
 std::string http_answer(bool signed_in);
 
-// True when `text` is well-formed UTF-8.
-bool valid_utf8(std::string_view text);
-
 }  // namespace tarnwick::oauth

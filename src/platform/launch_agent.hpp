@@ -7,13 +7,11 @@
 
 namespace tarnwick::platform::autostart {
 
-// Bytes turned into text, each ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 // & then < then > escaped; quotation marks and apostrophes kept.
 std::string xml_escape(std::string_view text);
 
 // The launch agent's property list for a bundle identifier and the raw
-// bytes of the executable's path.
+// bytes of the executable's path (repaired as UTF-8, then XML-escaped).
 std::string launch_agent_plist(std::string_view bundle_id, std::string_view executable);
 
 }  // namespace tarnwick::platform::autostart

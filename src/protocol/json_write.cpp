@@ -1,46 +1,14 @@
 // Compact JSON writing; see json_write.hpp.
 #include "protocol/json_write.hpp"
 
+#include "base/utf8.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
 namespace tarnwick::protocol::json_write {
 namespace {
-
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or the
-// length of its maximal ill-formed prefix negated (at least 1 byte), so that
-// a broken sequence is replaced once and decoding resumes at the first byte
-// that cannot continue it.
-int sequence_length(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;  // no UTF-16 surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return -1;
-    }
-    for (int i = 1; i <= need; ++i) {
-        if (static_cast<std::size_t>(i) >= s.size()) return -i;
-        const auto b = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-        const unsigned char l = i == 1 ? lo : 0x80;
-        const unsigned char h = i == 1 ? hi : 0xBF;
-        if (b < l || b > h) return -i;
-    }
-    return need + 1;
-}
 
 void escape_control(std::string& out, unsigned char c) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -82,14 +50,10 @@ void string(std::string& out, std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        const int n = sequence_length(text);
-        if (n > 0) {
-            out.append(text.substr(0, static_cast<std::size_t>(n)));
-            text.remove_prefix(static_cast<std::size_t>(n));
-        } else {
-            out += replacement;
-            text.remove_prefix(static_cast<std::size_t>(-n));
-        }
+        const utf8::Decoded d = utf8::decode_at(text, 0);
+        if (d.ok) out.append(text.substr(0, d.len));
+        else out += utf8::replacement_bytes;
+        text.remove_prefix(d.len);
     }
     out += '"';
 }

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "rich/emoji_table.hpp"
-#include "rich/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace tarnwick::rich {
 namespace {
@@ -143,7 +143,7 @@ std::optional<std::string> emoji_key(std::string_view utf8) {
     std::u32string chars;
     std::size_t parts = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const Decoded d = decode_at(utf8, i);
+        const utf8::Decoded d = utf8::decode_at(utf8, i);
         if (d.ch != 0xFE0F && ++parts > k_max_run) return std::nullopt;  // longer than any key
         chars.push_back(d.ch);
         i += d.len;
@@ -163,7 +163,7 @@ void emojify(std::string_view text, std::vector<Seg>& out) {
     std::vector<Char> cs;
     cs.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const Decoded d = decode_at(text, i);
+        const utf8::Decoded d = utf8::decode_at(text, i);
         cs.push_back({d.ch, i});
         i += d.len;
     }
@@ -211,7 +211,7 @@ void mentions(std::string_view text, const std::vector<std::string>& names, std:
         const std::string* found = nullptr;
         for (const std::string& name : names) {
             if (name.empty() || !after.starts_with(name)) continue;
-            if (name.size() == after.size() || !is_word_char(decode_at(after, name.size()).ch)) {
+            if (name.size() == after.size() || !is_word_char(utf8::decode_at(after, name.size()).ch)) {
                 found = &name;
                 break;
             }
@@ -242,7 +242,7 @@ std::vector<Seg> segments(std::string_view text, const std::vector<std::string>&
         if (start > pos) mentions(text.substr(pos, start - pos), names, me, out);
         std::size_t end = start;
         while (end < text.size()) {
-            const Decoded d = decode_at(text, end);
+            const utf8::Decoded d = utf8::decode_at(text, end);
             if (d.ch == U'<' || is_white_space(d.ch)) break;
             end += d.len;
         }

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "base/link_rule.hpp"
-#include "rich/utf8.hpp"
+#include "base/utf8.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
@@ -21,19 +21,9 @@ constexpr float k_mention_air = 3;      // points each side of a mention
 constexpr float k_pill_half = 0.68f;    // pill half-height, times the size
 constexpr float k_edited_scale = 0.74f;
 
-// The bytes as the layout will count them: malformed bytes become U+FFFD,
-// so character ranges agree with the galley's.
-std::string clean(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const Decoded d = decode_at(s, i);
-        if (d.ch == 0xFFFD && d.len == 1) theme::append_utf8(out, d.ch);
-        else out.append(s.substr(i, d.len));
-        i += d.len;
-    }
-    return out;
-}
+// The bytes as the layout will count them: repaired as the galley decodes
+// them, so character ranges agree with the galley's.
+std::string clean(std::string_view s) { return utf8::repaired(s); }
 
 bool inside(const theme::Rect& r, ImVec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
 
@@ -68,7 +58,7 @@ std::string shortened_by(const std::function<float(std::string_view)>& width_of,
     if (width_of(text) <= max_width) return std::string(text);
     // Byte offset of every character, so cutting keeps whole characters.
     std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size(); i += decode_at(text, i).len) starts.push_back(i);
+    for (std::size_t i = 0; i < text.size(); i += utf8::decode_at(text, i).len) starts.push_back(i);
     std::size_t count = starts.size();
     std::string tried;
     while (count > 0) {
@@ -126,13 +116,13 @@ theme::LayoutJob job_for(const std::vector<Seg>& segs, const Style& style, std::
             f = fmt(seg.me ? theme::WHITE : style.mention, 600);
             break;
         case Seg::Emoji:
-            theme::append_utf8(text, k_square);
+            utf8::append(text, k_square);
             f = fmt(theme::TRANSPARENT, 400);
             // The square spaced out to the picture's width plus a little air.
             f.extra_letter_spacing = emoji_side(style.size) + 0.1f * style.size - square_adv;
             break;
         }
-        const std::size_t n = char_count(text);
+        const std::size_t n = utf8::count(text);
         if (spans && spanned) spans->push_back({chars, chars + n, seg});
         chars += n;
         job.append(text, lead, f);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "platform/drags.hpp"
 #include "theme/fonts.hpp"
 #include "base/repaint.hpp"
 #include "theme/scale.hpp"
@@ -135,6 +136,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
     glfwSetDropCallback(w, &on_drop);
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    platform::watch_drags(x11_display());
 
     repaint::set_waker([] { glfwPostEmptyEvent(); });
     return shell;
@@ -175,6 +177,7 @@ void Shell::frame(Application& app, bool present) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (before_present) before_present();
     if (present) {
         glfwSwapBuffers(window_);
         if (!drawn_) log::get("")->info("first frame drawn");
@@ -205,7 +208,7 @@ int Shell::run(Application& app, int max_frames) {
                 } else {
                     glfwWaitEvents();
                 }
-                bool input = input_.events != before;
+                bool input = input_.events != before || platform::take_drag_change();
                 bool due = repaint::take_due(std::chrono::steady_clock::now());
                 if (input) settle = 2;
                 if (input || due || glfwWindowShouldClose(window_)) break;
@@ -240,6 +243,7 @@ void Shell::cancel_close() {
     close_requested_ = false;
 }
 void Shell::close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+bool Shell::files_dragged_over() const { return platform::files_dragged_over(); }
 std::vector<std::string> Shell::take_dropped_files() { return std::exchange(input_.dropped, {}); }
 float Shell::content_scale() const {
     float x = 1.f, y = 1.f;
@@ -259,5 +263,16 @@ std::vector<unsigned char> Shell::read_pixels(int& width, int& height) const {
         std::memcpy(flipped.data() + stride * y, rows.data() + stride * (height - 1 - y), stride);
     return flipped;
 }
+
+}  // namespace tarnwick::shell
+
+// Last in the file: the X11 headers' macros must not reach the code above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+namespace tarnwick::shell {
+
+void* Shell::x11_display() { return glfwGetX11Display(); }
+unsigned long Shell::x11_window() const { return window_ ? glfwGetX11Window(window_) : 0; }
 
 }  // namespace tarnwick::shell

@@ -3,6 +3,7 @@
 // application state; the application plugs in through `Application`.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ public:
     bool close_requested() const { return close_requested_; }
     void cancel_close();
     void close();
+    // Files are being dragged over the window (no drop yet).
+    bool files_dragged_over() const;
+    // The X11 display and window (null and 0 off X11).
+    static void* x11_display();
+    unsigned long x11_window() const;
     // Files dropped onto the window since the last call.
     std::vector<std::string> take_dropped_files();
     // Mouse button 4 or the keyboard's Back key since the last frame.
@@ -78,6 +84,9 @@ private:
     bool drawn_ = false;
 
 public:
+    // Runs after each frame is rendered, before it is shown (tests read
+    // the back buffer here).
+    std::function<void()> before_present;
     // Filled by the GLFW callbacks.
     struct Input {
         std::vector<std::string> dropped;

@@ -32,6 +32,7 @@ public:
     void request_attention() override { shell_.request_attention(); }
 
     std::vector<std::string> take_dropped_files() override { return shell_.take_dropped_files(); }
+    bool files_dragged_over() const override { return shell_.files_dragged_over(); }
     std::optional<app::Texture> make_texture(const std::string& name, const app::Pixels& pixels,
                                              bool mipmaps) override;
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "theme/fonts.hpp"
 #include "theme/text_paint.hpp"
 
@@ -58,7 +59,7 @@ std::string upper(std::string_view text) {
 std::string initials(std::string_view name) {
     std::vector<std::u32string> words;
     std::u32string cur;
-    for (char32_t c : decode_utf8(name)) {
+    for (char32_t c : utf8::decode(name)) {
         if (u_isUWhiteSpace(static_cast<UChar32>(c))) {
             if (!cur.empty()) words.push_back(std::move(cur));
             cur.clear();
@@ -71,9 +72,9 @@ std::string initials(std::string_view name) {
     std::u32string picked;
     if (words.size() == 1) picked = words[0].substr(0, 2);
     else picked = {words.front()[0], words.back()[0]};
-    std::string utf8;
-    for (char32_t c : picked) append_utf8(utf8, c);
-    return upper(utf8);
+    std::string out;
+    for (char32_t c : picked) utf8::append(out, c);
+    return upper(out);
 }
 
 }  // namespace tarnwick::theme

@@ -1,5 +1,7 @@
 #include "theme/text_layout.hpp"
 
+#include "base/utf8.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <functional>
@@ -137,7 +139,7 @@ Galley layout(const LayoutJob& job, TextMetrics& metrics) {
     for (std::uint32_t si = 0; si < job.sections.size(); ++si) {
         const Section& s = job.sections[si];
         const std::size_t b = std::min(s.begin, job.text.size()), e = std::clamp(s.end, b, job.text.size());
-        chars = decode_utf8(std::string_view(job.text).substr(b, e - b));
+        chars = utf8::decode(std::string_view(job.text).substr(b, e - b));
         if (chars.empty()) continue;
         adv.assign(chars.size(), 0.f);
         const FontSpec font = s.format.font();
@@ -287,54 +289,6 @@ std::shared_ptr<const Galley> LayoutCache::layout(const LayoutJob& job, TextMetr
 void LayoutCache::end_frame() {
     std::erase_if(entries_, [this](const auto& kv) { return kv.second.used != frame_; });
     ++frame_;
-}
-
-std::u32string decode_utf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        bool ok = len > 0 && i + len <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            ok = (cc >> 6) == 2;
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are malformed.
-        if (ok) {
-            static constexpr char32_t min_of[] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= min_of[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 }  // namespace tarnwick::theme

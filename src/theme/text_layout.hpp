@@ -145,8 +145,4 @@ private:
 
 std::uint64_t hash_job(const LayoutJob& job);
 
-// UTF-8 to scalar values; malformed bytes become U+FFFD.
-std::u32string decode_utf8(std::string_view s);
-void append_utf8(std::string& out, char32_t c);
-
 }  // namespace tarnwick::theme

@@ -1,119 +1,168 @@
-// The screen router's least form: splash, sign-in card, signed-in
-// placeholder, notice line.
 #include "ui/draw.hpp"
 
 #include <imgui.h>
-#include <misc/cpp/imgui_stdlib.h>
 
 #include <chrono>
 
 #include "app/app.hpp"
-#include "app/context.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/colour.hpp"
+#include "theme/text.hpp"
+#include "theme/theme.hpp"
+#include "ui/ambient.hpp"
+#include "ui/drop_hint.hpp"
+#include "ui/email_reminder.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/panels.hpp"
+#include "base/repaint.hpp"
+#include "ui/login_card.hpp"
+#include "ui/login_cards.hpp"
 #include "ui/splash.hpp"
+#include "ui/toast.hpp"
 
 namespace tarnwick::ui {
 namespace {
 
-constexpr ImGuiWindowFlags k_full = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+constexpr std::uint8_t k_ringing_in = 1;
 
-ImVec4 colour(kit::Rgba c) { return ImGui::ColorConvertU32ToFloat4(kit::to_draw(c)); }
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
-void sign_in_card(app::App& app) {
-    const auto& p = theme::active();
-    const ImVec2 size{340, 0};
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetCursorPos({(vp->WorkSize.x - size.x) * 0.5f, vp->WorkSize.y * 0.28f});
-    ImGui::BeginGroup();
-    ImGui::PushStyleColor(ImGuiCol_Text, colour(p.text));
-    ImGui::TextUnformatted("Sign in to Tarnwick");
-    ImGui::PopStyleColor();
-    ImGui::Spacing();
-    ImGui::SetNextItemWidth(size.x);
-    ImGui::InputTextWithHint("##login-name", "E-mail or user name", &app.login_name);
-    ImGui::SetNextItemWidth(size.x);
-    ImGui::InputTextWithHint("##login-password", "Password", &app.login_password, ImGuiInputTextFlags_Password);
-    if (app.auth_error) {
-        ImGui::PushStyleColor(ImGuiCol_Text, colour(p.danger));
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + size.x);
-        ImGui::TextUnformatted(app.auth_error->c_str());
-        ImGui::PopTextWrapPos();
-        ImGui::PopStyleColor();
+// A full-window screen in a central panel with an empty frame.
+template <class Body>
+void central(const char* id, Body&& body, const kit::Frame& frame = {}) {
+    kit::begin_central(kit::id_of(id), frame);
+    body();
+    kit::end_central();
+}
+
+void signed_out(app::App& app, app::Context& ctx) {
+    central("signed-out", [&] {
+        if (app.restoring) {
+            opening();
+            repaint::request();
+        } else if (app.signup_mode) {
+            sign_up(app, ctx);
+        } else if (app.reset_form) {
+            reset_password(app);
+        } else {
+            sign_in(app, ctx);
+        }
+    });
+}
+
+void update_phone_flag(app::App& app) {
+    const bool narrow = kit::free_rect().GetWidth() < k_phone_below;
+    if (narrow == app.narrow) return;
+    app.narrow = narrow;
+    theme::set_touch_targets(narrow);
+}
+
+// The screens of the signed-in account. The call screen, the settings page,
+// the administration panel, the dialogs and the conversation layout draw
+// into these places; until they do, the home place says who is signed in.
+void call_screen(app::App&) {}
+void incoming_bar(app::App&) {}
+void settings_page(app::App&) {}
+void admin_panel(app::App&) {}
+void dialogs(app::App&) {}
+void conversation_layout(app::App&) {}
+void dashboard(app::App& app) {
+    const theme::Palette& p = theme::active();
+    kit::space(kit::available().y * 0.4f);
+    const std::string line = "Signed in as " + (app.me ? app.me->name : app.my_id);
+    centre_next(theme::layout_cached(theme::job(line, p.text_muted, 15, 400))->width);
+    kit::label(line, p.text_muted, 15);
+}
+
+void main_layout(app::App& app) {
+    if (app.view.is_home()) {
+        central("home", [&] { dashboard(app); });
+        return;
     }
-    ImGui::EndGroup();
-}
-
-void signed_in(const app::App& app) {
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    std::string line = "Signed in as " + (app.me ? app.me->name : app.my_id);
-    ImVec2 text = ImGui::CalcTextSize(line.c_str());
-    ImGui::SetCursorPos({(vp->WorkSize.x - text.x) * 0.5f, vp->WorkSize.y * 0.4f});
-    ImGui::PushStyleColor(ImGuiCol_Text, colour(theme::active().text_muted));
-    ImGui::TextUnformatted(line.c_str());
-    ImGui::PopStyleColor();
-}
-
-// The notice line: a chip at the bottom centre while its time lasts.
-void notice_line(const app::App& app, app::Context& ctx) {
-    if (!app.toast || ImGui::GetTime() >= app.toast->until) return;
-    // Nothing else may ask for the frame in which the notice goes away.
-    ctx.repaint_after(std::chrono::duration_cast<app::Clock::duration>(
-        std::chrono::duration<double>(app.toast->until - ImGui::GetTime())));
-    const auto& p = theme::active();
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    const char* text = app.toast->text.c_str();
-    ImVec2 size = ImGui::CalcTextSize(text, nullptr, false, vp->WorkSize.x * 0.8f);
-    const ImVec2 pad{14, 8};
-    ImVec2 min{vp->WorkPos.x + (vp->WorkSize.x - size.x) * 0.5f - pad.x,
-               vp->WorkPos.y + vp->WorkSize.y - size.y - pad.y * 2 - 24};
-    ImVec2 max{min.x + size.x + pad.x * 2, min.y + size.y + pad.y * 2};
-    ImDrawList* dl = ImGui::GetForegroundDrawList();
-    dl->AddRectFilled(min, max, kit::to_draw(p.float_bg), 10);
-    dl->AddRect(min, max, kit::to_draw(app.toast->error ? p.danger : p.border_strong), 10);
-    dl->AddText(nullptr, 0, {min.x + pad.x, min.y + pad.y}, kit::to_draw(app.toast->error ? p.danger : p.text), text,
-                nullptr, vp->WorkSize.x * 0.8f);
+    central("conversation", [&] { conversation_layout(app); });
 }
 
 }  // namespace
 
 Screen screen_for(const app::App& app) {
-    if (app.token) return Screen::SignedIn;
-    if (app.restoring) return Screen::Splash;
-    return Screen::SignIn;
+    if (!app.token) {
+        if (app.restoring) return Screen::Splash;
+        if (app.signup_mode) return Screen::SignUp;
+        if (app.reset_form) return Screen::Reset;
+        return Screen::SignIn;
+    }
+    if (app.me && !app.me->username) return Screen::PickUsername;
+    if (app.call && (app.narrow || app.call->phase != k_ringing_in)) return Screen::Call;
+    if (app.settings_open) return Screen::Settings;
+    if (app.admin_open) return Screen::Admin;
+    return app.view.is_home() ? Screen::Home : Screen::Conversation;
 }
 
 const char* screen_name(Screen s) {
     switch (s) {
         case Screen::Splash: return "splash";
         case Screen::SignIn: return "sign-in";
-        case Screen::SignedIn: return "signed-in";
+        case Screen::SignUp: return "sign-up";
+        case Screen::Reset: return "reset-password";
+        case Screen::PickUsername: return "pick-username";
+        case Screen::Call: return "call";
+        case Screen::Settings: return "settings";
+        case Screen::Admin: return "admin";
+        case Screen::Home: return "home";
+        case Screen::Conversation: return "conversation";
     }
     return "";
 }
 
 void draw(app::App& app, app::Context& ctx) {
-    auto screen = screen_for(app);
-    if (screen == Screen::Splash) {
-        draw_splash();
-    } else {
-        const ImGuiViewport* vp = ImGui::GetMainViewport();
-        ImGui::SetNextWindowPos(vp->WorkPos);
-        ImGui::SetNextWindowSize(vp->WorkSize);
-        ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(theme::active().window_bg));
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-        bool open = ImGui::Begin("##screen", nullptr, k_full);
-        ImGui::PopStyleVar(2);
-        if (open) {
-            if (screen == Screen::SignIn) sign_in_card(app);
-            else signed_in(app);
-        }
-        ImGui::End();
-        ImGui::PopStyleColor();
+    app.drop_rect.reset();
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    paint_ambient_cached(app, ctx, {vp->Pos.x, vp->Pos.y, vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y});
+    kit::begin_screen(kit::id_of("screen"));
+    if (!app.token) {
+        signed_out(app, ctx);
+        kit::end_screen();
+        return;
     }
-    notice_line(app, ctx);
+    if (app.me && !app.me->username) {
+        central("pick-username", [&] { pick_username(app); });
+        kit::end_screen();
+        return;
+    }
+    update_phone_flag(app);
+    if (app.call) {
+        if (app.narrow || app.call->phase != k_ringing_in) {
+            kit::Frame frame;
+            frame.margin = kit::Margin::all(24);
+            central("call", [&] { call_screen(app); }, frame);
+            kit::end_screen();
+            return;
+        }
+        incoming_bar(app);
+    }
+    toast(app, ctx);
+    const std::int64_t now = unix_now();
+    if (email_reminder_due(app, now)) email_reminder_bar(app, now);
+    if (app.settings_open) {
+        central("settings", [&] { settings_page(app); });
+        dialogs(app);
+        kit::end_screen();
+        return;
+    }
+    if (app.admin_open) {
+        central("admin", [&] { admin_panel(app); });
+        dialogs(app);
+        kit::end_screen();
+        return;
+    }
+    main_layout(app);
+    dialogs(app);
+    if (ctx.files_dragged_over()) drop_hint(app);
+    kit::end_screen();
 }
 
 }  // namespace tarnwick::ui

@@ -1,23 +1,26 @@
-// The screen router: draws the whole window for a frame from the application
-// state. Until the real screens exist it shows the splash while the stored
-// session is checked, a plain sign-in card, a signed-in placeholder, and the
-// notice line over all of them. Reads the state; changes only form fields.
+// The screen router: every frame it draws the one screen the application
+// state calls for, and the overlays that belong to no screen (the toast,
+// the e-mail reminder bar and the file-drop hint). It keeps nothing between
+// frames but `App::narrow` and the toast's expiry, both in the state.
 #pragma once
 
 namespace tarnwick::app {
 struct App;
 class Context;
-}
+}  // namespace tarnwick::app
 
 namespace tarnwick::ui {
 
-// Which screen the state calls for.
-enum class Screen { Splash, SignIn, SignedIn };
+// Which screen the state calls for, in the router's order of precedence.
+enum class Screen { Splash, SignIn, SignUp, Reset, PickUsername, Call, Settings, Admin, Home, Conversation };
 Screen screen_for(const app::App& app);
 const char* screen_name(Screen s);
 
-// Draws inside the current Dear ImGui frame, over the main viewport's work
-// area, after the frame step (App::logic) has run with the same context.
+// The phone layout below this window width, in points (exactly 640 is wide).
+inline constexpr float k_phone_below = 640;
+
+// Draws the whole window inside the current Dear ImGui frame, after the
+// application's frame step; `ctx` carries what the actions need.
 void draw(app::App& app, app::Context& ctx);
 
 }  // namespace tarnwick::ui

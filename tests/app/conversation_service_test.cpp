@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 #include "protocol/time_text.hpp"
 #include "two_clients.hpp"
 

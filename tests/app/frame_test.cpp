@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "support/app_harness.hpp"
 #include "support/fake_context.hpp"
 #include "support/fake_keychain.hpp"
 #include "support/scratch_dir.hpp"
@@ -19,24 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeContext;
 using test::NetTap;
-
-// A text per command: "Resume:<token>", "Connect:<name>", "Unread", "LeaveRoom", "Presence:1",
-// "MarkPrivateRead:<peer>".
-std::string describe(const net::NetCommand& c) {
-    if (auto* r = std::get_if<net::NetCommand::Resume>(&c.kind)) return "Resume:" + r->base + "|" + r->token;
-    if (auto* r = std::get_if<net::NetCommand::Connect>(&c.kind)) return "Connect:" + r->name;
-    if (auto* r = std::get_if<net::NetCommand::Rest>(&c.kind)) return r->op.is<net::Rest::Unread>() ? "Unread" : "Rest";
-    if (auto* w = std::get_if<net::NetCommand::Ws>(&c.kind)) {
-        if (w->message.is<protocol::ClientMessage::LeaveRoom>()) return "LeaveRoom";
-        if (auto* r = w->message.get_if<protocol::ClientMessage::CallReject>()) return "CallReject:" + r->call_id;
-        if (auto* h = w->message.get_if<protocol::ClientMessage::CallHangup>()) return "CallHangup:" + h->call_id;
-        if (auto* m = w->message.get_if<protocol::ClientMessage::MarkPrivateRead>()) return "MarkPrivateRead:" + m->peer_id;
-        if (auto* p = w->message.get_if<protocol::ClientMessage::Presence>())
-            return std::string("Presence:") + (p->active ? "1" : "0");
-        return "Ws";
-    }
-    return "other";
-}
 
 struct Fixture {
     // A sign-in writes the settings file and the keychain: both stay here.
@@ -80,7 +63,7 @@ struct Fixture {
 
     std::vector<std::string> sent() {
         std::vector<std::string> out;
-        for (const auto& c : net.sent()) out.push_back(describe(c));
+        for (const auto& c : net.sent()) out.push_back(test::describe_command(c));
         return out;
     }
 
@@ -99,20 +82,28 @@ struct Fixture {
 };
 
 // A call whose engine the test plays: events go in through `engine`, and
-// `hung_up` counts the handle's releases.
+// `hangups()` counts the Hangup commands the handle sent.
 struct PlayedCall {
     Sender<call::CallEvent> engine;
-    std::shared_ptr<int> hung_up = std::make_shared<int>(0);
+    Receiver<call::engine::EngineCommand> commands;
 
     void start(App& app, bool outgoing, std::uint8_t phase) {
         auto [tx, rx] = make_channel<call::CallEvent>();
+        auto [cmd_tx, cmd_rx] = make_channel<call::engine::EngineCommand>();
         engine = std::move(tx);
+        commands = std::move(cmd_rx);
         CallState c;
         c.call_id = "c-1-0";
         c.outgoing = outgoing;
         c.phase = phase;
-        c.handle.emplace(std::move(rx), [n = hung_up] { ++*n; });
+        c.handle.emplace(std::move(rx), std::move(cmd_tx));
         app.call = std::move(c);
+    }
+    int hangups() {
+        int n = 0;
+        while (auto c = commands.try_recv())
+            n += std::holds_alternative<call::engine::EngineCommand::Hangup>(c->kind);
+        return n;
     }
 };
 
@@ -177,8 +168,9 @@ TEST(FrameStep, TakesEachInputInItsPlaceInTheFrame) {
         "repaint-after:250",         // hidden
     };
     EXPECT_EQ(f.ctx.commands, expected);
-    EXPECT_EQ(f.sent(), (std::vector<std::string>{"Resume:http://svc|stored", "Unread", "Resume:http://svc|from-browser",
-                                                  "Connect:Dora", "Rest", "Rest", "Presence:0"}));
+    EXPECT_EQ(f.sent(), (std::vector<std::string>{"Resume:http://svc|stored", "Rest:Unread",
+                                                  "Resume:http://svc|from-browser", "Connect:Dora", "Rest:Rooms",
+                                                  "Rest:Contacts", "Ws:Presence:0"}));
     EXPECT_FALSE(f.app.card);
     EXPECT_FALSE(f.app.token_rx);
     EXPECT_FALSE(f.app.oauth_wait);
@@ -238,7 +230,7 @@ TEST(FrameStep, SignInOutcomesEndTheSplash) {
     };
     const Case cases[] = {
         {"resumed", net::NetEvent{net::NetEvent::LoggedIn{"tok", user(12, "Ann"), "http://moved"}}, true, {},
-         {"Connect:Ann", "Rest", "Rest"}},
+         {"Connect:Ann", "Rest:Rooms", "Rest:Contacts"}},
         {"refused", net::NetEvent{net::NetEvent::LoginFailed{"Login failed"}}, false, "Login failed", {}},
         {"expired", net::NetEvent{net::NetEvent::SessionExpired{}}, false, {}, {}},
     };
@@ -315,7 +307,7 @@ TEST(BackKey, ClosesOneThingPerPressInItsOrderThenLeavesTheRoomOnce) {
         EXPECT_TRUE(closed(f.app));
         EXPECT_EQ(f.ctx.commands.front(), "repaint");
         auto sent = f.sent();
-        EXPECT_EQ(sent, std::string(what) == "the room" ? std::vector<std::string>{"LeaveRoom"}
+        EXPECT_EQ(sent, std::string(what) == "the room" ? std::vector<std::string>{"Ws:LeaveRoom"}
                                                         : std::vector<std::string>{});
     }
 }
@@ -471,8 +463,8 @@ TEST(Focus, ComingBackMarksTheOpenPrivateConversationReadSignedInOrNot) {
         f.net.sent();
         f.ctx.has_focus = true;
         f.frame();
-        auto want = signed_in ? std::vector<std::string>{"Unread", "MarkPrivateRead:db-2"}
-                              : std::vector<std::string>{"MarkPrivateRead:db-2"};
+        auto want = signed_in ? std::vector<std::string>{"Rest:Unread", "Ws:MarkPrivateRead:db-2"}
+                              : std::vector<std::string>{"Ws:MarkPrivateRead:db-2"};
         EXPECT_EQ(f.sent(), want);
         EXPECT_EQ(f.app.contact_mut("db-2").unread, 0u);
         EXPECT_EQ(f.app.contact_mut("db-3").unread, 1u) << "only the open conversation";
@@ -541,19 +533,19 @@ TEST(Activity, PresenceSentWhenConnectedAndOnlyWhenItChanges) {
     EXPECT_TRUE(f.sent().empty());  // offline: nothing
     f.app.conn = ConnState::Connected;
     f.frame();
-    EXPECT_EQ(f.sent(), std::vector<std::string>{"Presence:1"});
+    EXPECT_EQ(f.sent(), std::vector<std::string>{"Ws:Presence:1"});
     f.frame();
     EXPECT_TRUE(f.sent().empty());
     f.ctx.is_minimized = true;
     f.frame();
-    EXPECT_EQ(f.sent(), std::vector<std::string>{"Presence:0"});
+    EXPECT_EQ(f.sent(), std::vector<std::string>{"Ws:Presence:0"});
     f.ctx.is_minimized = false;
     f.app.hidden = true;
     f.frame();
     EXPECT_TRUE(f.sent().empty());  // still not active
     f.app.active_sent.reset();      // after a reconnect it goes again
     f.frame();
-    EXPECT_EQ(f.sent(), std::vector<std::string>{"Presence:0"});
+    EXPECT_EQ(f.sent(), std::vector<std::string>{"Ws:Presence:0"});
 }
 
 TEST(CallEvents, PhasesFollowTheEngineAndTheTimerRepaintsOnlyWhileConnectedAndQuiet) {
@@ -582,7 +574,7 @@ TEST(CallEvents, PhasesFollowTheEngineAndTheTimerRepaintsOnlyWhileConnectedAndQu
     f.frame();
     EXPECT_EQ(f.app.call->phase, 3);
     EXPECT_EQ(f.app.call->started, first);  // set once
-    EXPECT_EQ(*call.hung_up, 0);
+    EXPECT_EQ(call.hangups(), 0);
     EXPECT_TRUE(f.sent().empty());
 }
 
@@ -604,13 +596,13 @@ TEST(CallEvents, AnEndedEngineTellsTheServiceDropsTheCallAndSaysWhy) {
         std::string notice;
     };
     const Case cases[] = {
-        {false, 1, {"ice failed"}, "CallReject:c-1-0", "The call could not connect."},
-        {true, 0, {"ice failed"}, "CallHangup:c-1-0", "The call could not connect."},
-        {false, 3, {"peer gone"}, "CallHangup:c-1-0", "The call could not connect."},
-        {true, 3, {"audio: no input device"}, "CallHangup:c-1-0",
+        {false, 1, {"ice failed"}, "Ws:CallReject:c-1-0", "The call could not connect."},
+        {true, 0, {"ice failed"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
+        {false, 3, {"peer gone"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
+        {true, 3, {"audio: no input device"}, "Ws:CallHangup:c-1-0",
          "The call could not use the microphone (audio: no input device)."},
         // The last reason of a batch is the one told.
-        {true, 3, {"audio: busy", "peer gone"}, "CallHangup:c-1-0", "The call could not connect."},
+        {true, 3, {"audio: busy", "peer gone"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice + " " + c.sent);
@@ -620,7 +612,7 @@ TEST(CallEvents, AnEndedEngineTellsTheServiceDropsTheCallAndSaysWhy) {
         for (const auto& r : c.reasons) call.engine.send(ended(r));
         f.frame();
         EXPECT_FALSE(f.app.call);
-        EXPECT_EQ(*call.hung_up, 1);
+        EXPECT_EQ(call.hangups(), 1);
         EXPECT_EQ(f.sent(), std::vector<std::string>{c.sent});
         ASSERT_TRUE(f.app.toast);
         EXPECT_EQ(f.app.toast->text, c.notice);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -115,7 +115,7 @@ TEST(HistoryMerge, FiftyLinePageOverlappingTheLastTenReplacesThemWhole) {
 }
 
 struct Summaries : ::testing::Test {
-    test::ConversationFixture f;
+    test::AppHarness f{test::SignedIn::ada};
     protocol::ConversationSummary summary(std::string peer, std::string name, std::string ts, std::uint32_t unread) {
         protocol::ConversationSummary s;
         s.peer_id = std::move(peer);
@@ -151,7 +151,7 @@ TEST_F(Summaries, NamesPreviewsAndCountsAreTakenAndTheListSorted) {
     EXPECT_EQ(c[2].name, "Loading...");
     EXPECT_EQ(c[2].preview, "last from db-12");
     EXPECT_EQ(c[2].subtitle, "role");
-    EXPECT_EQ(f.sent(), (std::vector<std::string>{"rest:UserProfile:12"})) << "only the new account entry asks";
+    EXPECT_EQ(f.sent(), (std::vector<std::string>{"Rest:UserProfile:12"})) << "only the new account entry asks";
 }
 
 TEST_F(Summaries, TheOpenConversationIsMarkedReadAgain) {
@@ -159,7 +159,7 @@ TEST_F(Summaries, TheOpenConversationIsMarkedReadAgain) {
     f.app.merge_conversations({summary("db-2", "Brook", "2025-01-01T00:00:00+00:00", 3)});
     EXPECT_EQ(f.app.contacts.at(0).unread, 0u);
     auto sent = f.sent();
-    EXPECT_EQ(sent.back(), "ws:MarkPrivateRead:db-2");
+    EXPECT_EQ(sent.back(), "Ws:MarkPrivateRead:db-2");
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 // conversation, partner entries, the unread line and the read mark.
 #include <gtest/gtest.h>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
 
-using test::ConversationFixture;
+using test::AppHarness;
+using test::SignedIn;
 using Strings = std::vector<std::string>;
 
 protocol::RoomInfo room(std::int32_t id, bool is_private, bool member, std::optional<bool> password) {
@@ -29,7 +30,7 @@ TEST(OpenRoom, EachKindOfRoomTakesItsCase) {
         std::optional<std::int32_t> password_room;
         std::string notice;
     };
-    const Strings join = {"ws:JoinRoom:4", "rest:RoomMembers:4", "rest:RoomPins:4", "rest:TaskLists:4"};
+    const Strings join = {"Ws:JoinRoom:4", "Rest:RoomMembers:4", "Rest:RoomPins:4", "Rest:TaskLists:4"};
     const std::vector<Case> cases = {
         {"public", room(4, false, false, std::nullopt), join, std::nullopt, ""},
         {"private, member", room(4, true, true, true), join, std::nullopt, ""},
@@ -39,7 +40,7 @@ TEST(OpenRoom, EachKindOfRoomTakesItsCase) {
          "“Room4” is invite-only. Ask one of its members to invite you."},
     };
     for (const auto& c : cases) {
-        ConversationFixture f;
+        AppHarness f{SignedIn::ada};
         f.app.room_password = "typed";
         f.app.open_room(c.room);
         EXPECT_EQ(f.sent(), c.sent) << c.what;
@@ -55,7 +56,7 @@ TEST(OpenRoom, EachKindOfRoomTakesItsCase) {
 }
 
 TEST(OpenRoom, TheJoinedRoomOnlyComesBackIntoView) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.joined_room = 4;
     f.app.room_msgs = test::lines({"a"});
     f.app.open_room(room(4, false, false, std::nullopt));
@@ -65,7 +66,7 @@ TEST(OpenRoom, TheJoinedRoomOnlyComesBackIntoView) {
 }
 
 TEST(JoinRoom, ResetsTheRoomViewAndWaitsForTheConfirmation) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.room_msgs = test::lines({"a"});
     f.app.composer_text = "draft";
     f.app.room_more = f.app.room_loading = true;
@@ -92,14 +93,14 @@ TEST(JoinRoom, ResetsTheRoomViewAndWaitsForTheConfirmation) {
 }
 
 TEST(OpenPm, FirstOpeningAsksForHistoryLaterOnesOnlyMarkRead) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.joined_room = 3;
     Contact c;
     c.peer_id = "db-2";
     c.unread = 2;
     f.app.contacts = {c};
     f.app.open_pm("db-2");
-    EXPECT_EQ(f.sent(), (Strings{"ws:LeaveRoom", "ws:MarkPrivateRead:db-2", "ws:GetPrivateHistory:db-2"}));
+    EXPECT_EQ(f.sent(), (Strings{"Ws:LeaveRoom", "Ws:MarkPrivateRead:db-2", "Ws:GetPrivateHistory:db-2"}));
     EXPECT_FALSE(f.app.joined_room);
     EXPECT_EQ(f.app.view, View::pm_of("db-2"));
     EXPECT_EQ(f.app.contacts[0].unread, 0u);
@@ -108,19 +109,19 @@ TEST(OpenPm, FirstOpeningAsksForHistoryLaterOnesOnlyMarkRead) {
 
     f.app.pm_msgs["db-2"] = test::lines({"a"});
     f.app.open_pm("db-2");
-    EXPECT_EQ(f.sent(), (Strings{"ws:MarkPrivateRead:db-2"}));
+    EXPECT_EQ(f.sent(), (Strings{"Ws:MarkPrivateRead:db-2"}));
     EXPECT_FALSE(f.app.stick_bottom);
     EXPECT_EQ(f.app.settle_frames, 3);
 }
 
 TEST(ContactEntry, AccountsAskForTheirProfileGuestsDoNot) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     EXPECT_EQ(f.app.contact_mut("db-12").name, "Loading...");
     EXPECT_EQ(f.app.contact_mut("guest-abc").name, "Guest");
     f.app.contact_mut("db-12").name = "Dora";
     EXPECT_EQ(f.app.contact_mut("db-12").name, "Dora");
     EXPECT_EQ(f.app.contacts.size(), 2u);
-    EXPECT_EQ(f.sent(), (Strings{"rest:UserProfile:12"}));
+    EXPECT_EQ(f.sent(), (Strings{"Rest:UserProfile:12"}));
 }
 
 TEST(UnreadLine, GoesBeforeTheFirstUnreadPartnerMessage) {
@@ -137,7 +138,7 @@ TEST(UnreadLine, GoesBeforeTheFirstUnreadPartnerMessage) {
         {"nothing unread", 4, 0, std::nullopt},
     };
     for (const auto& c : cases) {
-        ConversationFixture f;
+        AppHarness f{SignedIn::ada};
         auto& list = f.app.pm_msgs["db-2"];
         for (int i = 0; i < c.partner_lines; ++i) {
             list.push_back(test::line("p" + std::to_string(i)));
@@ -164,7 +165,7 @@ TEST(UnreadLine, GoesBeforeTheFirstUnreadPartnerMessage) {
 }
 
 TEST(ReconcileOpenPm, MarksOnlyAnOpenConversationWithUnread) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     Contact c;
     c.peer_id = "db-2";
     c.unread = 1;
@@ -175,7 +176,7 @@ TEST(ReconcileOpenPm, MarksOnlyAnOpenConversationWithUnread) {
     f.app.view = View::pm_of("db-2");
     f.app.reconcile_open_pm();
     f.app.reconcile_open_pm();
-    EXPECT_EQ(f.sent(), (Strings{"ws:MarkPrivateRead:db-2"}));
+    EXPECT_EQ(f.sent(), (Strings{"Ws:MarkPrivateRead:db-2"}));
     EXPECT_EQ(f.app.contacts[0].unread, 0u);
 }
 

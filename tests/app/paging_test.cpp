@@ -5,13 +5,14 @@
 
 #include <set>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
 
 using E = net::NetEvent;
-using test::ConversationFixture;
+using test::AppHarness;
+using test::SignedIn;
 using test::ids_of;
 using Strings = std::vector<std::string>;
 
@@ -40,13 +41,13 @@ TEST(LoadOlder, AsksOnlyWhenAPageMayBeAsked) {
         {"room, nothing loaded", View::room_of(1), true, false, {}, std::nullopt, {}},
         {"room, no line with an id", View::room_of(1), true, false, test::lines({""}), std::nullopt, {}},
         {"room: the oldest line with an id anchors", View::room_of(1), true, false, loaded, std::nullopt,
-         {"rest:OlderRoomHistory:1:m1:2026-12-20T09:00:00+00:00"}},
+         {"Rest:OlderRoomHistory:1:m1:2026-12-20T09:00:00+00:00"}},
         {"pm never paged", View::pm_of("db-2"), false, false, loaded, std::nullopt, {}},
         {"pm with more", View::pm_of("db-2"), false, false, loaded, true,
-         {"rest:OlderPmHistory:db-2:m1:2026-12-20T09:00:00+00:00"}},
+         {"Rest:OlderPmHistory:db-2:m1:2026-12-20T09:00:00+00:00"}},
     };
     for (const auto& c : cases) {
-        ConversationFixture f;
+        AppHarness f{SignedIn::ada};
         f.app.view = c.view;
         f.app.room_more = c.more;
         f.app.room_loading = c.loading;
@@ -67,7 +68,7 @@ TEST(LoadOlder, AsksOnlyWhenAPageMayBeAsked) {
 }
 
 TEST(OlderRoomPage, NewLinesGoBeforeTheLoadedOnesAndRepeatsEndPaging) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.app.room_msgs = test::lines({"m50", "m51"});
     f.app.room_more = f.app.room_loading = true;
@@ -85,7 +86,7 @@ TEST(OlderRoomPage, NewLinesGoBeforeTheLoadedOnesAndRepeatsEndPaging) {
 }
 
 TEST(OlderPages, AnswersForClosedConversationsAndFailuresClearTheMarks) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::pm_of("db-3");
     f.app.pm_loading = {"db-2", "db-3"};
     f.app.pm_more["db-2"] = true;
@@ -130,7 +131,7 @@ TEST(OlderRoomPage, ScrollingBackThroughFiveHundredLinesLoadsEachOnce) {
         all.push_back(test::chat_entry(id));
         all.back().message = "line " + std::to_string(i);
     }
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     protocol::ServerMessage::RoomHistory first{1, {all.end() - 50, all.end()}, true, std::nullopt};
     f.server(first);

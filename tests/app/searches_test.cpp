@@ -2,7 +2,7 @@
 // picker, the administrators' confirmations and the message action bar.
 #include <gtest/gtest.h>
 
-#include "app_fixture.hpp"
+#include "support/app_harness.hpp"
 #include "platform/dialogs.hpp"
 #include "support/fake_dialogs.hpp"
 
@@ -11,7 +11,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Searches : ::testing::Test, test::AppFixture {};
+struct Searches : ::testing::Test, test::AppHarness {};
 
 protocol::RoomInfo room(std::int32_t id, std::string name) {
     protocol::RoomInfo r;

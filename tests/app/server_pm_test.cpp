@@ -3,13 +3,14 @@
 // history pages, unread summaries, refused sends and call-log lines.
 #include <gtest/gtest.h>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
 
 using M = protocol::ServerMessage;
-using test::ConversationFixture;
+using test::AppHarness;
+using test::SignedIn;
 using test::ids_of;
 using Strings = std::vector<std::string>;
 
@@ -25,13 +26,13 @@ TEST(IncomingPm, LookingMarksReadOtherwiseCountsAndNotifies) {
         int attention;
     };
     const std::vector<Case> cases = {
-        {"open and focused", View::pm_of("db-2"), true, false, 0, {"ws:MarkPrivateRead:db-2"}, {}, 0},
+        {"open and focused", View::pm_of("db-2"), true, false, 0, {"Ws:MarkPrivateRead:db-2"}, {}, 0},
         {"open, hidden to the tray", View::pm_of("db-2"), true, true, 1, {}, {"Brook | hello"}, 1},
         {"open, window unfocused", View::pm_of("db-2"), false, false, 1, {}, {"Brook | hello"}, 1},
         {"another conversation", View::pm_of("db-3"), true, false, 1, {}, {"Brook | hello"}, 1},
     };
     for (const auto& c : cases) {
-        ConversationFixture f;
+        AppHarness f{SignedIn::ada};
         Contact brook;
         brook.peer_id = "db-2";
         brook.name = "Brook";
@@ -42,7 +43,7 @@ TEST(IncomingPm, LookingMarksReadOtherwiseCountsAndNotifies) {
         f.server(M::UserPrivateMessage{"db-2", "p-1", "hello", "2026-12-20T09:00:00+00:00", std::nullopt});
         EXPECT_EQ(f.app.contacts[0].unread, c.unread) << c.what;
         EXPECT_EQ(f.sent(), c.sent) << c.what;
-        EXPECT_EQ(f.notes(), c.notes) << c.what;
+        EXPECT_EQ(f.posted(), c.notes) << c.what;
         EXPECT_EQ(std::count(f.ctx.commands.begin(), f.ctx.commands.end(), "attention"), c.attention) << c.what;
         EXPECT_EQ(f.sounds, 1) << c.what << ": the sound plays in every case";
         ASSERT_EQ(f.app.pm_msgs["db-2"].size(), 1u);
@@ -55,7 +56,7 @@ TEST(IncomingPm, LookingMarksReadOtherwiseCountsAndNotifies) {
 }
 
 TEST(IncomingPm, MutedSendersAreDroppedAndBlankTextsKeepOrMakePreviews) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.muted.insert("db-9");
     f.server(M::UserPrivateMessage{"db-9", "p-1", "hi", std::nullopt, std::nullopt});
     EXPECT_TRUE(f.app.pm_msgs.empty());
@@ -79,7 +80,7 @@ M::PrivateMessageSent sent_push(std::string to, std::string id, std::string ts) 
 }
 
 TEST(OwnPmConfirmation, TheLocalCopyIsNotRepeated) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.pm_open.insert("db-2");
     f.app.view = View::pm_of("db-2");
     Msg local = test::line("d-1-1", "mine");
@@ -101,7 +102,7 @@ TEST(OwnPmConfirmation, TheLocalCopyIsNotRepeated) {
 }
 
 TEST(OwnPmConfirmation, ANeverOpenedPartnerGetsOnlyPreviewAndTime) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     Contact early;
     early.peer_id = "db-5";
     early.last_ts = "2026-01-01T00:00:00+00:00";
@@ -113,7 +114,7 @@ TEST(OwnPmConfirmation, ANeverOpenedPartnerGetsOnlyPreviewAndTime) {
 }
 
 TEST(PmHistoryPush, OpenConversationGetsPageFlagsAndUnreadLine) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::pm_of("db-2");
     f.app.unread_on_open = 1;
     f.app.pm_loading.insert("db-2");
@@ -133,7 +134,7 @@ TEST(PmHistoryPush, OpenConversationGetsPageFlagsAndUnreadLine) {
 }
 
 TEST(PmHistoryPush, AClosedConversationStoresThePageWithoutUnreadLine) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.unread_on_open = 2;
     f.server(M::PrivateHistory{"db-2", {test::pm_entry("a")}, true, true});
     EXPECT_EQ(f.app.pm_msgs["db-2"].size(), 1u);
@@ -144,7 +145,7 @@ TEST(PmHistoryPush, AClosedConversationStoresThePageWithoutUnreadLine) {
 }
 
 TEST(PmHistoryPush, AfterAReconnectionAnOverlappingPageMerges) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::pm_of("db-2");
     f.app.open_after_join = View::pm_of("db-2");
     f.app.pm_msgs["db-2"] = test::lines({"a", "b"});
@@ -156,7 +157,7 @@ TEST(PmHistoryPush, AfterAReconnectionAnOverlappingPageMerges) {
 }
 
 TEST(UnreadSummaries, CreateAndUpdatePartnersThenSort) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.server(M::UnreadPrivateNotifications{{
         protocol::UnreadPmItem{"db-2", "Brook", "member", 3, "see you", "2026-12-20T09:00:00+00:00"},
         protocol::UnreadPmItem{"db-3", "Cyrus", "", 1, "later", "2026-12-21T09:00:00+00:00"},
@@ -180,22 +181,22 @@ TEST(RefusedSends, EachReasonGivesItsNotice) {
     const std::string contacts_only = "You can message people in your contacts, or who share a private room with you.";
     const std::vector<Case> cases = {
         {"rate_limited", View::pm_of("db-2"), "Sending too fast — message was not sent. (error)", {}, false},
-        {"not_a_contact", View::pm_of("db-2"), contacts_only + " (error)", {"ws:GetPrivateHistory:db-2"}, true},
+        {"not_a_contact", View::pm_of("db-2"), contacts_only + " (error)", {"Ws:GetPrivateHistory:db-2"}, true},
         {"not_a_contact", View::home(), contacts_only + " (error)", {}, false},
         {"something_else", View::room_of(1), "Message was not sent. (error)", {}, false},
     };
     for (const auto& c : cases) {
-        ConversationFixture f;
+        AppHarness f{SignedIn::ada};
         f.app.view = c.view;
         f.server(M::SendRejected{c.reason});
-        EXPECT_EQ(f.toast(), c.notice) << c.reason;
+        EXPECT_EQ(f.notice(), c.notice) << c.reason;
         EXPECT_EQ(f.sent(), c.sent) << c.reason;
         EXPECT_EQ(f.app.no_dm.count("db-2") == 1, c.no_dm) << c.reason;
     }
 }
 
 TEST(CallLog, LinesJoinOnlyAnnouncedConversations) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     auto entry = test::pm_entry("call-1", "db-1", "db-2");
     entry.msg_type = "call";
     f.server(M::CallLogged{entry});
@@ -209,7 +210,7 @@ TEST(CallLog, LinesJoinOnlyAnnouncedConversations) {
 }
 
 TEST(PmChanges, EditsDeletionsAndReactionsOfLoadedLines) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.pm_msgs["db-2"] = test::lines({"a", "b"});
     f.server(M::PrivateMessageEdited{"db-2", "a", "new"});
     f.server(M::PrivateMessageDeleted{"db-2", "b"});

@@ -2,7 +2,7 @@
 // the account, through the dispatch, against a scripted window and network.
 #include <gtest/gtest.h>
 
-#include "app_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 using SM = protocol::ServerMessage;
 using Strings = std::vector<std::string>;
 
-struct Reactions : ::testing::Test, test::AppFixture {};
+struct Reactions : ::testing::Test, test::AppHarness {};
 
 protocol::ContactRow row(std::int32_t user_id, std::string name, bool online = false) {
     protocol::ContactRow r;
@@ -30,19 +30,19 @@ protocol::MemberInfo member(std::int32_t id, std::string name) {
 
 TEST_F(Reactions, ContactRequestAndAcceptanceReloadTheListWithNoticeAndNotification) {
     protocol::ContactPeer ada{1, "ada", "Ada Lovelace", std::nullopt};
-    push(SM::ContactRequest{ada});
+    server(SM::ContactRequest{ada});
     EXPECT_EQ(sent(), Strings{"Rest:Contacts"});
-    EXPECT_EQ(toast(), "Ada Lovelace (@ada) wants to add you as a contact");
-    push(SM::ContactAccepted{ada});
+    EXPECT_EQ(notice(), "Ada Lovelace (@ada) wants to add you as a contact");
+    server(SM::ContactAccepted{ada});
     EXPECT_EQ(sent(), Strings{"Rest:Contacts"});
-    EXPECT_EQ(toast(), "Ada Lovelace accepted your contact request");
+    EXPECT_EQ(notice(), "Ada Lovelace accepted your contact request");
     EXPECT_EQ(posted(), (Strings{"Ada Lovelace | wants to add you as a contact",
                                  "Ada Lovelace | accepted your contact request"}));
 }
 
 TEST_F(Reactions, RemovalsAndChangesOnlyReloadTheList) {
-    push(SM::ContactRemoved{4});
-    push(SM::ContactsChanged{});
+    server(SM::ContactRemoved{4});
+    server(SM::ContactsChanged{});
     EXPECT_EQ(sent(), (Strings{"Rest:Contacts", "Rest:Contacts"}));
     EXPECT_FALSE(app.toast);
     EXPECT_TRUE(posted().empty());
@@ -51,13 +51,13 @@ TEST_F(Reactions, RemovalsAndChangesOnlyReloadTheList) {
 TEST_F(Reactions, PresenceChangesTheFirstMatchingRowAndMemberOnly) {
     app.contact_rows = {row(5, "first"), row(5, "second"), row(6, "other")};
     app.members = {member(5, "m1"), member(5, "m2")};
-    push(SM::ContactPresence{5, true});
+    server(SM::ContactPresence{5, true});
     EXPECT_TRUE(app.contact_rows[0].online);
     EXPECT_FALSE(app.contact_rows[1].online);
     EXPECT_FALSE(app.contact_rows[2].online);
     EXPECT_TRUE(app.members[0].online);
     EXPECT_FALSE(app.members[1].online);
-    push(SM::ContactPresence{5, false});
+    server(SM::ContactPresence{5, false});
     EXPECT_FALSE(app.contact_rows[0].online);
     EXPECT_TRUE(sent().empty());
 }
@@ -104,7 +104,7 @@ TEST_F(Reactions, ProfileChangesReachEveryListAndNeverClearAField) {
         app.me->name = "Me";
         app.me->photo_url = "me.png";
 
-        push(SM::UserProfileChanged{c.id, c.name, c.photo});
+        server(SM::UserProfileChanged{c.id, c.name, c.photo});
         EXPECT_EQ((Strings{app.contacts[0].name, app.room_users[0].name, app.members[0].name,
                            app.contact_rows[0].name, app.me->name}),
                   c.names);
@@ -124,7 +124,7 @@ CallState call(std::string id, bool outgoing, std::uint8_t phase) {
 
 TEST_F(Reactions, AcceptedOutgoingCallConnectsAndAsksForServersOnlyWhenTheCacheIsStale) {
     app.call = call("c-1", true, 0);
-    push(SM::CallAccepted{"c-1"});
+    server(SM::CallAccepted{"c-1"});
     ASSERT_TRUE(app.call);
     EXPECT_EQ(app.call->phase, 2);
     EXPECT_TRUE(app.call->accepted);
@@ -132,19 +132,19 @@ TEST_F(Reactions, AcceptedOutgoingCallConnectsAndAsksForServersOnlyWhenTheCacheI
 
     app.ice_cache = std::pair{std::vector<call::IceServer>{}, ctx.now()};
     ctx.instant += 2999s;
-    push(SM::CallAccepted{"c-1"});
+    server(SM::CallAccepted{"c-1"});
     EXPECT_TRUE(sent().empty());
     ctx.instant += 1s;
-    push(SM::CallAccepted{"c-1"});
+    server(SM::CallAccepted{"c-1"});
     EXPECT_EQ(sent(), Strings{"Rest:IceServers"});
 }
 
 TEST_F(Reactions, AcceptanceOfAnIncomingOrAnotherCallChangesNothing) {
     app.call = call("c-1", false, 1);
-    push(SM::CallAccepted{"c-1"});
+    server(SM::CallAccepted{"c-1"});
     EXPECT_EQ(app.call->phase, 1);
     app.call = call("c-1", true, 0);
-    push(SM::CallAccepted{"c-2"});
+    server(SM::CallAccepted{"c-2"});
     EXPECT_EQ(app.call->phase, 0);
     EXPECT_TRUE(sent().empty());
 }
@@ -154,8 +154,8 @@ TEST_F(Reactions, DeclinedBusyAndAnsweredElsewhereEndOnlyTheMatchingCall) {
         SM::Kind kind;
         std::string toast;
     } cases[] = {
-        {SM::CallRejected{"c-1"}, "error: The call was declined."},
-        {SM::CallBusy{"c-1"}, "error: They are on another call."},
+        {SM::CallRejected{"c-1"}, "The call was declined. (error)"},
+        {SM::CallBusy{"c-1"}, "They are on another call. (error)"},
         {SM::CallAnsweredElsewhere{"c-1"}, ""},
     };
     for (auto& c : cases) {
@@ -163,12 +163,12 @@ TEST_F(Reactions, DeclinedBusyAndAnsweredElsewhereEndOnlyTheMatchingCall) {
         app.call = call("c-1", true, 0);
         auto other = c.kind;
         std::visit([](auto& k) { if constexpr (requires { k.call_id; }) k.call_id = "c-9"; }, other);
-        push(other);
+        server(other);
         EXPECT_TRUE(app.call);
         EXPECT_FALSE(app.toast);
-        push(c.kind);
+        server(c.kind);
         EXPECT_FALSE(app.call);
-        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(notice(), c.toast);
     }
     EXPECT_TRUE(sent().empty());  // the service already knows
 }
@@ -185,24 +185,24 @@ TEST_F(Reactions, EndedCallShowsTheNoticeOfItsReasonWhenItApplies) {
         {"hangup", true, 0, ""},
         {"hangup", false, 1, ""},
         {"hangup", true, 2, ""},
-        {"timeout", true, 0, "error: No answer."},
+        {"timeout", true, 0, "No answer. (error)"},
         {"timeout", false, 1, ""},
-        {"unavailable", false, 1, "error: That call is no longer available."},
+        {"unavailable", false, 1, "That call is no longer available. (error)"},
         {"not_allowed", true, 0,
-         "error: You can call people in your contacts, or who share a private room with you."},
-        {"disconnected", true, 3, "error: The call dropped."},
+         "You can call people in your contacts, or who share a private room with you. (error)"},
+        {"disconnected", true, 3, "The call dropped. (error)"},
         {"whatever", true, 3, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason + " phase " + std::to_string(c.phase));
         app.toast.reset();
         app.call = call("c-1", c.outgoing, c.phase);
-        push(SM::CallEnded{"c-1", c.reason});
+        server(SM::CallEnded{"c-1", c.reason});
         EXPECT_FALSE(app.call);
-        EXPECT_EQ(toast(), c.toast);
+        EXPECT_EQ(notice(), c.toast);
     }
     app.call = call("c-1", true, 3);
-    push(SM::CallEnded{"c-2", "hangup"});
+    server(SM::CallEnded{"c-2", "hangup"});
     EXPECT_TRUE(app.call);
 }
 
@@ -217,15 +217,15 @@ protocol::TaskList task_list(std::int32_t id, std::int32_t room, std::string tit
 TEST_F(Reactions, TaskListChangesApplyOnlyToTheRoomWhoseListsAreLoaded) {
     app.tasks.reset_for(3);
     app.tasks.loaded(3, {task_list(1, 3, "Old")});
-    push(SM::TaskListChanged{3, task_list(1, 3, "Renamed")});
-    push(SM::TaskListChanged{3, task_list(2, 3, "New")});
-    push(SM::TaskListChanged{4, task_list(9, 4, "Elsewhere")});
+    server(SM::TaskListChanged{3, task_list(1, 3, "Renamed")});
+    server(SM::TaskListChanged{3, task_list(2, 3, "New")});
+    server(SM::TaskListChanged{4, task_list(9, 4, "Elsewhere")});
     ASSERT_EQ(app.tasks.lists.size(), 2u);
     EXPECT_EQ(app.tasks.lists[0].title, "Renamed");
     EXPECT_EQ(app.tasks.lists[1].title, "New");
-    push(SM::TaskListDeleted{4, 1});
+    server(SM::TaskListDeleted{4, 1});
     EXPECT_EQ(app.tasks.lists.size(), 2u);
-    push(SM::TaskListDeleted{3, 1});
+    server(SM::TaskListDeleted{3, 1});
     ASSERT_EQ(app.tasks.lists.size(), 1u);
     EXPECT_EQ(app.tasks.lists[0].id, 2);
 }
@@ -237,9 +237,9 @@ TEST_F(Reactions, TaskCommentsReachALoadedTask) {
     c.id = 5;
     c.item_id = 11;
     c.body = "done?";
-    push(SM::TaskCommentAdded{3, c});
+    server(SM::TaskCommentAdded{3, c});
     ASSERT_EQ(app.tasks.comments[11].size(), 1u);
-    push(SM::TaskCommentDeleted{3, 11, 5});
+    server(SM::TaskCommentDeleted{3, 11, 5});
     EXPECT_TRUE(app.tasks.comments[11].empty());
 }
 
@@ -262,12 +262,12 @@ TEST_F(Reactions, TaskNoticeNotifiesUnlessTheUserLooksAtThatRoom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::AppFixture f;
+        test::AppHarness f;
         f.app.rooms = {room};
         f.app.view = c.view;
         f.app.hidden = c.hidden;
         f.ctx.has_focus = c.focused;
-        f.push(SM::TaskNotice{c.room, "Water the peas"});
+        f.server(SM::TaskNotice{c.room, "Water the peas"});
         auto posted = f.posted();
         bool attention = std::find(f.ctx.commands.begin(), f.ctx.commands.end(), "attention") != f.ctx.commands.end();
         EXPECT_EQ(posted, c.posted.empty() ? Strings{} : Strings{c.posted});
@@ -282,23 +282,23 @@ TEST_F(Reactions, DeletedAccountSignsOutAndSaysSo) {
     app.view = View::room_of(3);
     app.conn = ConnState::Connected;
     app.contact_rows = {row(2, "x")};
-    push(SM::AccountDeleted{});
+    server(SM::AccountDeleted{});
     EXPECT_FALSE(app.token);
     EXPECT_FALSE(app.me);
     EXPECT_TRUE(app.my_id.empty());
     EXPECT_TRUE(app.view.is_home());
     EXPECT_EQ(app.conn, ConnState::Offline);
     EXPECT_TRUE(app.contact_rows.empty());
-    EXPECT_EQ(toast(), "error: This account was deleted.");
+    EXPECT_EQ(notice(), "This account was deleted. (error)");
     EXPECT_EQ(sent(), Strings{"Logout"});
 }
 
 TEST_F(Reactions, PongStampsTheConnectionAndUnknownKindsChangeNothing) {
-    push(SM::Pong{});
+    server(SM::Pong{});
     EXPECT_EQ(app.connected_at, ctx.now());
     auto before = app.connected_at;
     ctx.instant += 5s;
-    push(SM::Other{});
+    server(SM::Other{});
     EXPECT_EQ(app.connected_at, before);
     EXPECT_FALSE(app.toast);
     EXPECT_TRUE(sent().empty());
@@ -306,10 +306,10 @@ TEST_F(Reactions, PongStampsTheConnectionAndUnknownKindsChangeNothing) {
 }
 
 TEST_F(Reactions, ThemePushedByTheServiceIsAdoptedAndKept) {
-    push(SM::ThemeChanged{"midnight"});
+    server(SM::ThemeChanged{"midnight"});
     EXPECT_EQ(app.theme, "midnight");
     EXPECT_EQ(app.config.theme, "midnight");
-    push(SM::ThemeChanged{"neon"});
+    server(SM::ThemeChanged{"neon"});
     EXPECT_EQ(app.theme, "midnight");
     EXPECT_TRUE(sent().empty());  // not echoed back to the account
 }

@@ -4,14 +4,15 @@
 // room list's changes.
 #include <gtest/gtest.h>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
 
 using namespace std::chrono_literals;
 using M = protocol::ServerMessage;
-using test::ConversationFixture;
+using test::AppHarness;
+using test::SignedIn;
 using test::ids_of;
 using Strings = std::vector<std::string>;
 
@@ -24,7 +25,7 @@ M::RoomHistory history(std::optional<std::int32_t> room, std::vector<std::string
 }
 
 TEST(RoomHistoryPush, APageForAnotherRoomIsDropped) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.app.room_msgs = test::lines({"keep"});
     f.server(history(2, {"x"}, true));
@@ -38,7 +39,7 @@ TEST(RoomHistoryPush, APageForAnotherRoomIsDropped) {
 }
 
 TEST(RoomHistoryPush, TheFirstPageResetsPagingAndPlacesTheUnreadLine) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.app.room_loading = true;
     f.app.older_anchor = std::pair{1.f, 1.f};
@@ -60,7 +61,7 @@ TEST(RoomHistoryPush, TheFirstPageResetsPagingAndPlacesTheUnreadLine) {
 }
 
 TEST(RoomHistoryPush, AfterAReconnectionAnOverlappingPageMergesIntoTheKeptList) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.app.open_after_join = View::room_of(1);
     f.app.room_msgs = test::lines({"a", "b"});
@@ -98,7 +99,7 @@ TEST(RoomMessages, StoredOnceWithSenderAndNotifiedOnlyWhenNotLooking) {
         {"home screen", View::home(), "db-2", false, false, false, {}},
     };
     for (const auto& c : cases) {
-        ConversationFixture f;
+        AppHarness f{SignedIn::ada};
         f.app.view = c.view;
         f.ctx.has_focus = c.focused;
         f.app.hidden = c.hidden;
@@ -110,7 +111,7 @@ TEST(RoomMessages, StoredOnceWithSenderAndNotifiedOnlyWhenNotLooking) {
         f.app.room_users = {protocol::UserData{"db-2", "Brook", "member", {}, {}, {}}};
         f.app.room_typers.push_back(Typer{c.sender, "x", f.ctx.instant + 5s});
         f.server(M::UserChat{c.sender, "m-9", "hi", std::nullopt});
-        EXPECT_EQ(f.notes(), c.notes) << c.what;
+        EXPECT_EQ(f.posted(), c.notes) << c.what;
         ASSERT_EQ(f.app.room_msgs.size(), 1u) << c.what;
         const Msg& m = f.app.room_msgs[0];
         EXPECT_EQ(m.id, "m-9");
@@ -123,19 +124,19 @@ TEST(RoomMessages, StoredOnceWithSenderAndNotifiedOnlyWhenNotLooking) {
 }
 
 TEST(RoomMessages, BlankFileMessageNotifiesAsAttachmentButKeepsItsText) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.ctx.has_focus = false;
     protocol::FileRef file;
     file.filename = "a.png";
     f.server(M::UserFile{"db-2", "m-1", {file}, "   ", std::nullopt});
-    EXPECT_EQ(f.notes(), Strings{"Room 1 | db-2: Sent an attachment"}) << "unknown sender and room: their ids";
+    EXPECT_EQ(f.posted(), Strings{"Room 1 | db-2: Sent an attachment"}) << "unknown sender and room: their ids";
     EXPECT_EQ(f.app.room_msgs.at(0).text, "   ");
     EXPECT_EQ(f.app.room_msgs.at(0).files.size(), 1u);
 }
 
 TEST(RoomMessages, ScrolledUpCountsBelowPerConversation) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.app.autoscroll = f.app.at_bottom = false;
     for (int i = 0; i < 3; ++i) f.server(M::UserChat{"db-2", "m" + std::to_string(i), "x", std::nullopt});
@@ -149,13 +150,13 @@ TEST(RoomMessages, ScrolledUpCountsBelowPerConversation) {
 }
 
 TEST(Joining, ConfirmationsAndRefusals) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.join_room(9, std::nullopt);
     f.sent();
     f.server(M::RoomJoinSuccess{7, false});  // stale: another join is pending
     EXPECT_EQ(f.app.joined_room, 7);
     EXPECT_EQ(f.app.view, View::room_of(9));
-    EXPECT_EQ(f.sent(), Strings{"rest:Rooms"}) << "unknown room: the list is reloaded";
+    EXPECT_EQ(f.sent(), Strings{"Rest:Rooms"}) << "unknown room: the list is reloaded";
 
     f.server(M::RoomJoinSuccess{9, false});
     EXPECT_EQ(f.app.joined_room, 9);
@@ -164,16 +165,16 @@ TEST(Joining, ConfirmationsAndRefusals) {
 
     f.app.join_room(5, std::nullopt);
     f.server(M::RoomJoinError{"Wrong password."});
-    EXPECT_EQ(f.toast(), "Could not join room: Wrong password. (error)");
+    EXPECT_EQ(f.notice(), "Could not join room: Wrong password. (error)");
     EXPECT_TRUE(f.app.view.is_home());
 }
 
 TEST(Joining, KickedLeftAndDeleted) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.app.joined_room = 1;
     f.server(M::Kicked{"  "});
-    EXPECT_EQ(f.toast(), "You were kicked from the room. (error)");
+    EXPECT_EQ(f.notice(), "You were kicked from the room. (error)");
     EXPECT_TRUE(f.app.view.is_home());
     EXPECT_FALSE(f.app.joined_room);
 
@@ -189,12 +190,12 @@ TEST(Joining, KickedLeftAndDeleted) {
 
     f.app.view = View::room_of(3);
     f.server(M::RoomDeleted{3});
-    EXPECT_EQ(f.toast(), "This room was deleted. (error)");
+    EXPECT_EQ(f.notice(), "This room was deleted. (error)");
     EXPECT_TRUE(f.app.view.is_home());
 }
 
 TEST(Typing, IndicatorsAreStoredRenewedAndExpire) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.view = View::room_of(1);
     f.server(M::Typing{"db-1", "Ada", 1});
     EXPECT_TRUE(f.app.room_typers.empty());
@@ -222,7 +223,7 @@ TEST(Typing, IndicatorsAreStoredRenewedAndExpire) {
 }
 
 TEST(RoomList, ActivityClearingAndReads) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     protocol::RoomInfo a, b;
     a.id = 1;
     a.name = "a";
@@ -235,11 +236,11 @@ TEST(RoomList, ActivityClearingAndReads) {
     EXPECT_EQ(f.app.rooms[0].id, 1);
     EXPECT_TRUE(f.app.rooms[0].unread);
     f.server(M::RoomActivity{42});
-    EXPECT_EQ(f.notes(), (Strings{"a | New message", "Room 42 | New message"}));
+    EXPECT_EQ(f.posted(), (Strings{"a | New message", "Room 42 | New message"}));
 
     f.server(M::RoomCleared{1});  // not open: no notice, sorts by creation again
     EXPECT_EQ(f.app.rooms[0].id, 2);
-    EXPECT_EQ(f.toast(), "");
+    EXPECT_EQ(f.notice(), "");
 
     f.app.view = View::room_of(2);
     f.app.room_msgs = test::lines({"x"});
@@ -247,8 +248,8 @@ TEST(RoomList, ActivityClearingAndReads) {
     f.sent();
     f.server(M::RoomCleared{2});
     EXPECT_TRUE(f.app.room_msgs.empty());
-    EXPECT_EQ(f.toast(), "History cleared.");
-    EXPECT_EQ(f.sent(), Strings{"rest:TaskLists:2"});
+    EXPECT_EQ(f.notice(), "History cleared.");
+    EXPECT_EQ(f.sent(), Strings{"Rest:TaskLists:2"});
 
     f.app.rooms[0].unread = true;
     f.server(M::RoomRead{2});
@@ -256,7 +257,7 @@ TEST(RoomList, ActivityClearingAndReads) {
 }
 
 TEST(RoomMessages, ChangesApplyToTheFirstMatchingLineOnly) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.app.room_msgs = test::lines({"a", "a", "b"});
     f.server(M::MessageEdited{"a", "changed"});
     f.server(M::MessageDeleted{"b"});
@@ -269,7 +270,7 @@ TEST(RoomMessages, ChangesApplyToTheFirstMatchingLineOnly) {
 }
 
 TEST(Presence, UsersJoinOnceAndLeave) {
-    ConversationFixture f;
+    AppHarness f{SignedIn::ada};
     f.server(M::Users{{protocol::UserData{"db-2", "Brook", "", {}, {}, {}}}});
     f.server(M::UserJoined{protocol::UserData{"db-2", "Other name", "", {}, {}, {}}});
     f.server(M::UserJoined{protocol::UserData{"db-3", "Cyrus", "", {}, {}, {}}});

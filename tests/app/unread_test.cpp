@@ -2,7 +2,7 @@
 // summary clears only what the service knew of when it was asked.
 #include <gtest/gtest.h>
 
-#include "conversation_fixture.hpp"
+#include "support/app_harness.hpp"
 
 namespace tarnwick::app {
 namespace {
@@ -24,8 +24,8 @@ Contact contact(std::string peer, std::string name) {
     return c;
 }
 
-struct Unread : ::testing::Test, test::ConversationFixture {
-    Unread() {
+struct Unread : ::testing::Test, test::AppHarness {
+    Unread() : AppHarness(test::SignedIn::ada) {
         app.rooms = {room(1, "One"), room(2, "Two")};
         app.contacts = {contact("db-2", "Brook"), contact("db-3", "Cyrus")};
     }

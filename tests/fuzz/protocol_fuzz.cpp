@@ -3,6 +3,7 @@
 // buffered value. It stops on a crash, a leak, a hang, or a broken rule:
 // both readers must agree, malformed text must never read, and error texts
 // must be valid UTF-8 (they reach the user).
+#include "base/utf8.hpp"
 #include "protocol/chat_entries.hpp"
 #include "protocol/conversation_records.hpp"
 #include "protocol/emoji_records.hpp"
@@ -21,20 +22,6 @@ namespace {
 using namespace tarnwick;
 using namespace tarnwick::protocol;
 
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        }
-        i += n;
-    }
-    return true;
-}
-
 void require(bool ok) {
     if (!ok) __builtin_trap();
 }
@@ -42,7 +29,7 @@ void require(bool ok) {
 template <class T>
 void both_readers(std::string_view text) {
     Result<T> from_text = read_text<T>(text);
-    if (!from_text.ok()) require(valid_utf8(from_text.error()));
+    if (!from_text.ok()) require(utf8::valid(from_text.error()));
     Result<Value> buffered = parse_value(text);
     if (!buffered.ok()) {
         require(!from_text.ok());
@@ -79,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (msg.ok()) {
         require(msg->kind.index() <= server_tag_count);
     } else {
-        require(valid_utf8(msg.error()));
+        require(utf8::valid(msg.error()));
     }
     one_record<ChatEntry, PmEntry, FileRef, Reaction, ReplyRef, LinkPreview, UnreadPmItem, ConversationSummary,
                 EmojiData, EmojiEntry, UserData, CallPeer, ContactPeer, ContactRow, LoginResponse, UserInfo,

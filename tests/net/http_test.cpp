@@ -198,7 +198,7 @@ TEST(HttpText, BodyDecodedByItsCharsetWithBadBytesReplaced) {
         {"text/plain; charset=\"latin1\"", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
         {"application/json; charset=utf-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
         {"application/json", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a lone surrogate
-        {"application/json", "cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"application/json", "cut \xE2\x82", "cut \xEF\xBF\xBD"},  // one for the cut-off prefix
         {"text/plain; charset=no-such-charset", "x\xC3\xA9", "x\xC3\xA9"},
     };
     for (const auto& c : cases) {

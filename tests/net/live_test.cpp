@@ -62,7 +62,17 @@ TEST(LiveConnection, FirstFramesComeInOrderOnEveryConnection) {
     ASSERT_TRUE(told);
     EXPECT_TRUE(std::holds_alternative<call::engine::EngineCommand::SocketBack>(told->kind));
 
-    // Again after a drop, before anything queued meanwhile.
+    // The service knows no call "c-1" and ends it, which empties the registry;
+    // registered again, it is resumed again after a drop, before anything
+    // queued meanwhile.
+    ASSERT_TRUE(h.next_matching(
+        [](const net::NetEvent& e) {
+            auto* push = e.get<E::ServerPush>();
+            return push && push->message && push->message->get<protocol::ServerMessage::CallEnded>();
+        },
+        3s));
+    EXPECT_EQ(call::live_call_id(), std::nullopt);
+    call::register_live("c-1", engine_tx);
     h.svc().clear_log();
     h.svc().drop(conn->id);
     ASSERT_TRUE(h.next<E::Disconnected>());

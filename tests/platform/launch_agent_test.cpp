@@ -45,25 +45,5 @@ TEST(LaunchAgentPlist, PathIsEscapedInOrderAndMadeUtf8) {
     EXPECT_NE(launch_agent_plist("a&b", "/x").find("<string>a&b</string>"), std::string::npos);
 }
 
-TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPart) {
-    struct Case {
-        std::string in, out;
-    };
-    const std::string R = "\xEF\xBF\xBD";
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // emoji kept
-        {"\x80", R},
-        {"a\xC3", "a" + R},                         // cut at the end
-        {"\xE2\x82", R},                             // a prefix counts once
-        {"\xE0\x80\x80", R + R + R},                 // overlong: each byte
-        {"\xED\xA0\x80", R + R + R},                 // surrogate
-        {"\xF0\x9F\x98" "A", R + "A"},
-        {"\xF4\x90\x80\x80", R + R + R + R},         // above U+10FFFF
-        {"\xC0\xAF", R + R},
-    };
-    for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
-}
-
 }  // namespace
 }  // namespace tarnwick::platform::autostart

@@ -11,9 +11,13 @@
 namespace tarnwick::test {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env) {
+                           const std::map<std::string, std::string>& env, bool with_stdin) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    int ins[2] = {-1, -1};
+    if (with_stdin && pipe(ins) != 0) return;
+    // A child that died must fail write_line(), not end the test program.
+    if (with_stdin) signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> argv_s{program};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -30,14 +34,24 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (with_stdin) {
+        posix_spawn_file_actions_adddup2(&actions, ins[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ins[0]);
+        posix_spawn_file_actions_addclose(&actions, ins[1]);
+    }
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     out_ = fds[0];
+    if (with_stdin) {
+        close(ins[0]);
+        in_ = ins[1];
+    }
 }
 
 ChildProcess::~ChildProcess() {
+    if (in_ >= 0) close(in_);
     terminate();
     if (out_ >= 0) close(out_);
 }
@@ -68,6 +82,30 @@ bool ChildProcess::wait_line(const std::string& prefix, std::chrono::millisecond
         if (left.count() <= 0 || out_ < 0 || eof_) return false;
         read_some(left);
     }
+}
+
+std::optional<std::string> ChildProcess::next_line(const std::string& prefix, std::size_t& from,
+                                                  std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (; from < lines_.size(); ++from)
+            if (lines_[from].rfind(prefix, 0) == 0) return lines_[from++];
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || out_ < 0 || eof_) return std::nullopt;
+        read_some(left);
+    }
+}
+
+bool ChildProcess::write_line(const std::string& line) {
+    if (in_ < 0) return false;
+    std::string all = line + "\n";
+    std::size_t done = 0;
+    while (done < all.size()) {
+        ssize_t n = ::write(in_, all.data() + done, all.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds limit) {

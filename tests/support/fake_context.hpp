@@ -23,6 +23,7 @@ public:
     bool back = false;
     bool close_asked = false;
     theme::SystemMode mode = theme::SystemMode::Unknown;
+    bool dragging = false;  // files dragged over the window
 
     // What the state did, in order: "close", "cancel-close", "show", "hide",
     // "restore", "focus", "title:<text>", "attention", "repaint",
@@ -50,6 +51,7 @@ public:
     bool back_pressed() const override { return back; }
     bool close_requested() const override { return close_asked; }
     theme::SystemMode system_mode() const override { return mode; }
+    bool files_dragged_over() const override { return dragging; }
 
     void request_repaint() override { commands.push_back("repaint"); }
     void repaint_after(app::Clock::duration delay) override {

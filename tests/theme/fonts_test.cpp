@@ -14,6 +14,7 @@ namespace {
 struct Fonts {
     Fonts() {
         ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = {800, 600};
         io.DeltaTime = 1.f / 60;
@@ -106,6 +107,7 @@ TEST(FontCache, SymbolsInterLacksComeFromTheFallback) {
 TEST(FontCache, ANewContextStartsAfresh) {
     {
         ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
         apply();
         fonts().bake({11, 700, false});
         const auto before = fonts().generation();

@@ -40,6 +40,7 @@ TEST(GlowMesh, VertexAndTriangleCountsAndRingColours) {
 struct DrawContext {
     DrawContext() {
         ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = {800, 600};
         io.DeltaTime = 1.f / 60;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "support/fake_metrics.hpp"
 #include "theme/text_layout.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 
 std::string row_text(const Row& r) {
     std::string s;
-    for (const Glyph& g : r.glyphs) append_utf8(s, g.ch);
+    for (const Glyph& g : r.glyphs) utf8::append(s, g.ch);
     return s;
 }
 
@@ -202,17 +203,6 @@ TEST(TextLayout, CursorsOfAnElidedRowStopBeforeTheMark) {
     EXPECT_EQ(g.cursor_rect(2).x0, 10);
     EXPECT_EQ(g.cursor_rect(3).x0, 15) << "after the last shown character, not after the mark";
     EXPECT_EQ(g.cursor_at(19, 5), 3u);
-}
-
-TEST(TextLayout, MalformedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(decode_utf8("a\xff" "b"), U"a\uFFFDb");
-    EXPECT_EQ(decode_utf8("\xC0\xAF"), U"\uFFFD\uFFFD") << "overlong";
-    EXPECT_EQ(decode_utf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD") << "surrogate";
-    EXPECT_EQ(decode_utf8("\xF0\x9F\x98"), U"\uFFFD\uFFFD\uFFFD") << "cut short";
-    EXPECT_EQ(decode_utf8("\xF0\x9F\x98\x80z"), U"\U0001F600z");
-    std::string back;
-    for (char32_t c : std::u32string(U"a\u00e9\u20ac\U0001F600")) append_utf8(back, c);
-    EXPECT_EQ(back, "a\u00e9\u20ac\U0001F600");
 }
 
 TEST(LayoutCache, HitsByJobAndWidthAndDropsWhatAFrameDidNotUse) {

@@ -15,6 +15,7 @@ struct Context {
     Context() {
         saved = ACTIVE;
         ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
     }
     ~Context() {
         ImGui::DestroyContext();

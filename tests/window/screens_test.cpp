@@ -1,6 +1,5 @@
-// The screen router's first screens in a real window: the sign-in card with
-// the notice line over it (and the line gone once its time is up), and the
-// signed-in placeholder. Screenshots go to the screenshot folder.
+// The screen router in a real window: the toast over the signed-in screen
+// (and gone once its time is up), and the signed-in placeholder. Screenshots go to the screenshot folder.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -10,6 +9,7 @@
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
+#include "ui/kit/widget_log.hpp"
 
 namespace tarnwick {
 namespace {
@@ -48,26 +48,34 @@ int differing_at_bottom(const Shot& a, const Shot& b, int rows) {
     return n;
 }
 
-TEST(Screens, SignInCardWithTheNoticeLineUntilItsTimeIsUp) {
+TEST(Screens, TheToastOverTheSignedInScreenUntilItsTimeIsUp) {
     std::string error;
     auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
     app::App state;
-    state.login_name = "ada@example.test";
-    state.auth_error = "Login failed";
-    auto plain = draw(*shell, state, "sign-in");
-    EXPECT_GT(test::distinct_colours(plain.px), 8) << "the card is not drawn";
+    state.token = "t";
+    protocol::UserInfo me;
+    me.name = "Ada Lovelace";
+    me.username = "ada";
+    state.me = me;
+    auto plain = draw(*shell, state, "signed-in-plain");
+    EXPECT_GT(test::distinct_colours(plain.px), 8) << "nothing is drawn";
 
     state.toast = app::Toast{"Could not reach the server: connection refused", ImGui::GetTime() + 60, true};
-    auto with_notice = draw(*shell, state, "sign-in-notice");
-    EXPECT_GT(differing_at_bottom(plain, with_notice, 120), 500) << "no notice line at the bottom";
-    // Nothing but the bottom changed.
-    EXPECT_EQ(differing_at_bottom(plain, with_notice, plain.h) - differing_at_bottom(plain, with_notice, 120), 0);
-
+    auto with_notice = draw(*shell, state, "signed-in-toast");
+    // The box: centred, its bottom edge 132 points above the window's.
+    const ui::kit::WidgetEntry* box = nullptr;
+    for (const auto& e : ui::kit::widget_log())
+        if (e.label == "Could not reach the server: connection refused") box = &e;
+    ASSERT_TRUE(box) << "no toast drawn";
+    EXPECT_FLOAT_EQ(box->rect.Max.y, static_cast<float>(plain.h) - 132);
+    EXPECT_NEAR(box->rect.GetCenter().x, plain.w / 2.f, 1.f);
+    EXPECT_GT(differing_at_bottom(plain, with_notice, 180), 500) << "the toast is not painted";
     state.toast->until = ImGui::GetTime() - 0.01;
-    auto expired = draw(*shell, state, "sign-in-expired");
+    auto expired = draw(*shell, state, "signed-in-toast-expired");
     EXPECT_EQ(differing_at_bottom(plain, expired, plain.h), 0);
+    EXPECT_FALSE(state.toast) << "an expired toast is cleared";
 }
 
 TEST(Screens, SignedInPlaceholder) {

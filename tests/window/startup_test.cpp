@@ -4,16 +4,13 @@
 // second start that brings the first window forward and exits.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "config/config.hpp"
 #include "seed.hpp"
 #include "service.hpp"
 #include "support/child_process.hpp"
+#include "support/rig.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace tarnwick {
@@ -30,18 +27,6 @@ const char* k_seed = R"({
   "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
 })";
 
-std::uint16_t free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +39,7 @@ protected:
         c.last_email = "ada@example.test";
         auto error = config::save_to(c, dir.path / "config" / "tarnwick" / "config.json");
         ASSERT_FALSE(error) << *error;
-        instance_port = std::to_string(free_port());
+        instance_port = std::to_string(test::free_port());
     }
 
     std::map<std::string, std::string> env() const {
@@ -89,7 +74,7 @@ TEST_F(Startup, AStoredTokenIsResumedAndTheSessionGoesLive) {
     auto client = start({"--token", token});
     ASSERT_TRUE(client->started());
     EXPECT_TRUE(client->wait_line("screen splash", k_limit));
-    ASSERT_TRUE(client->wait_line("screen signed-in", k_limit)) << ::testing::PrintToString(client->lines());
+    ASSERT_TRUE(client->wait_line("screen home", k_limit)) << ::testing::PrintToString(client->lines());
     EXPECT_TRUE(service->wait_request("GET", "/user/me", 5s));
     // The live connection follows the resumed session, under Ada's id.
     EXPECT_TRUE(service->wait_connection([](const auto& c) { return c.user == "db-1"; }, 10s));

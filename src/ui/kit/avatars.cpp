@@ -1,4 +1,5 @@
 #include "ui/kit/avatars.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ const std::array<Rgba, 10> AVATAR_COLOURS = {
 };
 
 std::size_t avatar_colour_index(std::string_view key, std::string_view name) {
-    const std::u32string chars = theme::decode_utf8(key.empty() ? name : key);
+    const std::u32string chars = utf8::decode(key.empty() ? name : key);
     std::uint32_t h = 0;
     for (char32_t c : chars) {
         if (c > 0xFFFF) {

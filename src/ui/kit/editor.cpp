@@ -1,4 +1,5 @@
 #include "ui/kit/editor.hpp"
+#include "base/utf8.hpp"
 
 #include <imgui_internal.h>
 
@@ -87,7 +88,7 @@ EditorState& state_of(Id id, bool multiline) {
 std::string encode(const std::u32string& chars) {
     std::string out;
     out.reserve(chars.size());
-    for (char32_t c : chars) theme::append_utf8(out, c);
+    for (char32_t c : chars) utf8::append(out, c);
     return out;
 }
 
@@ -174,7 +175,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     if (carried) st.pending = carried;
     st.last_frame = g.FrameCount;
     if (!st.seen_text || text != st.synced) {
-        st.edit.set_text(theme::decode_utf8(text));
+        st.edit.set_text(utf8::decode(text));
         st.synced = text;
         st.seen_text = true;
     }
@@ -281,7 +282,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
             if (press(ImGuiKey_X, k_command)) changed |= st.edit.cut();
         }
         if (press(ImGuiKey_V, k_command)) {
-            if (const char* clip = ImGui::GetClipboardText()) changed |= st.edit.insert(theme::decode_utf8(clip));
+            if (const char* clip = ImGui::GetClipboardText()) changed |= st.edit.insert(utf8::decode(clip));
         }
         if (press(ImGuiKey_Z, k_command)) edit_key(shift ? EditKey::Redo : EditKey::Undo, false);
         if (press(ImGuiKey_Y, k_command)) edit_key(EditKey::Redo, false);

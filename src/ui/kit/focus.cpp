@@ -1,6 +1,7 @@
 #include "ui/kit/focus.hpp"
 
 #include "ui/kit/context.hpp"
+#include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
 
@@ -8,6 +9,9 @@ void request_focus(Id id) {
     auto& k = detail::kit();
     k.focus_request = id;
     k.focus_tries = 0;
+    // The widget takes the focus when it next draws: without input that
+    // frame must be asked for.
+    repaint::request();
 }
 
 bool has_focus(Id id) { return id != 0 && detail::kit().focus == id; }
@@ -32,7 +36,10 @@ bool take_focus_request(Id id) {
     if (id == 0 || k.focus_request != id) return false;
     // A window's first frame drops focus requests: wait for its second.
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    if (w && (w->Appearing || w->RootWindow->Appearing) && ++k.focus_tries < 4) return false;
+    if (w && (w->Appearing || w->RootWindow->Appearing) && ++k.focus_tries < 4) {
+        repaint::request();
+        return false;
+    }
     k.focus_request = 0;
     k.focus = id;
     k.focus_seen = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/kit/context.hpp"
 #include "ui/kit/memory.hpp"
@@ -86,7 +87,15 @@ void begin_row(Id id, RowLayout layout, const RowOptions& options) {
     auto& k = detail::kit();
     ImVec2 origin = window->DC.CursorPos;
     float width = options.width >= 0 ? options.width : available().x;
-    IM_ASSERT(k.rows.empty() && "rows do not nest");
+    if (!k.rows.empty()) {
+        // A nested row starts where the enclosing row's next item would.
+        const auto& parent = k.rows.back();
+        const bool first = parent.items == 0;
+        if (static_cast<RowLayout>(parent.layout) == RowLayout::RightToLeft)
+            origin = {parent.cursor.x - (first ? 0 : parent.spacing) - width, parent.cursor.y};
+        else
+            origin = {(first ? parent.cursor.x : parent.cursor.x + parent.spacing) + parent.offset, parent.cursor.y};
+    }
     detail::RowState row;
     row.id = id;
     row.layout = static_cast<int>(layout);
@@ -116,9 +125,51 @@ ImRect end_row() {
             repaint::request();
         }
     }
+    if (!k.rows.empty()) {
+        // Inside another row the nested one is that row's item.
+        place_in_row(k.rows.back(), {row.bounds.GetWidth(), height});
+        window->DC.CursorMaxPos = ImMax(window->DC.CursorMaxPos, covered.Max);
+        return covered;
+    }
     window->DC.CursorPos = row.bounds.Min;
     ImGui::ItemSize({row.bounds.GetWidth(), height});
     return covered;
+}
+
+namespace {
+
+struct ColumnState {
+    ImRect content_region, work;
+    float right = 0;
+};
+std::vector<ColumnState>& columns() {
+    static std::vector<ColumnState> stack;
+    return stack;
+}
+
+}  // namespace
+
+void begin_column(float left, float width) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    columns().push_back({window->ContentRegionRect, window->WorkRect, left + width});
+    ImGui::SetCursorScreenPos({left, window->DC.CursorPos.y});
+    ImGui::BeginGroup();
+    // Dear ImGui measures the space left against the content region's right edge.
+    window->ContentRegionRect.Max.x = left + width;
+    window->WorkRect.Max.x = left + width;
+}
+
+ImRect end_column() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    IM_ASSERT(!columns().empty() && "end_column without begin_column");
+    const ColumnState c = columns().back();
+    columns().pop_back();
+    window->ContentRegionRect = c.content_region;
+    window->WorkRect = c.work;
+    ImGui::EndGroup();
+    ImRect r(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    r.Max.x = std::max(r.Max.x, c.right);
+    return r;
 }
 
 }  // namespace tarnwick::ui::kit

@@ -10,6 +10,7 @@
 //   space()                  a gap of N points (beyond the item spacing)
 //   RowLayout, begin_row()   start a row;  row_item() == allocate() inside it
 //   end_row()                finish it and move the enclosing layout on
+//   begin_column()           a top-down sub-area of a given width; end_column()
 #pragma once
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -40,10 +41,18 @@ struct RowOptions {
     float width = -1;    // below 0: the available width
 };
 
-// Starts a row at the cursor; needs end_row() in the same window. Rows do not nest.
+// Starts a row at the cursor; needs end_row() in the same window. Inside
+// another row it starts where that row's next item would and becomes that
+// item (as wide as `width`, else the space left in it).
 void begin_row(Id id, RowLayout layout, const RowOptions& options = {});
 // Reserves the next item of the innermost row (same as allocate()).
 inline ImRect row_item(ImVec2 size) { return allocate(size); }
+// A top-down column `width` wide whose left edge is `left` (screen x), at
+// the cursor's height: items inside see that width as the space available.
+// end_column() moves the enclosing layout below it and returns its rectangle.
+void begin_column(float left, float width);
+ImRect end_column();
+
 // Ends the innermost row: the enclosing layout moves on by the row's height;
 // returns the rectangle the items cover. A centred row whose width changed
 // asks for another frame to centre itself.

@@ -133,4 +133,60 @@ Id auto_id(std::string_view label) {
     return n == 0 ? base : id_of(base, "repeat", n);
 }
 
+ImVector<ImVec2> rounded_outline(const ImRect& r, float radius, int arc_points) {
+    const float rad = limit_radius(r, radius);
+    const int n = std::max(2, arc_points);
+    constexpr float pi = std::numbers::pi_v<float>;
+    const ImVec2 centres[4] = {{r.Min.x + rad, r.Min.y + rad},
+                               {r.Max.x - rad, r.Min.y + rad},
+                               {r.Max.x - rad, r.Max.y - rad},
+                               {r.Min.x + rad, r.Max.y - rad}};
+    ImVector<ImVec2> points;
+    points.reserve(4 * n);
+    for (int corner = 0; corner < 4; ++corner) {
+        const float from = pi + corner * 0.5f * pi;
+        for (int i = 0; i < n; ++i) {
+            const float a = from + 0.5f * pi * static_cast<float>(i) / static_cast<float>(n - 1);
+            points.push_back({centres[corner].x + std::cos(a) * rad, centres[corner].y + std::sin(a) * rad});
+        }
+    }
+    return points;
+}
+
+ImVector<ImVec2> dash_segments(const ImVector<ImVec2>& closed, float dash, float gap) {
+    ImVector<ImVec2> out;
+    if (closed.Size < 2 || dash <= 0) return out;
+    bool drawing = true;
+    float left = dash;  // of the current dash or gap
+    for (int i = 0; i < closed.Size; ++i) {
+        ImVec2 a = closed[i];
+        const ImVec2 b = closed[(i + 1) % closed.Size];
+        float seg = std::hypot(b.x - a.x, b.y - a.y);
+        while (seg > 0) {
+            const float step = std::min(seg, left);
+            const float t = step / seg;
+            const ImVec2 m{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            if (drawing && step > 0) {
+                out.push_back(a);
+                out.push_back(m);
+            }
+            a = m;
+            seg -= step;
+            left -= step;
+            if (left <= 1e-4f) {
+                drawing = !drawing;
+                left = drawing ? dash : std::max(gap, 1e-3f);
+            }
+        }
+    }
+    return out;
+}
+
+void dashed_outline(ImDrawList* dl, const ImRect& r, float radius, int arc_points, float dash, float gap,
+                    float width, Rgba colour) {
+    const ImVector<ImVec2> segments = dash_segments(rounded_outline(r, radius, arc_points), dash, gap);
+    const ImU32 col = to_draw(colour);
+    for (int i = 0; i + 1 < segments.Size; i += 2) dl->AddLine(segments[i], segments[i + 1], col, width);
+}
+
 }  // namespace tarnwick::ui::kit

@@ -32,6 +32,17 @@ void shadow(ImDrawList* dl, const ImRect& r, float radius, Rgba colour, float bl
 // (0.5 for a disabled button).
 void accent_fill(ImDrawList* dl, const ImRect& r, float radius, float strength = 1.f);
 
+// The outline of a rounded rectangle as dashes: a closed polyline of four
+// quarter-circle corners of `arc_points` points each, walked from the top
+// left, `dash` points drawn and `gap` points skipped in turn.
+void dashed_outline(ImDrawList* dl, const ImRect& r, float radius, int arc_points, float dash, float gap,
+                    float width, Rgba colour);
+// The same outline's points.
+ImVector<ImVec2> rounded_outline(const ImRect& r, float radius, int arc_points);
+// The dashes drawn along a closed polyline: pairs of start and end points.
+// A dash may run round a corner, as several segments.
+ImVector<ImVec2> dash_segments(const ImVector<ImVec2>& closed, float dash, float gap);
+
 // An icon over the square `r`, tinted.
 void paint_icon(ImDrawList* dl, const ImRect& r, icons::Icon icon, Rgba tint);
 // A square of `side` centred at `c`.

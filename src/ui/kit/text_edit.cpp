@@ -3,6 +3,8 @@
 // file must never include imgui_internal.h, which declares that one.
 #include "ui/kit/text_edit.hpp"
 
+#include "base/utf8.hpp"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -190,13 +192,9 @@ std::vector<std::size_t> cluster_boundaries(std::u32string_view text) {
     return out;
 }
 
-std::size_t byte_offset(std::string_view utf8, std::size_t chars) {
+std::size_t byte_offset(std::string_view text, std::size_t chars) {
     std::size_t i = 0;
-    while (i < utf8.size() && chars > 0) {
-        ++i;
-        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
-        --chars;
-    }
+    for (; i < text.size() && chars > 0; --chars) i += utf8::decode_at(text, i).len;
     return i;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/kit/text_routines.hpp"
+#include "base/utf8.hpp"
 
 #include <date/date.h>
 #include <imgui.h>
@@ -32,7 +33,7 @@ std::string prefix_with_ellipsis(const std::u32string& chars, std::size_t k) {
     std::size_t n = k;
     while (n > 0 && (chars[n - 1] == U' ' || chars[n - 1] == U'\t' || chars[n - 1] == U'\n')) --n;
     std::string out;
-    for (std::size_t i = 0; i < n; ++i) theme::append_utf8(out, chars[i]);
+    for (std::size_t i = 0; i < n; ++i) utf8::append(out, chars[i]);
     out.append(k_ellipsis);
     return out;
 }
@@ -40,13 +41,13 @@ std::string prefix_with_ellipsis(const std::u32string& chars, std::size_t k) {
 template <class Width>
 std::string fit_by(Width width, std::string_view text, float max_width) {
     if (width(text) <= max_width) return std::string(text);
-    const std::u32string chars = theme::decode_utf8(text);
+    const std::u32string chars = utf8::decode(text);
     std::size_t lo = 0, hi = chars.size();
     std::string trial;
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
         trial.clear();
-        for (std::size_t i = 0; i < mid; ++i) theme::append_utf8(trial, chars[i]);
+        for (std::size_t i = 0; i < mid; ++i) utf8::append(trial, chars[i]);
         trial.append(k_ellipsis);
         if (width(trial) <= max_width) lo = mid;
         else hi = mid - 1;

@@ -275,14 +275,18 @@ void on_private_reaction(Model& m, Hub& hub, LiveConn& c, const json& msg) {
 }
 
 const std::map<std::string, Handler>& handlers() {
-    static const std::map<std::string, Handler> table = {
+    static const std::map<std::string, Handler> table = [] {
+        std::map<std::string, Handler> rows = {
         {"Join", on_join},           {"Ping", on_ping},   {"JoinRoom", on_join_room},
         {"LeaveRoom", on_leave_room}, {"Chat", on_chat}, {"PrivateChat", on_private_chat},
         {"FileMessage", on_file_message}, {"PrivateFile", on_private_file},
         {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
         {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
         {"PrivateReaction", on_private_reaction},
-    };
+        };
+        rows.merge(call_handlers());
+        return rows;
+    }();
     return table;
 }
 
@@ -330,11 +334,12 @@ void client_frame(Model& m, Hub& hub, LiveConn& c, const std::string& text) {
     }
 }
 
-void close_connection(Model&, Hub& hub, uint64_t id) {
+void close_connection(Model& m, Hub& hub, uint64_t id) {
     auto it = hub.conns.find(id);
     if (it == hub.conns.end()) return;
     auto c = it->second;
     hub.conns.erase(it);
+    call_connection_closed(m, hub, id, c->account);
     if (c->joined && !hub.present(c->account))
         hub.to_joined(json{{"type", "UserLeft"}, {"id", chat_id(c->account)}});
 }

@@ -4,6 +4,7 @@
 // queues frames on the connection, it never blocks or takes a lock.
 #pragma once
 
+#include "calls.hpp"
 #include "model.hpp"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ public:
 
 struct Hub {
     std::map<uint64_t, std::shared_ptr<LiveConn>> conns;
+    CallDesk calls;
 
     void send(LiveConn& c, const json& msg) { c.send(msg.dump()); }
     void to_account(int32_t account, const json& msg);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -119,6 +120,8 @@ struct Model {
     int hash_iterations = 100000;
     std::vector<StoredFile> files;
     size_t max_upload = size_t{8} << 20;  // larger files are answered 413
+    std::chrono::milliseconds call_ring_timeout{30000};  // an unanswered call ends with "timeout"
+    std::chrono::milliseconds call_rejoin_grace{10000};  // a side that lost its connection may resume
     json emoji = json{{"groups", json::array()}, {"emoji", json::array()}};
     json ice_servers = json::array();
     std::map<std::string, json> link_previews;          // link -> LinkPreview

@@ -4,6 +4,7 @@
 //   messages:         [{room, from: username, text, ts?, id?, reply_to?}]
 //   private_messages: [{from, to, text, ts?, id?}]
 //   contacts:         [{from, to, status: "accepted" | "pending"}]
+//   ice_servers:      [{urls: [text], username?, credential?}]  (served by GET /calls/ice-servers)
 #include "seed.hpp"
 
 #include <fstream>
@@ -157,6 +158,21 @@ void read_contacts(Model& m, const json& seed) {
     }
 }
 
+void read_ice_servers(Model& m, const json& seed) {
+    const json& l = list(seed, "ice_servers");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("ice_servers", i);
+        const json& urls = member(l[i], at, "urls");
+        if (!urls.is_array()) throw SeedFault(at + ": \"urls\" must be a list of strings");
+        for (auto& u : urls)
+            if (!u.is_string()) throw SeedFault(at + ": \"urls\" must be a list of strings");
+        json server{{"urls", urls}};
+        if (auto user = opt_text(l[i], at, "username")) server["username"] = *user;
+        if (auto credential = opt_text(l[i], at, "credential")) server["credential"] = *credential;
+        m.ice_servers.push_back(std::move(server));
+    }
+}
+
 }  // namespace
 
 Result<Model> model_from_seed(const json& seed, int hash_iterations) {
@@ -169,6 +185,7 @@ Result<Model> model_from_seed(const json& seed, int hash_iterations) {
         read_messages(m, seed);
         read_private_messages(m, seed);
         read_contacts(m, seed);
+        read_ice_servers(m, seed);
     } catch (const SeedFault& e) {
         return Result<Model>::fail(e.what());
     } catch (const json::exception& e) {

@@ -39,6 +39,7 @@ struct Service::Impl : Host {
     asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
     std::shared_ptr<tcp::acceptor> acceptor;          // network thread only
     std::vector<std::weak_ptr<Closable>> sessions;    // network thread only
+    std::vector<std::weak_ptr<asio::steady_timer>> timers;  // network thread only
     std::atomic<uint16_t> port{0};
     std::atomic<bool> stall_new_conns{false};
     std::thread thread;
@@ -51,6 +52,17 @@ struct Service::Impl : Host {
         add_file_routes(router);
         add_account_routes(router);
         add_admin_routes(router);
+        hub.calls.later = [this](std::chrono::milliseconds delay, std::function<void(Model&, Hub&)> f) {
+            auto timer = std::make_shared<asio::steady_timer>(ioc, delay);
+            std::erase_if(timers, [](auto& w) { return w.expired(); });
+            timers.push_back(timer);
+            timer->async_wait([this, timer, f = std::move(f)](error_code ec) {
+                if (ec) return;
+                std::lock_guard lock(mu);
+                f(model, hub);
+                changed.notify_all();
+            });
+        };
         thread = std::thread([this] {
             for (;;) {
                 try {
@@ -122,10 +134,14 @@ struct Service::Impl : Host {
         for (auto& w : sessions)
             if (auto s = w.lock()) s->close();
         sessions.clear();
+        for (auto& w : timers)
+            if (auto t = w.lock()) t->cancel();
+        timers.clear();
         std::map<uint64_t, std::shared_ptr<LiveConn>> gone;
         {
             std::lock_guard lock(mu);
             gone.swap(hub.conns);
+            hub.calls.calls.clear();  // every side is gone at once
         }
         for (auto& [id, c] : gone) c->close();
         changed.notify_all();
@@ -330,6 +346,7 @@ void Service::clear_log() {
     std::lock_guard lock(impl_->mu);
     impl_->requests.clear();
     impl_->frames.clear();
+    impl_->hub.calls.diags.clear();
 }
 
 std::optional<Request> Service::wait_request(const std::function<bool(const Request&)>& match, Ms timeout) const {
@@ -352,6 +369,16 @@ std::optional<ClientFrame> Service::wait_frame_type(const std::string& type, Ms 
             return j.is_object() && j.value("type", json()) == type;
         },
         timeout);
+}
+
+std::vector<CallDiagRecord> Service::call_diags() const {
+    std::lock_guard lock(impl_->mu);
+    return impl_->hub.calls.diags;
+}
+
+std::optional<CallDiagRecord> Service::wait_call_diag(const std::function<bool(const CallDiagRecord&)>& match,
+                                                      Ms timeout) const {
+    return impl_->wait_in(impl_->hub.calls.diags, match, timeout);
 }
 
 std::optional<ConnectionInfo> Service::wait_connection(const std::function<bool(const ConnectionInfo&)>& match,

@@ -28,9 +28,11 @@
 //   svc.wait_connection(pred, 2s), svc.wait_connections(n, 2s)
 //       block on a condition variable until the log holds a match (searched
 //       from the start of the log, so nothing is missed) or the time is up.
+//   svc.call_diags(), svc.wait_call_diag(pred, 2s)   // every CallDiag received, oldest first
 //   svc.with_model([](Model& m) { ... })   // read or change the data, locked
 #pragma once
 
+#include "calls.hpp"
 #include "model.hpp"
 #include "result.hpp"
 #include "routes.hpp"
@@ -115,6 +117,9 @@ public:
     std::optional<Request> wait_request(const std::string& method, const std::string& path, Ms timeout) const;
     std::optional<ClientFrame> wait_frame(const std::function<bool(const ClientFrame&)>& match, Ms timeout) const;
     std::optional<ClientFrame> wait_frame_type(const std::string& type, Ms timeout) const;
+    std::vector<CallDiagRecord> call_diags() const;
+    std::optional<CallDiagRecord> wait_call_diag(const std::function<bool(const CallDiagRecord&)>& match,
+                                                 Ms timeout) const;
     std::optional<ConnectionInfo> wait_connection(const std::function<bool(const ConnectionInfo&)>& match,
                                                   Ms timeout) const;
     bool wait_connections(size_t count, Ms timeout) const;  // exactly `count` open

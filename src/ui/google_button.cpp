@@ -1,0 +1,33 @@
+#include <imgui_internal.h>
+
+#include "app/app.hpp"
+#include "icons/google_mark.hpp"
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/text.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/shapes.hpp"
+#include "ui/login_cards.hpp"
+
+namespace tarnwick::ui {
+
+kit::Response google_button(app::App& app, app::Context& ctx, std::string_view label, float width) {
+    const theme::Palette& p = theme::active();
+    const ImRect r = kit::allocate({width, 48});
+    const kit::Response resp = kit::interact(kit::auto_id(label), r, kit::Sense::Click, {kit::Role::Button, label});
+    if (ImGui::IsRectVisible(r.Min, r.Max)) {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        kit::fill_rect(dl, r, 12, resp.hovered ? p.control_hover_bg : p.control_bg);
+        kit::stroke_inside(dl, r, 12, 1, resp.hovered ? p.border_strong : p.border);
+        auto galley = theme::layout_cached(theme::job(label, p.text, 15, 600));
+        const ImVec2 c = r.GetCenter();
+        const float mark_left = c.x - (galley->width + 32) * 0.5f;
+        icons::google_mark(dl, ImRect({mark_left, c.y - 10}, {mark_left + 20, c.y + 10}));
+        theme::paint_text(dl, theme::LEFT_CENTER, label, p.text, {mark_left + 32, c.y}, 15, 600);
+    }
+    kit::hand_cursor_if_hovered(resp);
+    if (resp.clicked) app.sign_in_with_google(ctx);
+    return resp;
+}
+
+}  // namespace tarnwick::ui

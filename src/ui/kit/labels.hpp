@@ -1,0 +1,20 @@
+// Passive text items that take their place in the layout: a one-line label
+// and a label wrapped to a width. Both are logged as labels, so tests read
+// what the user sees. Nothing is kept.
+#pragma once
+#include <string_view>
+
+#include "ui/kit/colour.hpp"
+#include "ui/kit/interact.hpp"
+
+namespace tarnwick::ui::kit {
+
+// One line, as wide as its text.
+Response label(std::string_view text, Rgba colour, float size, int weight = 400);
+
+// The text wrapped at `width` (words kept whole, long ones broken), its rows
+// centred on each other when `centred`; as wide as its widest row.
+Response wrapped_label(std::string_view text, Rgba colour, float size, float width, int weight = 400,
+                       bool centred = false);
+
+}  // namespace tarnwick::ui::kit

@@ -1,0 +1,16 @@
+// The toast: the current notice in a floating box above the bottom edge,
+// until the toolkit's input time passes its deadline; then it is cleared.
+#pragma once
+
+namespace tarnwick::app {
+struct App;
+class Context;
+}  // namespace tarnwick::app
+
+namespace tarnwick::ui {
+
+// Clears an expired toast, else paints it on the foreground layer and asks
+// for a repaint in 200 ms so it leaves on time without input.
+void toast(app::App& app, app::Context& ctx);
+
+}  // namespace tarnwick::ui

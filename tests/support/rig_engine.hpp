@@ -1,0 +1,65 @@
+// The in-window half of the real-window rig: it takes commands line by line
+// from stdin (read on a thread of its own, which wakes the frame loop) and
+// carries them out over the frames of the real window. Each command comes
+// after a serial number and is answered on stdout with one line "rig
+// <serial> <answer>"; a wait that the test gave up on (it sent the next
+// command) is answered "timeout" (widget log lines start with
+// "rig-w ", and each change of screen is told as "rig-screen <name>"). The verbs are the headless
+// driver's: click by label or widget id, type, press, wheel, read the widget
+// log; and a few for the window itself: wait for a label or a screen,
+// screenshot, palette, size.
+//
+//   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
+//   wheel <notches> <label> | focus <word> | log | screen | wait <label>
+//   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
+//   shot <png path> | notice <text> | error-notice <text> | xid | quit
+#pragma once
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct GLFWwindow;
+
+namespace tarnwick::app {
+struct App;
+class Context;
+}  // namespace tarnwick::app
+
+namespace tarnwick::shell {
+class Shell;
+}
+
+namespace tarnwick::test {
+
+class RigEngine {
+public:
+    // Starts reading stdin; answers go to stdout.
+    explicit RigEngine(shell::Shell& shell);
+    ~RigEngine();
+    RigEngine(const RigEngine&) = delete;
+    RigEngine& operator=(const RigEngine&) = delete;
+
+    // After the screens drew, inside the frame: moves the current command on
+    // by one step (input given now reaches the next frame).
+    void after_draw(app::App& app, app::Context& ctx);
+
+private:
+    void reply(const std::string& line);
+    bool step(app::App& app, app::Context& ctx);
+    void take_shot();
+
+    shell::Shell& shell_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::deque<std::string> queued_;
+    std::string serial_;   // of the current command, repeated in its answer
+    std::string current_;
+    int phase_ = 0;
+    bool waiting_ = false;  // the current command waits for the screens, not for input
+    std::string shot_path_;
+    std::string last_screen_;
+};
+
+}  // namespace tarnwick::test

@@ -1,0 +1,150 @@
+// Signing in with real X11 pointer and key events (XTest): the path from the
+// X server through GLFW into the fields, not the rig's injected input.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/rig.hpp"
+
+// Last: the X11 headers' macros (None, Status, ...) must not reach the ones above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* k_seed = R"({
+  "accounts": [
+    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"}
+  ]
+})";
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+class RealKeys {
+public:
+    explicit RealKeys(Display* d) : d_(d) {}
+
+    void click(Window w, const test::RigWidget& target) {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), static_cast<int>((target.x0 + target.x1) / 2),
+                              static_cast<int>((target.y0 + target.y1) / 2), &x, &y, &child);
+        XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+        XFlush(d_);
+    }
+
+    // Plain ASCII letters, digits, '-', '.', '@' and Return.
+    void type(const std::string& text) {
+        for (char ch : text) {
+            KeySym sym = ch == '-' ? XK_minus : ch == '.' ? XK_period : ch == '@' ? XK_at : static_cast<KeySym>(ch);
+            tap(sym);
+        }
+        XFlush(d_);
+    }
+
+    void tap(KeySym sym) {
+        KeyCode code = XKeysymToKeycode(d_, sym);
+        bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
+        KeyCode shift_code = XKeysymToKeycode(d_, XK_Shift_L);
+        if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
+        XFlush(d_);
+    }
+
+private:
+    Display* d_;
+};
+
+TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
+    test::RigWorld world(k_seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
+    ASSERT_TRUE(display) << "no X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "the X server lacks XTest";
+    auto c = world.client("ada");
+    ASSERT_TRUE(c->wait_screen("sign-in"));
+    const Window window = c->xid();
+    ASSERT_NE(window, 0u);
+    XRaiseWindow(display.get(), window);
+    XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
+    XSync(display.get(), False);
+
+    RealKeys keys(display.get());
+    auto email = c->widget_id("sign-in-email");
+    ASSERT_TRUE(email);
+    keys.click(window, *email);
+    ASSERT_TRUE(c->wait_focus("sign-in-email", 10s)) << "the pointer's click did not reach the field";
+    keys.type("ada");
+    keys.tap(XK_Return);
+    ASSERT_TRUE(c->wait_focus("sign-in-password", 10s)) << "Return did not move on to the password";
+    EXPECT_EQ(c->widget_id("sign-in-email")->value, "ada");
+    keys.type("secret-ada");
+    keys.tap(XK_Return);
+    ASSERT_TRUE(c->wait_screen("home"));
+    auto login = world.service->wait_request("POST", "/login", 5s);
+    ASSERT_TRUE(login);
+    EXPECT_NE(login->body.find("\"ada\""), std::string::npos) << login->body;
+}
+
+// What a file manager sends when a drag of files crosses the window.
+void send_drag(Display* d, Window w, const char* message, long types = 0) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, message, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(DefaultRootWindow(d));  // the drag's source
+    if (std::string(message) == "XdndEnter") {
+        e.xclient.data.l[1] = 5L << 24;  // protocol version
+        e.xclient.data.l[2] = types;
+    } else if (std::string(message) == "XdndPosition") {
+        e.xclient.data.l[2] = (200L << 16) | 200L;  // root coordinates
+        e.xclient.data.l[3] = CurrentTime;
+        e.xclient.data.l[4] = static_cast<long>(XInternAtom(d, "XdndActionCopy", False));
+    }
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+TEST(X11Input, TheDropHintShowsWhileFilesAreDraggedOverTheWindow) {
+    test::RigWorld world(k_seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
+    ASSERT_TRUE(display) << "no X display";
+    auto c = world.client("ada");
+    ASSERT_TRUE(c->wait_screen("sign-in"));
+    ASSERT_TRUE(c->sign_in("ada", "secret-ada"));
+    ASSERT_TRUE(c->wait_screen("home"));
+    const Window window = c->xid();
+    Display* d = display.get();
+
+    const long files = static_cast<long>(XInternAtom(d, "text/uri-list", False));
+    send_drag(d, window, "XdndEnter", files);
+    send_drag(d, window, "XdndPosition");
+    ASSERT_TRUE(c->wait("Open a conversation to attach files", 10s)) << "no hint while files are over the window";
+    send_drag(d, window, "XdndLeave");
+    ASSERT_TRUE(c->wait_gone("Open a conversation to attach files", 10s));
+
+    // A drag of text alone is no file drag.
+    send_drag(d, window, "XdndEnter", static_cast<long>(XInternAtom(d, "text/plain", False)));
+    send_drag(d, window, "XdndPosition");
+    ASSERT_TRUE(c->ok("notice after the text drag"));
+    ASSERT_TRUE(c->wait("after the text drag"));
+    EXPECT_FALSE(c->widget("Open a conversation to attach files"));
+    send_drag(d, window, "XdndLeave");
+}
+
+}  // namespace
+}  // namespace tarnwick
