@@ -1,15 +1,18 @@
-// The ring and the main thread against a private PulseAudio (the tests' rig):
-// how long from the incoming call until its ring is heard at the speaker's
-// monitor, and how long the main thread's ringer calls take while the sound
-// server is frozen (SIGSTOP). Reported as manual time per call; the counters
-// give the worst case.
+// The ring and the main thread against a private PulseAudio (the tests' rig),
+// through the application's own call actions: how long from an incoming
+// call until its ring is heard at the speaker's monitor, and how long the
+// main thread's part of a ringing call and of a message takes while the
+// sound server is frozen (SIGSTOP). Reported as manual time per iteration;
+// the counters give the median and the worst case.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "call/ringer.hpp"
+#include "support/app_harness.hpp"
 #include "support/sound_listener.hpp"
 #include "support/sound_server.hpp"
 
@@ -45,45 +48,65 @@ Rig& rig() {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// From Ringer::start(incoming) until the first recorded block in which the
-// ring's first beep (659 Hz) is heard.
+void report(benchmark::State& state, std::vector<double> took) {
+    if (took.empty()) return;
+    std::sort(took.begin(), took.end());
+    state.counters["median_ms"] = took[took.size() / 2];
+    state.counters["worst_ms"] = took.back();
+}
+
+// A signed-in application with the real message sound.
+struct Client : test::AppHarness {
+    Client() : AppHarness(test::SignedIn::ada) {
+        app.conn = app::ConnState::Connected;
+        app.message_sound = [] { call::Ringer::blip(); };
+    }
+    void incoming(int n) {
+        app.call_incoming("c-" + std::to_string(n), protocol::CallPeer{"db-2", "Brook Mendel", std::nullopt}, ctx);
+    }
+};
+
+// From the incoming call (`App::call_incoming`, which starts the ring) until
+// the first recorded block in which the ring's first beep (659 Hz) is heard.
 void BM_RingHeardAfterIncomingCall(benchmark::State& state) {
     Rig& r = rig();
     if (!r.server) return state.SkipWithError(r.why.c_str());
-    double worst = 0;
+    Client client;
+    std::vector<double> took;
+    int n = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto ringer = call::Ringer::start(true);
+        client.incoming(++n);
         auto heard = r.listener->wait_tone_time(659, 0.1, 5s);
         if (!heard) return state.SkipWithError("the ring was not heard");
-        const double took = ms(*heard - start);
-        worst = std::max(worst, took);
-        state.SetIterationTime(took / 1000);
-        ringer.reset();
+        took.push_back(ms(*heard - start));
+        state.SetIterationTime(took.back() / 1000);
+        client.app.decline_call();
         r.listener->wait_silence(200ms, 5s);
     }
-    state.counters["worst_ms"] = worst;
+    report(state, took);
 }
 BENCHMARK(BM_RingHeardAfterIncomingCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The main thread's part of a ringing call and of a message, with the
-// server stopped: start the ring, drop it, play a blip.
+// The main thread's part of a call that rings and is declined, and of a
+// private message, with the sound server stopped.
 void BM_MainThreadWhileServerFrozen(benchmark::State& state) {
     Rig& r = rig();
     if (!r.server) return state.SkipWithError(r.why.c_str());
+    Client client;
     r.server->freeze();
-    double worst = 0;
+    std::vector<double> took;
+    int n = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto ringer = call::Ringer::start(state.iterations() % 2 == 0);
-        ringer.reset();
-        call::Ringer::blip();
-        const double took = ms(Clock::now() - start);
-        worst = std::max(worst, took);
-        state.SetIterationTime(took / 1000);
+        client.incoming(++n);
+        client.app.decline_call();
+        client.app.incoming_pm("db-3", "p-" + std::to_string(n), "hello", {}, std::nullopt, std::nullopt, client.ctx);
+        took.push_back(ms(Clock::now() - start));
+        state.SetIterationTime(took.back() / 1000);
     }
-    state.counters["worst_ms"] = worst;
     r.server->thaw();
+    report(state, took);
 }
 BENCHMARK(BM_MainThreadWhileServerFrozen)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 

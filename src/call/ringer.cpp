@@ -42,6 +42,9 @@ audio::Opener current_opener() {
 // burst of messages would otherwise pile up threads and streams.
 std::atomic<bool> blip_playing{false};
 
+// The blip's 300 ms and 150 ms of silence after it, in samples.
+constexpr std::uint64_t k_blip_samples = 450 * audio::samples_per_ms;
+
 }  // namespace
 
 void Ringer::use_opener(audio::Opener opener) {
@@ -107,13 +110,23 @@ bool Ringer::blip() {
     try {
         std::thread([opener = current_opener()] {
             name_this_thread("tarnwick-blip");
-            auto streams = opener({}, [tone = BlipTone{}](std::span<std::int16_t> out) mutable { tone.fill(out); });
+            // How far the device has taken the tone; written by its callback.
+            auto taken = std::make_shared<std::atomic<std::uint64_t>>(0);
+            auto streams = opener({}, [tone = BlipTone{}, taken](std::span<std::int16_t> out) mutable {
+                tone.fill(out);
+                taken->store(tone.position, std::memory_order_relaxed);
+            });
             if (!streams) {
                 blip_playing.store(false);
                 logger()->debug("no sound for a message: {}", streams.error());
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(450));  // the tone is 300 ms
+            // Closed once the device has taken the whole sound, not after a
+            // fixed time: a sound server may hold a new stream back (a sink
+            // waking up) for longer than the sound lasts.
+            const auto limit = std::chrono::steady_clock::now() + k_blip_wait_limit;
+            while (taken->load(std::memory_order_relaxed) < k_blip_samples && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             blip_playing.store(false);
             streams->reset();
         }).detach();

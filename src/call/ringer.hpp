@@ -7,6 +7,7 @@
 #pragma once
 #include "call/audio/audio_io.hpp"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,8 +20,11 @@ public:
     static std::optional<Ringer> start(bool incoming);
 
     // Plays the message sound once unless a call engine runs or a blip is
-    // still playing; returns at once, true when a sound was set going.
+    // still playing; returns at once, true when a sound was set going. Its
+    // stream closes once the device has taken the sound and 150 ms of
+    // silence, or after `k_blip_wait_limit` if the device never does.
     static bool blip();
+    static constexpr std::chrono::seconds k_blip_wait_limit{5};
 
     // Where tones get their output stream; the real default speaker unless a
     // test puts something else here. Main thread only.

@@ -2,7 +2,6 @@
 
 #include "app/app.hpp"
 #include "base/log.hpp"
-#include "call/ringer.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
@@ -20,7 +19,6 @@ public:
         : ctx_(shell), after_(std::move(after)) {
         platform::watch_color_scheme([] { repaint::request(); });
         app_ = app::App::create(ctx_, std::move(instance));
-        app_->message_sound = [] { call::Ringer::blip(); };
     }
     void logic(Shell&) override { app_->logic(ctx_); }
     void ui(Shell& shell) override {

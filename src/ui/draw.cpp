@@ -10,6 +10,8 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
+#include "ui/call/call_screen.hpp"
+#include "ui/call/incoming_bar.hpp"
 #include "ui/drop_hint.hpp"
 #include "ui/email_reminder.hpp"
 #include "ui/kit/labels.hpp"
@@ -18,6 +20,7 @@
 #include "base/repaint.hpp"
 #include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
+#include "ui/pictures.hpp"
 #include "ui/splash.hpp"
 #include "ui/toast.hpp"
 
@@ -64,8 +67,6 @@ void update_phone_flag(app::App& app) {
 // The screens of the signed-in account. The call screen, the settings page,
 // the administration panel, the dialogs and the conversation layout draw
 // into these places; until they do, the home place says who is signed in.
-void call_screen(app::App&) {}
-void incoming_bar(app::App&) {}
 void settings_page(app::App&) {}
 void admin_panel(app::App&) {}
 void dialogs(app::App&) {}
@@ -135,14 +136,15 @@ void draw(app::App& app, app::Context& ctx) {
     }
     update_phone_flag(app);
     if (app.call) {
+        AppPictures pictures(app);
         if (app.narrow || app.call->phase != k_ringing_in) {
             kit::Frame frame;
             frame.margin = kit::Margin::all(24);
-            central("call", [&] { call_screen(app); }, frame);
+            central("call", [&] { call_screen(app, ctx, pictures); }, frame);
             kit::end_screen();
             return;
         }
-        incoming_bar(app);
+        incoming_bar(app, ctx, pictures);
     }
     toast(app, ctx);
     const std::int64_t now = unix_now();

@@ -32,7 +32,8 @@ struct MessageSound : ::testing::Test, test::AppHarness {
 TEST_F(MessageSound, APrivateMessageBlips) {
     message_from("db-2");
     ASSERT_EQ(played, std::vector<bool>{true});
-    EXPECT_TRUE(speaker.wait_openings(1));
+    ASSERT_TRUE(speaker.wait_openings(1));
+    speaker.pull(0, 21600);  // the sound and its silent tail
     EXPECT_TRUE(speaker.wait_released(0));
 }
 

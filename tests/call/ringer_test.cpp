@@ -89,13 +89,29 @@ TEST_F(RingerTest, NoSpeakerWarnsOncePerAttemptAndTheCallGoesOn) {
     EXPECT_EQ(test::count_containing(log, "call: no ringer: no speaker"), 2);
 }
 
-TEST_F(RingerTest, BlipPlaysItsToneOnceAndClosesItsStream) {
+TEST_F(RingerTest, BlipPlaysItsToneOnceAndClosesItsStreamOnceTheDeviceTookIt) {
     ASSERT_TRUE(Ringer::blip());
     ASSERT_TRUE(speaker.wait_openings(1));
     std::vector<std::int16_t> expected;
-    for (std::uint64_t p = 0; p < 2400; ++p) expected.push_back(blip_sample(p));
-    EXPECT_EQ(speaker.pull(0, 2400), expected);
+    for (std::uint64_t p = 0; p < 21600; ++p) expected.push_back(blip_sample(p));
+    EXPECT_EQ(speaker.pull(0, 2400), std::vector<std::int16_t>(expected.begin(), expected.begin() + 2400));
+    // A device that is slow to take the sound (a sound server waking its
+    // output) still gets all of it: longer than the sound lasts, the stream stays.
+    EXPECT_FALSE(speaker.wait_released(0, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(speaker.pull(0, 19200), std::vector<std::int16_t>(expected.begin() + 2400, expected.end()))
+        << "the tone, then 150 ms of silence";
     EXPECT_TRUE(speaker.wait_released(0));
+}
+
+TEST_F(RingerTest, ADeviceThatNeverTakesTheBlipHasItsStreamClosedAfterTheLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Ringer::blip());
+    ASSERT_TRUE(speaker.wait_openings(1));
+    EXPECT_TRUE(speaker.wait_released(0, Ringer::k_blip_wait_limit + std::chrono::seconds(5)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, Ringer::k_blip_wait_limit);
+    EXPECT_TRUE(Ringer::blip()) << "and the next message can sound again";
+    ASSERT_TRUE(speaker.wait_openings(2));
+    speaker.pull(1, 21600);
 }
 
 TEST_F(RingerTest, BlipIsSilentDuringACallButNotWhileOneRings) {
@@ -112,7 +128,8 @@ TEST_F(RingerTest, BlipIsSilentDuringACallButNotWhileOneRings) {
     auto ring = Ringer::start(true);  // ringing, no engine yet
     ASSERT_TRUE(speaker.wait_openings(1));
     EXPECT_TRUE(Ringer::blip());
-    EXPECT_TRUE(speaker.wait_openings(2));
+    ASSERT_TRUE(speaker.wait_openings(2));
+    speaker.pull(1, 21600);
     EXPECT_TRUE(speaker.wait_released(1));
 }
 
@@ -120,10 +137,13 @@ TEST_F(RingerTest, OneBlipAtATime) {
     ASSERT_TRUE(Ringer::blip());
     EXPECT_FALSE(Ringer::blip()) << "a burst of messages makes one sound";
     EXPECT_FALSE(Ringer::blip());
+    ASSERT_TRUE(speaker.wait_openings(1));
+    speaker.pull(0, 21600);
     ASSERT_TRUE(speaker.wait_released(0));
     EXPECT_TRUE(Ringer::blip()) << "the next message plays once the first sound is over";
     EXPECT_TRUE(speaker.wait_openings(2));
     EXPECT_EQ(speaker.openings(), 2u);
+    speaker.pull(1, 21600);
 }
 
 TEST_F(RingerTest, BlipWithoutASpeakerIsADebugNote) {

@@ -91,6 +91,12 @@ TEST_F(SoundDevicesTest, RingAndRingbackSoundUntilTheCallIsAccepted) {
     }
 }
 
+TEST_F(SoundDevicesTest, TheMessageBlipIsHeard) {
+    ASSERT_TRUE(Ringer::blip());
+    EXPECT_TRUE(listener->wait_tone(880, 0.05, 10s)) << "the blip reaches the sink's monitor";
+    EXPECT_TRUE(listener->wait_silence(300ms, 5s));
+}
+
 TEST_F(SoundDevicesTest, AFrozenServerCostsTheTimeLimitAndNoMore) {
     server->freeze();
     auto frozen = audio::imp::open_within({}, sine(1000, 0.5), 300ms);

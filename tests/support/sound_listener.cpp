@@ -40,6 +40,13 @@ Result<std::unique_ptr<SoundListener>> SoundListener::open() {
         {});
     if (!io) return fail(io.error());
     listener->io_ = std::move(*io);
+    // A null sink renders in 2 s blocks until a stream asks for less, and a
+    // stream opened before that waits for the block to end. Once recording
+    // flows, the server runs at the streams' own latency.
+    std::unique_lock lock(self->mutex_);
+    if (!self->grew_.wait_for(lock, std::chrono::seconds(10), [&] { return !self->heard_.empty(); }))
+        return fail("the sound server sent nothing to record");
+    lock.unlock();
     return listener;
 }
 

@@ -18,7 +18,8 @@ double tone_level(std::span<const std::int16_t> samples, double hz);
 
 class SoundListener {
 public:
-    // Opens the default microphone; the error text when it cannot.
+    // Opens the default microphone and waits for its first sound; the error
+    // text when it cannot.
     static Result<std::unique_ptr<SoundListener>> open();
 
     // True once, after this call, 50 ms of recording hold `hz` at `level` or more.

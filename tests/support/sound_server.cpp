@@ -77,10 +77,23 @@ std::unique_ptr<SoundServer> SoundServer::start(const std::vector<std::string>& 
 }
 
 void SoundServer::route_this_process(const std::string& sink, const std::string& source) {
-    env_.push_back(std::make_unique<ScopedEnv>("PULSE_SERVER", address()));
-    env_.push_back(std::make_unique<ScopedEnv>("PULSE_SINK", sink));
-    env_.push_back(std::make_unique<ScopedEnv>("PULSE_SOURCE", source));
-    env_.push_back(std::make_unique<ScopedEnv>("PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string()));
+    for (const auto& [name, value] : client_env(sink, source))
+        env_.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
+}
+
+std::map<std::string, std::string> SoundServer::client_env(const std::string& sink, const std::string& source) const {
+    return {{"PULSE_SERVER", address()},
+            {"PULSE_SINK", sink},
+            {"PULSE_SOURCE", source},
+            {"PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string()}};
+}
+
+Result<std::unique_ptr<SoundListener>> SoundServer::listen(const std::string& source) {
+    // The sound server's client library reads these as each stream connects.
+    ScopedEnv server("PULSE_SERVER", address());
+    ScopedEnv from("PULSE_SOURCE", source);
+    ScopedEnv config("PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string());
+    return SoundListener::open();
 }
 
 void SoundServer::freeze() {

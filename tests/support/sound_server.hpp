@@ -4,7 +4,9 @@
 // pulse plugin, steered by PULSE_SERVER / PULSE_SINK / PULSE_SOURCE.
 #pragma once
 #include "support/scratch_dir.hpp"
+#include "support/sound_listener.hpp"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,13 @@ public:
     // This process's speaker plays into `sink`, its microphone records `source`
     // (a sink's monitor is "<sink>.monitor"). Set before the first audio use.
     void route_this_process(const std::string& sink, const std::string& source);
+
+    // The environment that routes a client process the same way.
+    std::map<std::string, std::string> client_env(const std::string& sink, const std::string& source) const;
+
+    // A listener in this process on `source` (e.g. "<sink>.monitor"); this
+    // process's own routing is left as it was.
+    Result<std::unique_ptr<SoundListener>> listen(const std::string& source);
 
     // Stops and resumes the server process, as a hung sound server would.
     void freeze();
