@@ -13,6 +13,8 @@
 
 #include "app/app.hpp"
 #include "call/call_handle.hpp"
+#include "call/engine/command_inbox.hpp"
+#include "call/engine/session.hpp"
 #include "base/log.hpp"
 #include "still_window.hpp"
 
@@ -44,6 +46,19 @@ std::size_t thread_count() {
         ++n;
     return n;
 }
+
+// The engine's own life is measured here, not a media session's: each call
+// serves its commands until hang-up.
+boost::asio::awaitable<call::engine::SessionOutcome> until_hangup(call::engine::SessionInputs in) {
+    auto executor = co_await boost::asio::this_coro::executor;
+    call::engine::CommandInbox inbox(std::move(in.commands), net::Strand(executor), in.io);
+    for (;;) {
+        auto command = co_await inbox.next();
+        if (!command || std::holds_alternative<call::engine::EngineCommand::Hangup>(command->kind)) break;
+    }
+    co_return std::nullopt;
+}
+const auto replaced_session = call::engine::use_session(&until_hangup);
 
 call::CallHandle start_call(const std::string& id) {
     return call::CallHandle::start(call::Role::Caller, {call::IceServer{{"stun:127.0.0.1:3478"}, {}, {}}}, [] {}, id,

@@ -24,6 +24,7 @@ pkg_check_modules(TW_PKGS REQUIRED IMPORTED_TARGET
   libnotify
   gstreamer-1.0
   gstreamer-app-1.0
+  gstreamer-rtp-1.0
   gstreamer-sdp-1.0
   gstreamer-webrtc-1.0
   opus

@@ -355,6 +355,10 @@ struct App {
     static std::string preview_of(const std::string& text, const std::vector<protocol::FileRef>& files);
     void open_room(const protocol::RoomInfo& room);
     void join_room(std::int32_t room_id, std::optional<std::string> password);
+    // Whether the service shows the room's members, pins and task lists
+    // before the user joins: public rooms and the user's own.
+    bool room_readable(std::int32_t room_id) const;
+    void ask_room_lists(std::int32_t room_id);
     Contact& contact_mut(const std::string& peer);
     void maybe_start_engine(Context& ctx);
     void request_avatar(const std::string& url);

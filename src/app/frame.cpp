@@ -229,7 +229,7 @@ void App::handle_back(Context& ctx) {
     }
     if (settings_open) {
         settings_open = false;
-        profile_form.filled = false;
+        profile_form.loaded = false;
         return;
     }
     if (admin_open) {

@@ -53,6 +53,22 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password) {
     room_typers.clear();
     tasks.reset_for(room_id);
     net.ws(ClientMessage{ClientMessage::JoinRoom{room_id, std::move(password)}});
+    // A private room the user is not in yet answers these with a refusal,
+    // whose notice would hide why a join failed: they wait for the join.
+    if (room_readable(room_id)) ask_room_lists(room_id);
+}
+
+bool App::room_readable(std::int32_t room_id) const {
+    auto same = [&](const protocol::RoomInfo& r) { return r.id == room_id; };
+    auto it = std::find_if(rooms.begin(), rooms.end(), same);
+    if (it == rooms.end()) {
+        it = std::find_if(room_hits.second.begin(), room_hits.second.end(), same);
+        if (it == room_hits.second.end()) return true;
+    }
+    return !it->is_private || it->is_member;
+}
+
+void App::ask_room_lists(std::int32_t room_id) {
     net.rest(net::Rest{net::Rest::RoomMembers{room_id}});
     net.rest(net::Rest{net::Rest::RoomPins{room_id}});
     net.rest(net::Rest{net::Rest::TaskLists{room_id}});

@@ -80,6 +80,7 @@ void react(Scope& s, const M::UserLeft& m) {
 
 void react(Scope& s, const M::RoomJoinSuccess& m) {
     App& app = s.app;
+    const bool asked = app.room_readable(m.room_id);
     app.joined_room = m.room_id;
     if (!room_entry(app, m.room_id)) {
         auto& hits = app.room_hits.second;
@@ -95,6 +96,7 @@ void react(Scope& s, const M::RoomJoinSuccess& m) {
     app.joining_room.reset();
     app.view = View::room_of(m.room_id);
     if (app.open_after_join != View::room_of(m.room_id)) app.jump_bottom = true;
+    if (!asked) app.ask_room_lists(m.room_id);
 }
 
 void react(Scope& s, const M::RoomJoinError& m) {

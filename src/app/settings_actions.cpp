@@ -38,7 +38,7 @@ void App::open_settings() {
         form.username = me->username.value_or("");
         form.email = me->email.value_or("");
     }
-    form.filled = true;
+    form.loaded = true;
     profile_form = std::move(form);
 }
 

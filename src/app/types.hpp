@@ -115,7 +115,7 @@ struct ProfileForm {
     std::string delete_secret;
     std::string delete_error;
     bool status_ok = false;
-    bool filled = false;
+    bool loaded = false;
     bool saving = false;
     bool uploading = false;
     bool delete_open = false;

@@ -10,6 +10,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
@@ -186,6 +187,21 @@ struct Loop {
         while (!c.reader_done) co_await s.wake.wait();
     }
 
+    // One connection attempt, given up at once when the link goes (a
+    // sign-out must not wait for the attempt's time limit).
+    asio::awaitable<std::unique_ptr<WsTransport>> attempt_connect(std::string& error) {
+        auto signed_out = [this]() -> asio::awaitable<void> {
+            while (!channel_closed()) {
+                co_await s.stop.wait();
+                if ((co_await asio::this_coro::cancellation_state).cancelled() != asio::cancellation_type::none)
+                    co_return;
+            }
+        };
+        auto won = co_await (WsTransport::connect(s.wake.strand(), url, s.timing.ws_connect, error) || signed_out());
+        if (won.index() == 1) co_return nullptr;
+        co_return std::move(std::get<0>(won));
+    }
+
     // The back-off: attempt units, 1 to 10, or until the retry signal.
     asio::awaitable<void> back_off() {
         attempt = attempt + 1;
@@ -239,7 +255,11 @@ struct Loop {
         for (;;) {
             emit(s.sink, NetEvent{NetEvent::Connecting{}});
             std::string error;
-            auto ws = co_await WsTransport::connect(s.wake.strand(), url, s.timing.ws_connect, error);
+            auto ws = co_await attempt_connect(error);
+            if (channel_closed()) {  // signed out while connecting: nothing to say
+                if (ws) ws->abort();  // made just as the link went: dropped unread
+                break;
+            }
             if (!ws) {
                 emit(s.sink, NetEvent{NetEvent::Disconnected{error}});
                 co_await back_off();
@@ -251,10 +271,6 @@ struct Loop {
             c->ws->on_control([this] { last_heard = Clock::now(); });
             last_heard = Clock::now();
             asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
-            if (channel_closed()) {  // signed out while connecting: nothing to say
-                co_await finish(*c);
-                break;
-            }
             emit(s.sink, NetEvent{NetEvent::Connected{}});
             attempt = 0;
             // (Messages are built before co_await: GCC 12 destroys braced

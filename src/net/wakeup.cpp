@@ -1,6 +1,7 @@
 #include "net/wakeup.hpp"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -36,6 +37,8 @@ asio::awaitable<void> Wakeup::wait() const {
         s->timer.expires_at(std::chrono::steady_clock::time_point::max());
         boost::system::error_code ec;
         co_await s->timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        // Cancelled from outside (the losing side of a race): give up the wait.
+        if ((co_await asio::this_coro::cancellation_state).cancelled() != asio::cancellation_type::none) co_return;
     }
     s->permit = false;
 }

@@ -22,7 +22,8 @@ public:
 
     // Any thread. Never blocks.
     void notify() const;
-    // On the strand: until notified (the permit is taken).
+    // On the strand: until notified (the permit is taken), or until the
+    // awaiting coroutine is cancelled (the permit is left).
     boost::asio::awaitable<void> wait() const;
     // On the strand: true when notified before `deadline`, false when it passed.
     boost::asio::awaitable<bool> wait_until(std::chrono::steady_clock::time_point deadline) const;

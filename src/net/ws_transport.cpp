@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/beast/core.hpp>
@@ -170,6 +171,10 @@ asio::awaitable<std::unique_ptr<WsTransport>> WsTransport::connect(Executor ex, 
         }
     };
     auto result = co_await (attempt() || timer.async_wait(asio::use_awaitable));
+    if ((co_await asio::this_coro::cancellation_state).cancelled() != asio::cancellation_type::none) {
+        error = "connecting given up";  // the caller stopped waiting: nothing to report
+        co_return nullptr;
+    }
     if (result.index() == 1) {
         log::get("net")->warn("live connection: connecting timed out during the {}", impl->step);
         error = "connecting timed out";

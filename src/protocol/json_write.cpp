@@ -36,8 +36,22 @@ void append_number(std::string& out, T v) {
 }  // namespace
 
 void string(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     while (!text.empty()) {
+        // A run of plain ASCII needs no escape and no decoding: it goes out
+        // in one piece (a message can be megabytes of it).
+        std::size_t run = 0;
+        while (run < text.size()) {
+            const auto b = static_cast<unsigned char>(text[run]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+            ++run;
+        }
+        if (run > 0) {
+            out.append(text.data(), run);
+            text.remove_prefix(run);
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[0]);
         if (c == '"' || c == '\\') {
             out += '\\';

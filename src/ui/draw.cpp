@@ -12,8 +12,10 @@
 #include "ui/ambient.hpp"
 #include "ui/call/call_screen.hpp"
 #include "ui/call/incoming_bar.hpp"
+#include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
 #include "ui/email_reminder.hpp"
+#include "ui/home/home.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
@@ -21,6 +23,7 @@
 #include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
 #include "ui/pictures.hpp"
+#include "ui/settings/settings.hpp"
 #include "ui/splash.hpp"
 #include "ui/toast.hpp"
 
@@ -64,26 +67,18 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The call screen, the settings page,
-// the administration panel, the dialogs and the conversation layout draw
-// into these places; until they do, the home place says who is signed in.
-void settings_page(app::App&) {}
+// The screens of the signed-in account. The administration panel and the
+// conversation layout draw into these places; the dashboard, the side list,
+// the settings page, the call views and the dialogs are their own.
 void admin_panel(app::App&) {}
-void dialogs(app::App&) {}
 void conversation_layout(app::App&) {}
-void dashboard(app::App& app) {
-    const theme::Palette& p = theme::active();
-    kit::space(kit::available().y * 0.4f);
-    const std::string line = "Signed in as " + (app.me ? app.me->name : app.my_id);
-    centre_next(theme::layout_cached(theme::job(line, p.text_muted, 15, 400))->width);
-    kit::label(line, p.text_muted, 15);
-}
 
 void main_layout(app::App& app) {
     if (app.view.is_home()) {
-        central("home", [&] { dashboard(app); });
+        central("home", [&] { home::dashboard(app); });
         return;
     }
+    if (!app.narrow) home::side_list(app);
     central("conversation", [&] { conversation_layout(app); });
 }
 
@@ -150,19 +145,19 @@ void draw(app::App& app, app::Context& ctx) {
     const std::int64_t now = unix_now();
     if (email_reminder_due(app, now)) email_reminder_bar(app, now);
     if (app.settings_open) {
-        central("settings", [&] { settings_page(app); });
-        dialogs(app);
+        central("settings", [&] { account::settings_page(app, ctx); });
+        dialogs::show(app);
         kit::end_screen();
         return;
     }
     if (app.admin_open) {
         central("admin", [&] { admin_panel(app); });
-        dialogs(app);
+        dialogs::show(app);
         kit::end_screen();
         return;
     }
     main_layout(app);
-    dialogs(app);
+    dialogs::show(app);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();
 }

@@ -14,8 +14,11 @@ namespace tarnwick::ui {
 // `now` (Unix seconds) is not before the snooze time.
 bool email_reminder_due(const app::App& app, std::int64_t now);
 
-// The top panel "email-reminder" with its body; closing snoozes it for six
-// days (saved), "Add email" opens the settings page.
+// How long "Close" hides the bar: seven days.
+inline constexpr std::int64_t k_email_snooze_seconds = 604'800;
+
+// The top panel "email-reminder" with its body; closing snoozes it (saved),
+// "Add email" opens the settings page.
 void email_reminder_bar(app::App& app, std::int64_t now);
 
 }  // namespace tarnwick::ui

@@ -177,7 +177,7 @@ TEST(AccountActions, SignOutLeavesNothingOfTheAccountButTheCall) {
         std::make_shared<const TexturePicture>(5, 32, 32, [released](std::uint64_t) { ++*released; });
     a.link_previews["http://x"] = std::nullopt;
     a.profile_form.name = "Ann";
-    a.profile_form.filled = true;
+    a.profile_form.loaded = true;
     a.card = ProfileCard{.user_id = "db-2"};
     a.composer_text = "draft";
     a.find_hits = {protocol::UserSearchHit{.id = 2}};
@@ -209,7 +209,7 @@ TEST(AccountActions, SignOutLeavesNothingOfTheAccountButTheCall) {
     EXPECT_EQ(*released, 1) << "the picture is let go with the account";
     EXPECT_EQ(a.composer_text, "");
     EXPECT_EQ(a.profile_form.name, "");
-    EXPECT_FALSE(a.profile_form.filled);
+    EXPECT_FALSE(a.profile_form.loaded);
     EXPECT_EQ(a.tasks.room, std::nullopt);
     // What stays.
     ASSERT_TRUE(a.call);

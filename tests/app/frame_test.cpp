@@ -269,7 +269,7 @@ void open_everything(App& a) {
     a.confirm = confirm::DeleteMessage{"m3", {}};
     a.requests_open = true;
     a.settings_open = true;
-    a.profile_form.filled = true;
+    a.profile_form.loaded = true;
     a.admin_open = true;
     a.narrow = true;
     a.details_open = true;
@@ -294,7 +294,7 @@ TEST(BackKey, ClosesOneThingPerPressInItsOrderThenLeavesTheRoomOnce) {
          [](const App& a) { return !a.invite_open && a.invite_query.empty() && a.invite_hits.empty() && a.confirm; }},
         {"room dialogs together",
          [](const App& a) { return !a.rename_room && !a.confirm && !a.requests_open && a.settings_open; }},
-        {"settings page", [](const App& a) { return !a.settings_open && !a.profile_form.filled && a.admin_open; }},
+        {"settings page", [](const App& a) { return !a.settings_open && !a.profile_form.loaded && a.admin_open; }},
         {"admin panel", [](const App& a) { return !a.admin_open && a.details_open; }},
         {"side panes", [](const App& a) { return !a.details_open && !a.show_files && a.view.is_room(); }},
         {"the room", [](const App& a) { return a.view.is_home() && !a.joined_room; }},

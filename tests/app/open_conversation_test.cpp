@@ -92,6 +92,22 @@ TEST(JoinRoom, ResetsTheRoomViewAndWaitsForTheConfirmation) {
     EXPECT_EQ(ws->message.get_if<protocol::ClientMessage::JoinRoom>()->password, "pw");
 }
 
+TEST(JoinRoom, APrivateRoomNotYetJoinedIsAskedForItsListsOnlyOnceJoined) {
+    AppHarness f{SignedIn::ada};
+    f.app.room_hits = {"att", {room(9, true, false, true)}};
+    f.app.join_room(9, std::string("pw"));
+    EXPECT_EQ(f.sent(), (Strings{"Ws:JoinRoom:9"})) << "a refusal of these would hide the join's own error";
+    f.server(protocol::ServerMessage::RoomJoinSuccess{9, true});
+    EXPECT_EQ(f.sent(), (Strings{"Rest:Rooms", "Rest:RoomMembers:9", "Rest:RoomPins:9", "Rest:TaskLists:9"}));
+    EXPECT_EQ(f.app.view, View::room_of(9));
+
+    // Rooms already readable are asked at once and not again.
+    f.app.join_room(4, std::nullopt);
+    EXPECT_EQ(f.sent(), (Strings{"Ws:JoinRoom:4", "Rest:RoomMembers:4", "Rest:RoomPins:4", "Rest:TaskLists:4"}));
+    f.server(protocol::ServerMessage::RoomJoinSuccess{4, false});
+    EXPECT_EQ(f.sent(), (Strings{"Rest:Rooms"})) << "the list is reloaded, nothing asked twice";
+}
+
 TEST(OpenPm, FirstOpeningAsksForHistoryLaterOnesOnlyMarkRead) {
     AppHarness f{SignedIn::ada};
     f.app.joined_room = 3;

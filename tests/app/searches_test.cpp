@@ -127,18 +127,18 @@ TEST_F(Searches, SettingsOpenWithAFreshFormFromTheProfile) {
     ProfileForm expected;
     expected.name = "Ada";
     expected.username = "ada";
-    expected.filled = true;  // no e-mail: the field is empty
+    expected.loaded = true;  // no e-mail: the field is empty
     const auto& f = app.profile_form;
     EXPECT_EQ(std::tie(f.name, f.username, f.email, f.status, f.delete_secret, f.delete_error),
               std::tie(expected.name, expected.username, expected.email, expected.status,
                        expected.delete_secret, expected.delete_error));
-    EXPECT_TRUE(f.filled);
+    EXPECT_TRUE(f.loaded);
     EXPECT_FALSE(f.saving || f.uploading || f.deleting || f.delete_open);
 
     app.me.reset();
     app.open_settings();
     EXPECT_TRUE(app.profile_form.name.empty());
-    EXPECT_TRUE(app.profile_form.filled);
+    EXPECT_TRUE(app.profile_form.loaded);
 }
 
 TEST_F(Searches, PhotoPickerUploadsTheChosenFileAndCancelChangesNothing) {

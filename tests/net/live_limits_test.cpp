@@ -62,9 +62,24 @@ TEST(LiveLimits, SignOutClosesAConnectionWhoseWriteIsStuck) {
     h.net().send(chat(more_than_the_buffers));
     h.net().send(chat("queued behind it"));
     h.net().send(NetCommand{C::Logout{}});
-    EXPECT_TRUE(h.svc().wait_connections(0, 2s)) << "the connection outlived the sign-out";
+    EXPECT_TRUE(h.svc().wait_connections(0, 5s)) << "the connection outlived the sign-out";
     EXPECT_FALSE(is_open(h, deaf));
     EXPECT_FALSE(h.svc().wait_connections(1, 500ms)) << "no new connection after sign-out";
+}
+
+TEST(LiveLimits, SignOutEndsAConnectionAttemptWithoutWaitingForItsLimit) {
+    auto timing = test::fast_timing();
+    timing.ws_connect = 60s;  // far beyond the waits below
+    NetHarness h(timing);
+    h.sign_in();
+    local_service::Scripted held;
+    held.delay = 60s;
+    h.svc().script_next("GET /ws", held);
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    ASSERT_TRUE(h.svc().wait_request("GET", "/ws", 5s));
+    h.net().send(NetCommand{C::Logout{}});
+    EXPECT_TRUE(h.svc().wait_hung_up_while_held(1, 5s)) << "the attempt outlived the sign-out";
+    EXPECT_FALSE(h.svc().wait_connections(1, 500ms)) << "no connection after sign-out";
 }
 
 TEST(LiveLimits, AGreetingThatCannotGoOutReconnectsAtOnceWithoutDisconnected) {

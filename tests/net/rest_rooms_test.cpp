@@ -108,8 +108,14 @@ TEST(RestRooms, AHostileReplyCostsASmallMultipleOfItsCapAtMost) {
         auto ev = run_until<E::Error>(h, R{R::Rooms{}});
         EXPECT_EQ(text_of(ev.back()).rfind(c.text, 0), 0u) << text_of(ev.back());
         // The body, its decoded copy and the bounded value, with room to spare;
-        // the value alone would take some 240 MiB without its budget.
+        // the value alone would take some 240 MiB without its budget. Under
+        // AddressSanitizer freed memory sits in quarantine and every block
+        // carries red zones, so resident memory says nothing of the program.
+#ifndef __SANITIZE_ADDRESS__
         EXPECT_LT(memory.growth(), std::size_t{64} << 20);
+#else
+        (void)memory;
+#endif
     }
 }
 

@@ -138,6 +138,16 @@ struct AppHarness {
         for (const auto& c : net.sent()) out.push_back(describe_command(c));
         return out;
     }
+    // The REST operations of kind `Op` sent since the last read (every
+    // other command sent meanwhile is dropped).
+    template <class Op>
+    std::vector<Op> rest_ops() {
+        std::vector<Op> out;
+        for (const auto& c : net.sent())
+            if (auto* r = std::get_if<net::NetCommand::Rest>(&c.kind))
+                if (auto* op = std::get_if<Op>(&r->op.kind)) out.push_back(*op);
+        return out;
+    }
     // Frames until `done` holds, for work that other threads (the picture
     // decoder) finish; false after 10 s.
     template <class Done>

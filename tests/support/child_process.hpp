@@ -24,6 +24,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // True once any line read so far starts with `prefix`, reading more while
     // none does; false at the time limit or the end of output.
     bool wait_line(const std::string& prefix, std::chrono::milliseconds limit);

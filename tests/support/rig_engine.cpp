@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "platform/dialogs.hpp"
 #include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
@@ -285,6 +286,22 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     if (verb == "shot") {
         if (phase_ < 3) return more();
         shot_path_ = arg;  // answered once this frame is rendered
+        return true;
+    }
+    if (verb == "open-settings") {
+        if (phase_ == 0) {
+            app.open_settings();  // as the account menu does
+            return more();
+        }
+        if (phase_ < 3) return more();
+        reply("ok");
+        return true;
+    }
+    if (verb == "save-as") {
+        // Every later save dialog answers with this path at once.
+        platform::use_dialogs(platform::Dialogs{
+            {}, [path = arg](const platform::SaveFileRequest&) { return std::optional<std::filesystem::path>(path); }});
+        reply("ok");
         return true;
     }
     if (verb == "notice" || verb == "error-notice") {

@@ -4,21 +4,10 @@
 
 namespace tarnwick::call::engine {
 
-namespace {
-
-// Members go in reverse order: the wake-up (and its timer) before the context.
-struct Waker {
-    std::shared_ptr<boost::asio::io_context> io;
-    net::Wakeup wake;
-    void operator()() const { wake.notify(); }
-};
-
-}  // namespace
-
 CommandInbox::CommandInbox(Receiver<EngineCommand> commands, net::Strand strand,
                            std::shared_ptr<boost::asio::io_context> io)
     : commands_(std::move(commands)), wake_(std::move(strand)) {
-    commands_.set_waker(Waker{std::move(io), wake_});
+    commands_.set_waker(StrandWaker{std::move(io), wake_});
 }
 
 CommandInbox::~CommandInbox() { commands_.set_waker({}); }

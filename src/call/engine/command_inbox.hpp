@@ -15,6 +15,15 @@
 
 namespace tarnwick::call::engine {
 
+// A channel waker that wakes one strand's waiter. It holds the run time's
+// io_context, so a late sender never posts into a destroyed one; the members'
+// order destroys the wake-up (and its timer) before the context.
+struct StrandWaker {
+    std::shared_ptr<boost::asio::io_context> io;
+    net::Wakeup wake;
+    void operator()() const { wake.notify(); }
+};
+
 class CommandInbox {
 public:
     // Must be built on the strand it is awaited on.

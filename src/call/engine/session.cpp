@@ -1,11 +1,10 @@
 #include "call/engine/session.hpp"
 
-#include <boost/asio/this_coro.hpp>
-
 #include <mutex>
 #include <utility>
 
-#include "call/engine/command_inbox.hpp"
+#include "call/audio/opener.hpp"
+#include "call/engine/peer_session.hpp"
 
 namespace tarnwick::call::engine {
 
@@ -20,14 +19,7 @@ Session& chosen() {
 }  // namespace
 
 boost::asio::awaitable<SessionOutcome> session(SessionInputs in) {
-    auto executor = co_await boost::asio::this_coro::executor;
-    net::Strand strand(executor);
-    CommandInbox inbox(std::move(in.commands), strand, in.io);
-    for (;;) {
-        auto command = co_await inbox.next();
-        if (!command || std::holds_alternative<EngineCommand::Hangup>(command->kind)) break;
-    }
-    co_return std::nullopt;
+    co_return co_await peer_session(peer_inputs(std::move(in), audio::current_opener()));
 }
 
 Session use_session(Session next) {

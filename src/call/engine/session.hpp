@@ -4,7 +4,8 @@
 // (hang-up, or every command sender gone) and with a failure text otherwise.
 //
 // `session` is the session every engine runs unless another was put in with
-// `use_session`; it serves the command channel until hang-up.
+// `use_session`: the peer-to-peer session on the devices of
+// `audio::current_opener`.
 #pragma once
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>

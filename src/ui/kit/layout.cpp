@@ -91,6 +91,8 @@ void begin_row(Id id, RowLayout layout, const RowOptions& options) {
         // A nested row starts where the enclosing row's next item would.
         const auto& parent = k.rows.back();
         const bool first = parent.items == 0;
+        // The space left in the parent, less the gap before this item.
+        if (options.width < 0 && !first) width = std::max(0.f, width - parent.spacing);
         if (static_cast<RowLayout>(parent.layout) == RowLayout::RightToLeft)
             origin = {parent.cursor.x - (first ? 0 : parent.spacing) - width, parent.cursor.y};
         else

@@ -14,8 +14,28 @@ namespace {
 struct OpenOverlay {
     Id id;
     ModalOptions modal;
-    int areas_before;  // areas begun before this one in the frame
+    ImGuiWindow* backdrop = nullptr;
+    bool close = false;  // asked for from inside (close_modal)
 };
+
+// The modal that ended last in a frame stands in front of the others: only
+// it answers Escape. The frame's input was given against the last frame's
+// stack, so the top-most of the last frame is the one that may take it.
+struct ModalOrder {
+    int frame = -1;
+    Id top_last = 0;  // the top-most modal of the last frame that drew one
+    Id top_now = 0;   // the top-most so far in this frame
+};
+
+ModalOrder& order() {
+    static thread_local ModalOrder o;
+    if (o.frame != ImGui::GetFrameCount()) {
+        o.top_last = o.top_now;
+        o.top_now = 0;
+        o.frame = ImGui::GetFrameCount();
+    }
+    return o;
+}
 
 std::vector<OpenOverlay>& overlays() {
     static thread_local std::vector<OpenOverlay> stack;
@@ -79,11 +99,12 @@ void begin_modal(Id id, const ModalOptions& options) {
     backdrop->DrawList->AddRectFilled(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y},
                                       to_draw(options.backdrop));
     ImGui::End();
+    order();
 
     ImVec2 size{options.width, recall_float(id_of(id, "modal-height")).value_or(0.f)};
     ImVec2 pos = options.pos.value_or(ImVec2{std::floor(vp->Pos.x + (vp->Size.x - size.x) * 0.5f),
                                              std::floor(vp->Pos.y + std::max(0.f, vp->Size.y - size.y) * 0.5f)});
-    overlays().push_back({id, options, 0});
+    overlays().push_back({id, options, backdrop, false});
     inner_rects().clear();
     begin_area(id, pos, options.frame, true, options.width);
 }
@@ -95,8 +116,14 @@ ModalResult end_modal() {
     ModalResult r;
     r.rect = end_area();
     remember_float(id_of(o.id, "modal-height"), r.rect.GetHeight());
-    if (o.modal.close_on_escape && escape_pressed(o.id)) r.close = true;
-    if (o.modal.close_on_backdrop && pressed_outside({r.rect})) {
+    ModalOrder& stack = order();
+    const bool top = stack.top_last == o.id;
+    stack.top_now = o.id;
+    r.close = o.close;
+    if (top && o.modal.close_on_escape && escape_pressed(o.id)) r.close = true;
+    // A press lands on the window in front of the pointer: a backdrop only
+    // when its modal is the top-most, and never a popup opened from it.
+    if (o.modal.close_on_backdrop && pressed_outside({r.rect}) && GImGui->HoveredWindow == o.backdrop) {
         bool inner = false;
         if (auto p = pointer_pos())
             for (const ImRect& q : inner_rects()) inner |= q.Contains(*p);
@@ -104,6 +131,11 @@ ModalResult end_modal() {
     }
     inner_rects().clear();
     return r;
+}
+
+void close_modal() {
+    IM_ASSERT(!overlays().empty() && "close_modal outside a modal");
+    if (!overlays().empty()) overlays().back().close = true;
 }
 
 ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap, float margin) {

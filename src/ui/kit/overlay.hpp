@@ -4,6 +4,7 @@
 //
 // Index
 //   ModalOptions, begin_modal() / end_modal()   a framed window over a backdrop
+//   close_modal()                                a button inside closes the modal it sits in
 //   begin_popup() / end_popup()                  a framed area placed against an anchor
 //   close_popup()                                a menu entry closes the popup it sits in
 //   place_popup()                                where a popup of a size fits next to its anchor
@@ -34,9 +35,13 @@ void begin_modal(Id id, const ModalOptions& options);
 
 struct ModalResult {
     ImRect rect;          // the modal's outer rectangle
-    bool close = false;   // Escape or a press on the backdrop this frame
+    bool close = false;   // close_modal(), Escape or a press on the backdrop this frame
 };
+// Of several modals in a frame the one begun last stands in front; only it
+// answers Escape and a press on its backdrop.
 ModalResult end_modal();
+// Inside a modal: it reports close at its end (a Cancel or close button).
+void close_modal();
 
 // Where a popup of `size` goes against `anchor`: below it with `gap`, or
 // above when there is no room below, kept `margin` inside the window.

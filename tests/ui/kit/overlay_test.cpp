@@ -82,6 +82,73 @@ TEST_F(ModalTest, PressesInsideKeepItOpen) {
     EXPECT_LT(rect->GetHeight(), 200);
 }
 
+// Two modals open at once, the second in front, as the dialog layer opens them.
+struct StackedScreen {
+    bool lower = true, upper = true;
+    int upper_clicks = 0;
+
+    void modal(const char* id, float width, bool& open, bool with_close) {
+        kit::ModalOptions o;
+        o.width = width;
+        o.frame.fill = kit::rgba(0x15132eff);
+        o.frame.margin = kit::Margin::all(16);
+        kit::begin_modal(kit::id_of(id), o);
+        fixture_label(id);
+        kit::space(60);
+        if (with_close) {
+            if (fixture_button("Upper button").clicked) ++upper_clicks;
+            if (fixture_button("Cancel").clicked) kit::close_modal();
+        }
+        if (kit::end_modal().close) open = false;
+    }
+
+    void draw() {
+        kit::begin_screen(kit::id_of("screen"));
+        fixture_button("Behind", {120, 30});
+        kit::end_screen();
+        if (lower) modal("lower", 500, lower, false);
+        if (upper) modal("upper", 200, upper, true);
+    }
+};
+
+struct StackedModals : ::testing::Test {
+    test::Driver d{{640, 480}};
+    StackedScreen s;
+    void SetUp() override {
+        d.set_screen([this] { s.draw(); });
+        d.frames(3);
+    }
+};
+
+TEST_F(StackedModals, EscapeClosesTheTopMostFirst) {
+    d.press(ImGuiKey_Escape);
+    EXPECT_TRUE(s.lower);
+    EXPECT_FALSE(s.upper);
+    d.frames(2);
+    d.press(ImGuiKey_Escape);
+    EXPECT_FALSE(s.lower);
+}
+
+TEST_F(StackedModals, PressesOnTheUpperModalLeaveTheLowerOpen) {
+    ASSERT_TRUE(d.click("Upper button"));
+    EXPECT_EQ(s.upper_clicks, 1);
+    EXPECT_TRUE(s.lower) << "a press on the upper modal closed the one below";
+    EXPECT_TRUE(s.upper);
+    // Inside the lower modal's frame but outside the upper one: the upper
+    // modal's backdrop lies over it, so only the upper modal closes.
+    auto lower = kit::area_rect(kit::id_of("lower"));
+    ASSERT_TRUE(lower);
+    d.press_at({lower->Min.x + 8, lower->Min.y + 8});
+    EXPECT_FALSE(s.upper);
+    EXPECT_TRUE(s.lower);
+}
+
+TEST_F(StackedModals, ABodyClosesItsOwnModalOnly) {
+    ASSERT_TRUE(d.click("Cancel"));
+    EXPECT_FALSE(s.upper);
+    EXPECT_TRUE(s.lower);
+}
+
 struct PopupScreen {
     bool open = false;
     int item_clicks = 0, closes = 0;

@@ -180,5 +180,23 @@ TEST(Rows, ItemsAreCentredVerticallyInAGivenHeightAndDearImGuiWidgetsFollowTheRo
     EXPECT_FLOAT_EQ(imgui_button.Min.y, button.Min.y);
 }
 
+TEST(Rows, ARowNestedAfterAnItemEndsAtTheParentsRightEdge) {
+    test::Driver d({600, 400});
+    ImRect heading, button, parent;
+    d.set_screen([&] {
+        kit::begin_screen(kit::id_of("screen"));
+        kit::begin_row(kit::id_of("header"), kit::RowLayout::LeftToRight, {.spacing = 9, .width = 300});
+        heading = kit::row_item({100, 20});
+        kit::begin_row(kit::id_of("actions"), kit::RowLayout::RightToLeft);
+        button = kit::row_item({60, 20});
+        kit::end_row();
+        parent = kit::end_row();
+        kit::end_screen();
+    });
+    d.frames(2);
+    EXPECT_FLOAT_EQ(button.Max.x, parent.Max.x) << "the nested row ran past its parent by the gap";
+    EXPECT_GT(button.Min.x, heading.Max.x);
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -74,7 +74,10 @@ Reply save_theme(Call& c) {
     auto theme = text_field(c.body, "theme");
     if (!theme || theme->empty()) return error_reply(400, "Name a theme.");
     c.me->theme = *theme;
-    return json_reply(200, json{{"ok", true}});
+    // Every signed-in client of the account follows the choice.
+    Reply rep = json_reply(200, json{{"ok", true}});
+    rep.pushes.emplace_back(c.me->id, json{{"type", "ThemeChanged"}, {"theme", *theme}});
+    return rep;
 }
 
 Reply accept_terms(Call& c) {

@@ -26,6 +26,17 @@ json contact_row_json(const Model& m, const Contact& k, int32_t viewer) {
     return j;
 }
 
+json peer_json(const Account& a) {
+    json j{{"id", a.id}, {"username", a.username}, {"name", a.name}};
+    if (a.photo_url) j["photo_url"] = *a.photo_url;
+    return j;
+}
+
+Reply with_push(Reply rep, int32_t account, json msg) {
+    rep.pushes.emplace_back(account, std::move(msg));
+    return rep;
+}
+
 Contact* mine(Call& c) {
     auto id = int_param(c, "id");
     if (!id) return nullptr;
@@ -49,11 +60,13 @@ Reply request(Call& c) {
         // Asking someone who asked you first accepts their request.
         if (k.from == *to && k.to == c.me->id) {
             k.status = "accepted";
-            return json_reply(200, json{{"status", "accepted"}});
+            return with_push(json_reply(200, json{{"status", "accepted"}}), *to,
+                             json{{"type", "ContactAccepted"}, {"by", peer_json(*c.me)}});
         }
     }
     c.model.contacts.push_back(Contact{c.model.fresh_id(), c.me->id, *to, "pending"});
-    return json_reply(200, json{{"status", "pending"}});
+    return with_push(json_reply(200, json{{"status", "pending"}}), *to,
+                     json{{"type", "ContactRequest"}, {"from", peer_json(*c.me)}});
 }
 
 Reply accept(Call& c) {
@@ -61,15 +74,17 @@ Reply accept(Call& c) {
     if (!k) return error_reply(404, "No such contact.");
     if (k->to != c.me->id || k->status != "pending") return error_reply(409, "Nothing to accept.");
     k->status = "accepted";
-    return json_reply(200, json{{"ok", true}});
+    return with_push(json_reply(200, json{{"ok", true}}), k->from,
+                     json{{"type", "ContactAccepted"}, {"by", peer_json(*c.me)}});
 }
 
 Reply remove(Call& c) {
     Contact* k = mine(c);
     if (!k) return error_reply(404, "No such contact.");
     int32_t id = k->id;
+    int32_t other = k->from == c.me->id ? k->to : k->from;
     std::erase_if(c.model.contacts, [&](const Contact& x) { return x.id == id; });
-    return Reply{204, "", ""};
+    return with_push(Reply{204, "", ""}, other, json{{"type", "ContactRemoved"}, {"by", c.me->id}});
 }
 
 Reply nickname(Call& c) {

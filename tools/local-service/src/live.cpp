@@ -1,7 +1,9 @@
 // Client messages and the service's answers, as a table keyed by "type".
 #include "live.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -32,12 +34,37 @@ json users_present(Model& m, Hub& hub) {
     return users;
 }
 
+// The account's private conversations, newest first: partner, last line.
+json recent_conversations(const Model& m, int32_t account) {
+    std::map<int32_t, const PrivateMessage*> last;
+    for (const auto& pm : m.private_messages) {
+        if (pm.from != account && pm.to != account) continue;
+        const int32_t other = pm.from == account ? pm.to : pm.from;
+        auto& kept = last[other];
+        if (!kept || kept->ts <= pm.ts) kept = &pm;
+    }
+    std::vector<std::pair<int32_t, const PrivateMessage*>> order(last.begin(), last.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second->ts > b.second->ts; });
+    json out = json::array();
+    for (const auto& [other, pm] : order) {
+        const Account* a = m.account(other);
+        if (!a) continue;
+        json j{{"peer_id", chat_id(other)}, {"peer_name", a->name},     {"peer_role", a->role},
+               {"last_message", pm->message}, {"last_ts", pm->ts}, {"unread_count", 0}};
+        if (a->photo_url) j["peer_photo"] = *a->photo_url;
+        out.push_back(j);
+    }
+    return out;
+}
+
 void on_join(Model& m, Hub& hub, LiveConn& c, const json&) {
     // The display name comes from the account; the client's copy is not trusted.
     bool was_present = hub.present(c.account, c.id);
     bool first_join = !c.joined;
     c.joined = true;
     hub.send(c, json{{"type", "Users"}, {"users", users_present(m, hub)}});
+    if (first_join)
+        hub.send(c, json{{"type", "RecentConversations"}, {"conversations", recent_conversations(m, c.account)}});
     if (first_join && !was_present)
         if (const Account* a = m.account(c.account))
             hub.to_joined(json{{"type", "UserJoined"}, {"user", user_data_json(*a)}}, c.id);

@@ -21,11 +21,13 @@ Reply rooms(Call& c) {
     return json_reply(200, out);
 }
 
+// Private rooms are found too: one with a password can be joined with it,
+// and the client tells the user that one without is invite-only.
 Reply room_search(Call& c) {
     std::string q = lower(query_value(c, "q"));
     json out = json::array();
     for (auto& r : c.model.rooms)
-        if (!r.is_private && !q.empty() && lower(r.name).find(q) != std::string::npos)
+        if (!q.empty() && lower(r.name).find(q) != std::string::npos)
             out.push_back(room_info_json(c.model, r, c.me->id));
     return json_reply(200, out);
 }
@@ -54,6 +56,7 @@ Reply create_room(Call& c) {
     r.members.insert(c.me->id);
     r.created_at = now_rfc3339();
     c.model.rooms.push_back(std::move(r));
+    c.model.broadcasts.push_back(json{{"type", "RoomsChanged"}});
     return json_reply(201, json{{"id", c.model.rooms.back().id}});
 }
 
@@ -117,6 +120,7 @@ Reply rename(Call& c) {
     auto name = text_field(c.body, "name");
     if (!name || name->empty()) return error_reply(400, "Please give the room a name.");
     r->name = *name;
+    c.model.broadcasts.push_back(json{{"type", "RoomsChanged"}});
     return json_reply(200, json{{"ok", true}});
 }
 

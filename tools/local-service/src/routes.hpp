@@ -26,6 +26,9 @@ struct Reply {
     unsigned status = 200;
     std::string body;
     std::string content_type = "application/json";
+    // Live messages the change causes: (account, message) for every open
+    // connection of that account, sent once the reply is made.
+    std::vector<std::pair<int32_t, json>> pushes = {};
 };
 
 Reply json_reply(unsigned status, const json& body);

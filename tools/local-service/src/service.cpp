@@ -42,6 +42,7 @@ struct Service::Impl : Host {
     std::vector<std::weak_ptr<asio::steady_timer>> timers;  // network thread only
     std::atomic<uint16_t> port{0};
     std::atomic<bool> stall_new_conns{false};
+    size_t hung_up_while_held = 0;
     std::thread thread;
 
     Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
@@ -112,13 +113,15 @@ struct Service::Impl : Host {
         if (acceptor) return Result<uint16_t>::fail("the service is already listening");
         auto a = std::make_shared<tcp::acceptor>(ioc);
         error_code ec;
-        tcp::endpoint at(asio::ip::make_address("127.0.0.1"), wanted);
+        tcp::endpoint at(asio::ip::make_address(opt.listen_address, ec), wanted);
+        if (ec) return Result<uint16_t>::fail("cannot listen on " + opt.listen_address + ": " + ec.message());
         a->open(at.protocol(), ec);
         if (!ec) a->set_option(asio::socket_base::reuse_address(true), ec);
         if (!ec) a->bind(at, ec);
         if (!ec) a->listen(asio::socket_base::max_listen_connections, ec);
         if (ec)
-            return Result<uint16_t>::fail("cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " + ec.message());
+            return Result<uint16_t>::fail("cannot listen on " + opt.listen_address + ":" + std::to_string(wanted) + ": " +
+                                          ec.message());
         acceptor = a;
         port = a->local_endpoint().port();
         accept_next();
@@ -178,10 +181,21 @@ struct Service::Impl : Host {
 
     Reply dispatch(const Request& r) override {
         std::lock_guard lock(mu);
-        return router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
+        for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
+        rep.pushes.clear();
+        for (const json& msg : model.broadcasts) hub.to_joined(msg);
+        model.broadcasts.clear();
+        return rep;
     }
 
     bool stall_new() override { return stall_new_conns; }
+
+    void left_while_held() override {
+        std::lock_guard lock(mu);
+        ++hung_up_while_held;
+        changed.notify_all();
+    }
 
     void live_opened(std::shared_ptr<LiveConn> c) override {
         std::lock_guard lock(mu);
@@ -391,6 +405,11 @@ std::optional<ConnectionInfo> Service::wait_connection(const std::function<bool(
         return false;
     });
     return found;
+}
+
+bool Service::wait_hung_up_while_held(size_t count, Ms timeout) const {
+    std::unique_lock lock(impl_->mu);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->hung_up_while_held >= count; });
 }
 
 bool Service::wait_connections(size_t count, Ms timeout) const {

@@ -1,10 +1,11 @@
 // local_service::Service: the in-memory chat service on a real socket, and
 // the test hand that the client's tests drive it with.
 //
-// One listener on 127.0.0.1 serves HTTP/1.1 (the REST routes of routes.hpp)
-// and the WebSocket at /ws?token=... on the same port, plain or, with a
-// certificate and key in Options, TLS. Everything runs on one network thread
-// owned by the Service; every call below may be made from any thread.
+// One listener on 127.0.0.1 (or the address Options give) serves HTTP/1.1
+// (the REST routes of routes.hpp) and the WebSocket at /ws?token=... on the
+// same port, plain or, with a certificate and key in Options, TLS.
+// Everything runs on one network thread owned by the Service; every call
+// below may be made from any thread.
 //
 // Test hand, in the order a test usually needs it:
 //   Service svc(model);  auto port = svc.start();   // 0 picks a free port
@@ -25,7 +26,8 @@
 //   svc.stop(); svc.restart();   // restart listens on the same port again
 //   svc.requests(), svc.frames(), svc.connections()   // the logs, oldest first
 //   svc.wait_request("POST", "/login", 2s), svc.wait_frame_type("Chat", 2s),
-//   svc.wait_connection(pred, 2s), svc.wait_connections(n, 2s)
+//   svc.wait_connection(pred, 2s), svc.wait_connections(n, 2s),
+//   svc.wait_hung_up_while_held(n, 2s) (peers that left during a scripted delay)
 //       block on a condition variable until the log holds a match (searched
 //       from the start of the log, so nothing is missed) or the time is up.
 //   svc.call_diags(), svc.wait_call_diag(pred, 2s)   // every CallDiag received, oldest first
@@ -51,6 +53,7 @@ struct Options {
     std::string cert_file;        // PEM; with key_file, the service speaks https and wss
     std::string key_file;
     std::string host_name = "127.0.0.1";  // the host in base_url(); "localhost" to match a certificate
+    std::string listen_address = "127.0.0.1";  // another for clients on another network
     std::string public_base_url;  // what /auth/locate answers; default: this service's own base
 };
 
@@ -123,6 +126,8 @@ public:
     std::optional<ConnectionInfo> wait_connection(const std::function<bool(const ConnectionInfo&)>& match,
                                                   Ms timeout) const;
     bool wait_connections(size_t count, Ms timeout) const;  // exactly `count` open
+    // At least `count` peers hung up while a scripted delay held their answer.
+    bool wait_hung_up_while_held(size_t count, Ms timeout) const;
 
     void with_model(const std::function<void(Model&)>& f);
     std::string sign_in(const std::string& username);  // empty when no such account

@@ -3,6 +3,7 @@
 // hands a WebSocket upgrade to WsSession, which runs one live connection.
 // Internal to service.cpp; everything here runs on the network thread.
 #pragma once
+#include <sys/socket.h>
 
 #include "live.hpp"
 #include "routes.hpp"
@@ -51,6 +52,7 @@ struct Host {
     virtual void live_opened(std::shared_ptr<LiveConn> c) = 0;
     virtual void live_frame(LiveConn& c, const std::string& text) = 0;
     virtual void live_closed(uint64_t id) = 0;
+    virtual void left_while_held() = 0;  // a peer hung up while its answer was held back
 };
 
 inline void close_socket(beast::tcp_stream& s) {
@@ -260,6 +262,23 @@ private:
         timer_.expires_after(s.delay);
         timer_.async_wait([self = this->shared_from_this(), s, version, keep_alive](error_code ec) {
             if (!ec) self->perform(s, version, keep_alive);
+        });
+        watch_hang_up();
+    }
+
+    // While an answer is held back, a peer that hangs up is seen leaving, so
+    // tests can tell when the client gave up waiting.
+    void watch_hang_up() {
+        auto& socket = beast::get_lowest_layer(stream_).socket();
+        socket.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](error_code ec) {
+            if (ec) return;
+            auto& sock = beast::get_lowest_layer(self->stream_).socket();
+            char byte;
+            ssize_t n = ::recv(sock.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0) return;  // more bytes from a live peer: not a hang-up
+            self->timer_.cancel();
+            self->host_.left_while_held();
+            self->close();
         });
     }
 

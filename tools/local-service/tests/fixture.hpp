@@ -49,7 +49,8 @@ protected:
         port = *p;
     }
 
-    // A live connection that has announced itself, with its Connected and Users read.
+    // A live connection that has announced itself, with its Connected, Users
+    // and RecentConversations read.
     std::unique_ptr<test_client::Ws> joined(const std::string& username) {
         auto ws = test_client::Ws::open(port, svc->sign_in(username));
         EXPECT_TRUE(ws->is_open());
@@ -57,6 +58,7 @@ protected:
         EXPECT_TRUE(connected);
         ws->send({{"type", "Join"}, {"name", username}});
         EXPECT_TRUE(ws->next_of("Users"));
+        EXPECT_TRUE(ws->next_of("RecentConversations"));
         return ws;
     }
 

@@ -45,3 +45,36 @@ TEST_F(ServiceTest, ContactsShowTheOtherSideWithTheDirectionOfRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceTest, CreatingAndRenamingARoomTellsEverySignedInConnectionToReloadTheirLists) {
+    auto brook = joined("brook");
+    const std::string ada = "Bearer " + svc->sign_in("ada");
+    auto made = call(port, "POST", "/create-room", R"({"name":"Attic","is_private":true,"password":"stairs"})",
+                     {{"Authorization", ada}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(made.status, 201u) << made.body;
+    EXPECT_TRUE(brook->next_of("RoomsChanged")) << "no push after a room was created";
+
+    const auto id = made.body_json().at("id").get<int>();
+    auto renamed = call(port, "PUT", "/rooms/" + std::to_string(id) + "/name", R"({"name":"Loft"})",
+                        {{"Authorization", ada}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(renamed.status, 200u) << renamed.body;
+    EXPECT_TRUE(brook->next_of("RoomsChanged")) << "no push after a room was renamed";
+
+    auto refused = call(port, "POST", "/create-room", R"({"name":""})",
+                        {{"Authorization", ada}, {"Content-Type", "application/json"}});
+    EXPECT_EQ(refused.status, 400u);
+}
+
+TEST_F(ServiceTest, RoomSearchFindsPrivateRoomsWithTheirPasswordFlag) {
+    auto found = call(port, "GET", "/rooms/search?q=c", "", {{"Authorization", "Bearer " + svc->sign_in("cyrus")}});
+    ASSERT_EQ(found.status, 200u) << found.body;
+    json rooms = found.body_json();
+    ASSERT_EQ(names_of(rooms, "name"), (std::vector<std::string>{"Core", "Club"}));
+    EXPECT_EQ(rooms[0].at("has_password"), false);
+    EXPECT_EQ(rooms[1].at("has_password"), true);
+    EXPECT_EQ(rooms[1].at("is_member"), false);
+}
+
+}  // namespace

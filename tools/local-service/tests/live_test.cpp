@@ -25,6 +25,32 @@ TEST_F(ServiceTest, ConnectionIsGreetedWithItsChatIdAndJoinListsPresentUsers) {
     EXPECT_EQ(me.at("username"), "brook");
 }
 
+TEST_F(ServiceTest, TheFirstJoinListsTheRecentConversationsNewestFirst) {
+    svc->with_model([](local_service::Model& m) {
+        m.private_messages.push_back({"p1", "2026-12-20T09:00:00Z", 2, 1, "Tea at four?", std::nullopt, false});
+        m.private_messages.push_back({"p2", "2026-12-20T10:00:00Z", 1, 2, "Yes, see you", std::nullopt, false});
+        m.private_messages.push_back({"p3", "2026-12-20T09:30:00Z", 3, 1, "Hello", std::nullopt, false});
+        m.private_messages.push_back({"p4", "2026-12-20T11:00:00Z", 2, 3, "Not Ada's", std::nullopt, false});
+    });
+    auto ws = Ws::open(port, svc->sign_in("ada"));
+    ASSERT_TRUE(ws->next_of("Connected"));
+    ws->send({{"type", "Join"}, {"name", "Ada"}});
+    auto recent = ws->next_of("RecentConversations");
+    ASSERT_TRUE(recent);
+    const json& list = recent->at("conversations");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].at("peer_id"), "db-2");
+    EXPECT_EQ(list[0].at("peer_name"), "Brook Mendel");
+    EXPECT_EQ(list[0].at("last_message"), "Yes, see you");
+    EXPECT_EQ(list[1].at("peer_id"), "db-3");
+    ws->send({{"type", "Join"}, {"name", "Ada"}});
+    ws->send({{"type", "Ping"}});
+    ASSERT_TRUE(ws->next_of("Users"));
+    auto after = ws->next();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->value("type", ""), "Pong") << "the list comes only on the first Join";
+}
+
 TEST_F(ServiceTest, OthersHearUserJoinedAndUserLeft) {
     auto ada = joined("ada");
     auto brook = joined("brook");

@@ -1,0 +1,35 @@
+#include "call/audio/opener.hpp"
+
+#include <mutex>
+#include <utility>
+
+namespace tarnwick::call::audio {
+
+namespace {
+
+std::mutex chosen_mutex;
+
+// Until a device layer is put in, a call cannot open any device and ends
+// with that reason, as it would on a machine without sound.
+Result<std::unique_ptr<AudioIo>> no_devices(MicCallback, SpeakerCallback) {
+    return fail("no audio devices");
+}
+
+Opener& chosen() {
+    static Opener o = &no_devices;
+    return o;
+}
+
+}  // namespace
+
+Opener use_opener(Opener next) {
+    std::lock_guard lock(chosen_mutex);
+    return std::exchange(chosen(), std::move(next));
+}
+
+Opener current_opener() {
+    std::lock_guard lock(chosen_mutex);
+    return chosen();
+}
+
+}  // namespace tarnwick::call::audio

@@ -1,0 +1,11 @@
+// The audio devices that calls open. Tests and benchmarks put in devices of
+// their own; `use_opener` returns the opener that was in use before.
+#pragma once
+#include "call/audio/audio_io.hpp"
+
+namespace tarnwick::call::audio {
+
+Opener use_opener(Opener next);
+Opener current_opener();
+
+}  // namespace tarnwick::call::audio

@@ -1,0 +1,40 @@
+// The dialog layer: every frame after the screen it opens a modal for each
+// dialog whose trigger in `app::App` is set (several at once stack, the
+// later in front), runs its body and carries out what the body reported.
+// The bodies draw and report only; requests go out from here.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/types.hpp"
+
+namespace tarnwick::app {
+struct App;
+}
+
+namespace tarnwick::ui::dialogs {
+
+// All dialogs of the signed-in application, in their fixed order.
+void show(app::App& app);
+
+// The width a body gets: `wanted`, or in the phone layout what leaves 16
+// points between the dialog and each window edge (at least 220).
+float content_width(float wanted, bool narrow, float window_width);
+
+// The room's name from the list, else "Room {id}".
+std::string room_display_name(const app::App& app, std::int32_t room_id);
+
+// Title, text and button of a pending confirmation.
+struct ConfirmTexts {
+    std::string title, body, button;
+};
+ConfirmTexts confirm_texts(const app::Confirm& confirm);
+
+// The bodies. Each fills the width it is given, starts with the title row
+// and closes its modal on "Cancel" or the title's close button.
+void password_body(float width, std::int32_t room_id, app::App& app, bool& join);
+void new_room_body(float width, std::string& name, std::string& password, bool& create);
+void confirm_body(float width, const ConfirmTexts& texts, bool& confirmed);
+
+}  // namespace tarnwick::ui::dialogs

@@ -1,0 +1,146 @@
+// The dialog layer's frame: one step per dialog, in a fixed order, each
+// run only while its trigger is set. A step opens the modal, lets the body
+// report, then sends what the result asks for and clears the trigger.
+#include <algorithm>
+#include <fmt/format.h>
+#include <utility>
+
+#include "app/app.hpp"
+#include "app/text_rules.hpp"
+#include "base/overload.hpp"
+#include "ui/dialogs/dialogs.hpp"
+#include "ui/dialogs/modal.hpp"
+#include "ui/kit/memory.hpp"
+
+namespace tarnwick::ui::dialogs {
+namespace {
+
+float width_for(const app::App& app, float wanted) {
+    return content_width(wanted, app.narrow, ImGui::GetMainViewport()->Size.x);
+}
+
+void room_password(app::App& app) {
+    if (!app.password_room) return;
+    const std::int32_t room = *app.password_room;
+    bool join = false;
+    const float w = width_for(app, 380);
+    const bool close = modal(kit::id_of("room-password"), w, [&] { password_body(w, room, app, join); });
+    if (join || close) kit::forget(kit::id_of("room-password-opened"));
+    if (join) {
+        std::string password = std::exchange(app.room_password, {});
+        app.password_room.reset();
+        app.join_room(room, std::move(password));
+    } else if (close) {
+        app.password_room.reset();
+    }
+}
+
+void new_room(app::App& app) {
+    if (!app.new_room_open) return;
+    bool create = false;
+    const float w = width_for(app, 400);
+    const bool close = modal(kit::id_of("new-room"), w,
+                             [&] { new_room_body(w, app.new_room_name, app.new_room_password, create); });
+    if (create) {
+        net::Rest::CreateRoom op;
+        op.name = app::trimmed(app.new_room_name);
+        op.is_private = true;
+        if (!app.new_room_password.empty()) op.password = app.new_room_password;
+        op.max_capacity = 50;
+        app.net.rest(net::Rest{std::move(op)});
+        app.new_room_name.clear();
+        app.new_room_password.clear();
+        app.new_room_open = false;
+    } else if (close) {
+        app.new_room_open = false;
+    }
+}
+
+void act_on(app::App& app, const app::Confirm& confirmed) {
+    std::visit(Overload{
+                   [&](const app::confirm::DeleteMessage& c) {
+                       if (c.peer)
+                           app.net.ws(protocol::ClientMessage{
+                               protocol::ClientMessage::DeletePrivateMessage{*c.peer, c.message_id}});
+                       else
+                           app.net.ws(protocol::ClientMessage{protocol::ClientMessage::DeleteMessage{c.message_id}});
+                   },
+                   [&](const app::confirm::Leave& c) {
+                       app.net.rest(net::Rest{net::Rest::LeaveRoom{c.room_id}});
+                       app.net.ws(protocol::ClientMessage{protocol::ClientMessage::LeaveRoom{}});
+                       app.view = app::View::home();
+                       app.joined_room.reset();
+                       app.details_open = false;
+                   },
+                   [&](const app::confirm::DeleteRoom& c) {
+                       app.net.rest(net::Rest{net::Rest::AdminDeleteRoom{c.room_id}});
+                   },
+                   [&](const app::confirm::Kick& c) {
+                       app.net.rest(net::Rest{net::Rest::AdminKick{c.room_id, c.user_id}});
+                   },
+               },
+               confirmed);
+}
+
+void confirmation(app::App& app) {
+    if (!app.confirm) return;
+    const ConfirmTexts texts = confirm_texts(*app.confirm);
+    bool confirmed = false;
+    const float w = width_for(app, 420);
+    const bool close = modal(kit::id_of("confirm"), w, [&] { confirm_body(w, texts, confirmed); });
+    if (confirmed) {
+        const app::Confirm taken = std::move(*app.confirm);
+        app.confirm.reset();
+        act_on(app, taken);
+    } else if (close) {
+        app.confirm.reset();
+    }
+}
+
+}  // namespace
+
+float content_width(float wanted, bool narrow, float window_width) {
+    if (!narrow) return wanted;
+    return std::min(wanted, std::max(220.f, window_width - 84));
+}
+
+std::string room_display_name(const app::App& app, std::int32_t room_id) {
+    auto it = std::find_if(app.rooms.begin(), app.rooms.end(), [&](const auto& r) { return r.id == room_id; });
+    return it != app.rooms.end() ? it->name : fmt::format("Room {}", room_id);
+}
+
+ConfirmTexts confirm_texts(const app::Confirm& confirm) {
+    return std::visit(
+        Overload{
+            [](const app::confirm::DeleteMessage&) {
+                return ConfirmTexts{"Delete message", "Delete this message?", "Delete"};
+            },
+            [](const app::confirm::Leave& c) {
+                if (c.for_good)
+                    return ConfirmTexts{"Leave room",
+                                        fmt::format("Leave “{}” for good? You will need the password or a new "
+                                                    "invite to come back.",
+                                                    c.room_name),
+                                        "Leave permanently"};
+                return ConfirmTexts{"Leave room", fmt::format("Leave “{}”?", c.room_name), "Leave"};
+            },
+            [](const app::confirm::DeleteRoom& c) {
+                return ConfirmTexts{
+                    "Delete room",
+                    fmt::format("Delete “{}” for everyone? Its messages and files will be gone for good.", c.room_name),
+                    "Delete for everyone"};
+            },
+            [](const app::confirm::Kick& c) {
+                return ConfirmTexts{"Kick", fmt::format("Kick {} from the room for 1 day?", c.user_name), "Kick"};
+            },
+        },
+        confirm);
+}
+
+void show(app::App& app) {
+    room_password(app);
+    new_room(app);
+    confirmation(app);
+}
+
+}  // namespace tarnwick::ui::dialogs

@@ -1,0 +1,34 @@
+// "Create Room": the name and an optional password of a new private room.
+#include "app/text_rules.hpp"
+#include "theme/palette.hpp"
+#include "ui/dialogs/dialogs.hpp"
+#include "ui/dialogs/modal.hpp"
+#include "ui/kit/field.hpp"
+#include "ui/kit/focus.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/overlay.hpp"
+#include "ui/modal_title.hpp"
+
+namespace tarnwick::ui::dialogs {
+
+void new_room_body(float width, std::string& name, std::string& password, bool& create) {
+    const theme::Palette& p = theme::active();
+    if (modal_title("Create Room")) kit::close_modal();
+    kit::space(14);
+    const kit::Id name_id = kit::id_of("new-room-name");
+    // A fresh form starts in the name.
+    if (!kit::has_focus(name_id) && name.empty() && password.empty()) kit::request_focus(name_id);
+    const auto typed = kit::field_with(name_id, name, "Room name", 46);
+    kit::space(10);
+    kit::wrapped_label("Private room — only people you invite can join.", p.text_muted, 13.5f, width);
+    kit::space(16);
+    kit::field_with(kit::id_of("new-room-password"), password, "Password (optional)", 46, std::nullopt, 12, true);
+    kit::space(8);
+    kit::wrapped_label("Optional. Anyone who knows it can join without an invite.", p.text_faint, 12.5f, width);
+    kit::space(18);
+    const bool valid = !app::trimmed(name).empty();
+    if ((buttons("Create", Action::Primary, valid) || typed.submitted) && valid) create = true;
+}
+
+}  // namespace tarnwick::ui::dialogs

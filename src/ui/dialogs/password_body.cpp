@@ -1,0 +1,37 @@
+// "Private room": the password prompt for a private room the user tried to
+// open. The field takes the focus once per opening.
+#include <fmt/format.h>
+
+#include "app/app.hpp"
+#include "theme/palette.hpp"
+#include "ui/dialogs/dialogs.hpp"
+#include "ui/dialogs/modal.hpp"
+#include "ui/kit/field.hpp"
+#include "ui/kit/focus.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
+#include "ui/modal_title.hpp"
+
+namespace tarnwick::ui::dialogs {
+
+void password_body(float width, std::int32_t room_id, app::App& app, bool& join) {
+    const theme::Palette& p = theme::active();
+    if (modal_title("Private room")) kit::close_modal();
+    kit::space(6);
+    kit::wrapped_label(fmt::format("Enter password for “{}”:", room_display_name(app, room_id)), p.text_muted, 14,
+                       width);
+    kit::space(12);
+    const kit::Id field = kit::id_of("room-password-field");
+    const kit::Id opened = kit::id_of("room-password-opened");
+    if (kit::recall<std::int32_t>(opened) != room_id) {
+        kit::remember<std::int32_t>(opened, room_id);
+        kit::request_focus(field);
+    }
+    const auto typed = kit::field_with(field, app.room_password, "Password", 46, icons::Icon::Lock, 12, true);
+    kit::space(16);
+    if (buttons("Join", Action::Primary) || typed.submitted) join = true;
+}
+
+}  // namespace tarnwick::ui::dialogs

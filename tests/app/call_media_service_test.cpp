@@ -1,0 +1,308 @@
+// Real calls between two client processes on the local service over
+// loopback: this test's client calls, a second program (call_peer_client)
+// answers. Each engine runs the peer-to-peer session on webrtcbin with a
+// paced fake device that plays one tone and listens for the other's; the
+// negotiation goes through the service, and what each engine reports reaches
+// it as call diagnostics from that client's own connection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "call/audio/fake_device.hpp"
+#include "call/audio/opener.hpp"
+#include "call/engine/peer_session.hpp"
+#include "call/turn_server.hpp"
+#include "support/child_process.hpp"
+#include "support/recording_session.hpp"
+#include "two_clients.hpp"
+
+extern char** environ;
+
+namespace tarnwick::app {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+const char* k_seed = R"({
+  "accounts": [
+    {"id": 1, "name": "Ada Lovelace", "username": "ada", "password": "secret-ada"},
+    {"id": 2, "name": "Brook Mendel", "username": "brook", "password": "secret-brook"}
+  ],
+  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
+  "ice_servers": [{"urls": ["stun:127.0.0.1:3478"]}]
+})";
+
+class CallMediaAcrossClients : public ::testing::Test {
+protected:
+    void SetUp() override { start({}); }
+
+    void start(local_service::Options options, const std::string& seed = k_seed) {
+        auto model = local_service::model_from_seed_text(seed, 1000);
+        ASSERT_TRUE(model) << model.error;
+        svc = std::make_unique<local_service::Service>(std::move(*model), std::move(options));
+        ASSERT_TRUE(svc->start(0));
+        call::audio::FakeSpec spec;
+        spec.tone = call::audio::ToneSpec{440.0, 8000.0, 200, 500};
+        spec.listen_hz = 880.0;
+        audio = call::audio::fake_audio(spec);
+        old_opener = call::audio::use_opener(audio.open);
+        a = std::make_unique<test::ServiceClient>(*svc, svc->sign_in("ada"));
+        ASSERT_TRUE(until([&] { return a->app.conn == ConnState::Connected && !a->app.my_id.empty(); }));
+    }
+
+    void TearDown() override {
+        if (a) a->app.call.reset();
+        if (brook) {
+            brook->write_line("quit");
+            EXPECT_EQ(brook->wait_exit(10s), std::optional<int>(0)) << "brook's engine ends with it";
+        }
+        // No engine may outlive the test's service and device.
+        EXPECT_TRUE(test::wait_threads("tarnwick-call", 0));
+        call::audio::use_opener(std::move(old_opener));
+    }
+
+    // Brook's client, answering every call; it plays 880 Hz and listens for 440.
+    void start_brook(std::vector<std::string> extra = {}) {
+        brook = std::make_unique<test::ChildProcess>(TARNWICK_CALL_PEER, brook_args(std::move(extra)), environment(),
+                                                     true);
+        ASSERT_TRUE(brook->started());
+        ASSERT_TRUE(brook->wait_line("live", 10s)) << "brook goes live";
+    }
+
+    std::vector<std::string> brook_args(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--url",  svc->base_url(), "--token", svc->sign_in("brook"), "--accept",
+                                         "--tone", "880",           "--listen", "440"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    std::map<std::string, std::string> environment() const {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            auto eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env["XDG_CONFIG_HOME"] = (brook_dir.path / "config").string();
+        return env;
+    }
+
+    // Ada's frames, as the window would run them, until `done` holds.
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            a->app.logic(a->ctx);
+            a->ctx.next_frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    bool brook_said(const std::string& line) {
+        return until([&] { return brook->wait_line(line, 5ms); });
+    }
+
+    // The diagnostics of this call that the service received from one user.
+    std::vector<json> diags(const std::string& user, const std::string& event) const {
+        std::vector<json> out;
+        for (const auto& d : svc->call_diags())
+            if (d.user == user && d.call_id == call_id && d.event == event) out.push_back(d.data);
+        return out;
+    }
+    bool wait_diags(const std::string& user, const std::string& event, std::size_t count = 1) {
+        return until([&] { return diags(user, event).size() >= count; });
+    }
+
+    void call_brook() {
+        a->app.start_call("db-2", a->ctx);
+        ASSERT_TRUE(a->app.call);
+        call_id = a->app.call->call_id;
+        ASSERT_TRUE(brook_said("ringing " + call_id));
+    }
+
+    // A calls brook; both connect on the path `type` at each end, hear each
+    // other, and A's hang-up ends both with their final statistics.
+    void talk_and_hang_up(const std::string& type) {
+        call_brook();
+        ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 3; })) << "ada reports connected";
+        ASSERT_TRUE(brook_said("phase 3")) << "brook reports connected";
+
+        for (const char* user : {"db-1", "db-2"}) {
+            SCOPED_TRACE(user);
+            ASSERT_TRUE(wait_diags(user, "path"));
+            const auto path = diags(user, "path").front();
+            EXPECT_EQ(path["local"]["type"], type) << path;
+            EXPECT_EQ(path["remote"]["type"], type) << path;
+            ASSERT_TRUE(wait_diags(user, "remote_track"));
+            EXPECT_EQ(diags(user, "remote_track").front()["codec"], "audio/opus");
+        }
+        EXPECT_TRUE(brook_said("heard 2")) << "ada's 440 Hz never reached brook";
+        EXPECT_TRUE(audio.probe->detector.wait_for(2, 10s)) << "brook's 880 Hz never reached ada";
+
+        a->app.hang_up();
+        EXPECT_FALSE(a->app.call);
+        ASSERT_TRUE(brook_said("ended Call ended.")) << "the end reaches brook";
+        for (const char* user : {"db-1", "db-2"}) {
+            SCOPED_TRACE(user);
+            ASSERT_TRUE(wait_diags(user, "engine_end"));
+            const auto stats = diags(user, "stats");
+            ASSERT_EQ(stats.size(), 1u);
+            EXPECT_EQ(stats[0]["final"], true) << stats[0];
+            EXPECT_GT(stats[0]["sent"].get<std::uint64_t>(), 0u) << stats[0];
+            EXPECT_GT(stats[0]["received"].get<std::uint64_t>(), 0u) << stats[0];
+            EXPECT_TRUE(diags(user, "failed").empty());
+        }
+    }
+
+    std::string notice() const {
+        if (!a->app.toast) return "";
+        return std::string(a->app.toast->error ? "error: " : "") + a->app.toast->text;
+    }
+
+    std::unique_ptr<local_service::Service> svc;
+    test::ScratchDir dir, brook_dir;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.string()};
+    test::FakeKeychain keychain;
+    call::audio::FakeAudio audio;  // ada's
+    call::audio::Opener old_opener;
+    std::unique_ptr<test::ServiceClient> a;
+    std::unique_ptr<test::ChildProcess> brook;
+    std::string call_id;
+};
+
+TEST_F(CallMediaAcrossClients, BothConnectHostToHostHearEachOtherAndHangUpWithFinalStatistics) {
+    start_brook();
+    talk_and_hang_up("host");
+}
+
+TEST_F(CallMediaAcrossClients, BothAudioOpeningsFailingEndsTheCallWithTheAudioReason) {
+    start_brook({"--fail", "no microphone"});
+    call_brook();
+    ASSERT_TRUE(brook_said("ended error: The call could not use the microphone (audio: no microphone)."));
+    ASSERT_TRUE(until([&] { return !a->app.call; })) << "the end reaches ada";
+    EXPECT_EQ(notice(), "");  // never connected, so no "Call ended."
+    ASSERT_TRUE(wait_diags("db-2", "engine_end"));
+    EXPECT_EQ(diags("db-2", "audio_error"), (std::vector<json>{{{"error", "no microphone"}, {"fallback", false}},
+                                                               {{"error", "no microphone"}, {"fallback", true}}}));
+    EXPECT_EQ(diags("db-2", "failed"), (std::vector<json>{{{"error", "audio: no microphone"}}}));
+    EXPECT_TRUE(diags("db-2", "path").empty());
+}
+
+// Brook on a network of its own: this thread moves to a fresh network
+// namespace (which the service, ada and everything they start share), joined
+// to brook's namespace by a veth pair, 10.77.0.1 here and 10.77.0.2 there.
+// Nothing of the machine's own network changes, and both namespaces go with
+// their last process.
+class CallMediaAcrossNetworks : public CallMediaAcrossClients {
+protected:
+    void SetUp() override {
+        if (auto why = enter_own_network()) GTEST_SKIP() << "no network namespace of our own here: " << *why;
+        local_service::Options options;
+        options.listen_address = options.host_name = "10.77.0.1";
+        start(std::move(options));
+    }
+
+    void TearDown() override {
+        CallMediaAcrossClients::TearDown();
+        brook.reset();
+        a.reset();
+        svc.reset();
+        if (home >= 0) {
+            EXPECT_EQ(setns(home, CLONE_NEWNET), 0) << std::strerror(errno);
+            close(home);
+        }
+    }
+
+    static bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+    std::optional<std::string> enter_own_network() {
+        if (!sh("command -v ip nsenter unshare >/dev/null")) return "ip, nsenter or unshare is missing";
+        home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (home < 0) return std::string("cannot keep this network: ") + std::strerror(errno);
+        if (unshare(CLONE_NEWNET) != 0) {
+            std::string why = std::string("unshare: ") + std::strerror(errno);
+            close(home);
+            home = -1;
+            return why;
+        }
+        if (!sh("ip link set lo up && ip link add tw-near type veth peer name tw-far && "
+                "ip addr add 10.77.0.1/24 dev tw-near && ip link set tw-near up"))
+            return "the veth pair could not be made";
+        return std::nullopt;
+    }
+
+    // Brook in a namespace of its own, given the far end of the pair before
+    // it starts.
+    void start_brook_far() {
+        std::vector<std::string> args = {"-n", "--", "/bin/sh", "-c", "read go && exec \"$0\" \"$@\"",
+                                         TARNWICK_CALL_PEER};
+        for (auto& arg : brook_args({})) args.push_back(std::move(arg));
+        brook = std::make_unique<test::ChildProcess>("/usr/bin/unshare", args, environment(), true);
+        ASSERT_TRUE(brook->started());
+        const auto pid = std::to_string(brook->pid());
+        auto own = std::filesystem::read_symlink("/proc/thread-self/ns/net");
+        std::error_code ec;
+        ASSERT_TRUE(until([&] {
+            auto theirs = std::filesystem::read_symlink("/proc/" + pid + "/ns/net", ec);
+            return !ec && theirs != own;
+        }))
+            << "brook's namespace is made";
+        ASSERT_TRUE(sh("ip link set tw-far netns " + pid + " && nsenter -t " + pid +
+                       " -n sh -c 'ip link set lo up && ip addr add 10.77.0.2/24 dev tw-far && ip link set tw-far up'"));
+        ASSERT_TRUE(brook->write_line("go"));
+        ASSERT_TRUE(brook->wait_line("live", 10s)) << "brook goes live from its own network";
+    }
+
+    int home = -1;
+};
+
+// Both sides may use relayed candidates only, through a coturn relay on this
+// machine that the service lists as the calls' one server.
+class CallMediaThroughARelay : public CallMediaAcrossClients {
+protected:
+    void SetUp() override {
+        if (auto why = turn.start(); !why.empty()) GTEST_SKIP() << "no relay here: " << why;
+        json seed = json::parse(k_seed);
+        const auto server = turn.servers().front();
+        seed["ice_servers"] = {{{"urls", server.urls}, {"username", server.username}, {"credential", server.credential}}};
+        start({}, seed.dump());
+        session.emplace([open = audio.open](call::engine::SessionInputs in) {
+            auto inputs = call::engine::peer_inputs(std::move(in), open);
+            inputs.peer.relay_only = true;
+            return call::engine::peer_session(std::move(inputs));
+        });
+    }
+
+    call::test::TurnServer turn;
+    std::optional<test::ScopedSession> session;
+};
+
+TEST_F(CallMediaThroughARelay, BothConnectRelayToRelayAndHearEachOther) {
+    start_brook({"--relay-only"});
+    talk_and_hang_up("relay");
+    const auto path = diags("db-1", "path");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front()["local"]["relay_protocol"], "udp") << path.front();
+}
+
+TEST_F(CallMediaAcrossNetworks, TheCalleeOnANetworkOfItsOwnConnectsAndBothHearEachOther) {
+    start_brook_far();
+    talk_and_hang_up("host");
+}
+
+}  // namespace
+}  // namespace tarnwick::app
