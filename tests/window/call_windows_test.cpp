@@ -74,17 +74,17 @@ TEST_F(CallWindows, ABarOnAWideWindowBothTonesUntilTheAnswerThenBothOnTheCallScr
     ASSERT_TRUE(brook->wait("Incoming voice call"));
     EXPECT_TRUE(brook->wait("Ada Lovelace"));
     EXPECT_TRUE(brook->wait_screen("home")) << "a wide window keeps its screen under the bar";
-    auto accept = brook->control("Accept");
+    auto accept = brook->widget_id("incoming-call-accept");
     ASSERT_TRUE(accept);
     EXPECT_NEAR(accept->x1 - accept->x0, 36, 0.5f) << "the bar's small button";
     EXPECT_TRUE(brook_ear->wait_tone(659, 0.1, 10s)) << "the ring at the callee";
     EXPECT_TRUE(brook_ear->wait_tone(784, 0.1, 10s));
 
-    ASSERT_TRUE(brook->click("Accept"));
+    ASSERT_TRUE(brook->click_id("incoming-call-accept"));
     ASSERT_TRUE(brook->wait_screen("call"));
-    EXPECT_TRUE(brook->wait("Connecting…"));
+    EXPECT_TRUE(brook->wait("End"));
     EXPECT_TRUE(brook->wait("Mute"));
-    EXPECT_TRUE(ada->wait("Connecting…"));
+    EXPECT_TRUE(ada->wait("End"));
     EXPECT_TRUE(brook_ear->wait_silence(1500ms, 10s)) << "the ring stops on the answer";
     EXPECT_TRUE(ada_ear->wait_silence(1500ms, 10s)) << "and so does the ringback";
 
@@ -134,9 +134,9 @@ TEST_F(CallWindows, APrivateMessageBlipsButNotDuringACall) {
     EXPECT_TRUE(brook_ear->wait_tone(880, 0.05, 10s)) << "the message sound";
 
     ASSERT_TRUE(ada->ok("call db-2"));
-    ASSERT_TRUE(brook->wait("Accept"));
-    ASSERT_TRUE(brook->click("Accept"));
-    ASSERT_TRUE(brook->wait("Connecting…"));
+    ASSERT_TRUE(brook->wait("Incoming voice call"));
+    ASSERT_TRUE(brook->click_id("incoming-call-accept"));
+    ASSERT_TRUE(brook->wait("End"));
     ASSERT_TRUE(brook_ear->wait_silence(1500ms, 10s));
     const auto during = Clock::now();
     // The message and the hang-up travel in this order on one connection, so
@@ -172,8 +172,8 @@ TEST_F(CallWindows, ScreenshotsOfTheBarAndTheCallScreenInEveryPalette) {
         EXPECT_TRUE(brook->shot(std::string("call-ringing-") + palette + "-narrow"));
     }
     ASSERT_TRUE(brook->click("Accept"));
-    ASSERT_TRUE(brook->wait("Connecting…"));
-    ASSERT_TRUE(ada->wait("Connecting…"));
+    ASSERT_TRUE(brook->wait("End"));
+    ASSERT_TRUE(ada->wait("End"));
     ASSERT_TRUE(brook->click("Mute"));
     ASSERT_TRUE(brook->wait("Unmute"));
     for (const char* palette : k_palettes) {

@@ -24,10 +24,9 @@ constexpr float k_row_height = 36;
 constexpr std::string_view k_incoming = "Incoming voice call";
 
 // A filled circle with its glyph; the hover text names what it does.
-bool small_round(icons::Icon icon, kit::Rgba fill, kit::Rgba glyph, std::string_view caption) {
+bool small_round(std::string_view id, icons::Icon icon, kit::Rgba fill, kit::Rgba glyph, std::string_view caption) {
     const ImRect r = kit::row_item({k_button, k_button});
-    const kit::Response resp = kit::interact(kit::id_of(kit::id_of("incoming-call"), caption), r, kit::Sense::Click,
-                                             {kit::Role::Button, caption});
+    const kit::Response resp = kit::interact(kit::id_of(id), r, kit::Sense::Click, {kit::Role::Button, caption});
     if (ImGui::IsRectVisible(r.Min, r.Max)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddCircleFilled(r.GetCenter(), k_button / 2, kit::to_draw(resp.hovered ? kit::scaled(fill, 1.15f) : fill),
@@ -75,8 +74,8 @@ void incoming_bar(app::App& app, app::Context& ctx, kit::PictureSource& pictures
     caller_lines(call.peer_name, p);
 
     kit::begin_row(kit::id_of("incoming-call-actions"), kit::RowLayout::RightToLeft, {6, k_row_height});
-    const bool accept = small_round(icons::Icon::Phone, p.success, k_on_success, "Accept");
-    const bool decline = small_round(icons::Icon::PhoneOff, p.danger, kit::k_white, "Decline");
+    const bool accept = small_round("incoming-call-accept", icons::Icon::Phone, p.success, k_on_success, "Accept");
+    const bool decline = small_round("incoming-call-decline", icons::Icon::PhoneOff, p.danger, kit::k_white, "Decline");
     kit::end_row();
     kit::end_row();
     kit::end_panel();
