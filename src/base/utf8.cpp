@@ -90,4 +90,11 @@ void append(std::string& out, char32_t c) {
     }
 }
 
+std::string encode(std::u32string_view chars) {
+    std::string out;
+    out.reserve(chars.size());
+    for (char32_t c : chars) append(out, c);
+    return out;
+}
+
 }  // namespace tarnwick::utf8

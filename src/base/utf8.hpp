@@ -44,4 +44,7 @@ std::size_t count(std::string_view s);
 // Appends `c` encoded; a surrogate or a value above U+10FFFF appends U+FFFD.
 void append(std::string& out, char32_t c);
 
+// `chars` encoded, each as `append` does.
+std::string encode(std::u32string_view chars);
+
 }  // namespace tarnwick::utf8

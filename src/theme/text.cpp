@@ -72,9 +72,7 @@ std::string initials(std::string_view name) {
     std::u32string picked;
     if (words.size() == 1) picked = words[0].substr(0, 2);
     else picked = {words.front()[0], words.back()[0]};
-    std::string out;
-    for (char32_t c : picked) utf8::append(out, c);
-    return upper(out);
+    return upper(utf8::encode(picked));
 }
 
 }  // namespace tarnwick::theme

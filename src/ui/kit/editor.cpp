@@ -85,15 +85,8 @@ EditorState& state_of(Id id, bool multiline) {
     return it->second;
 }
 
-std::string encode(const std::u32string& chars) {
-    std::string out;
-    out.reserve(chars.size());
-    for (char32_t c : chars) utf8::append(out, c);
-    return out;
-}
-
 theme::LayoutJob edit_job(const std::u32string& chars, const EditOptions& o, float width) {
-    std::string shown = o.password ? encode(std::u32string(chars.size(), k_bullet)) : encode(chars);
+    std::string shown = o.password ? utf8::encode(std::u32string(chars.size(), k_bullet)) : utf8::encode(chars);
     theme::LayoutJob job = theme::job(shown, o.colour, o.font_size, o.weight);
     if (o.multiline) {
         job.sections[0].format.line_height = std::round(o.font_size * 1.35f);
@@ -278,7 +271,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
         if (press(ImGuiKey_Delete)) edit_key(EditKey::Delete, false);
         if (press(ImGuiKey_A, k_command)) st.edit.select_all();
         if (!o.password && (press(ImGuiKey_C, k_command) || press(ImGuiKey_X, k_command)) && st.edit.has_selection()) {
-            ImGui::SetClipboardText(encode(st.edit.selected()).c_str());
+            ImGui::SetClipboardText(utf8::encode(st.edit.selected()).c_str());
             if (press(ImGuiKey_X, k_command)) changed |= st.edit.cut();
         }
         if (press(ImGuiKey_V, k_command)) {
@@ -324,7 +317,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     const bool active = g.ActiveId == id;
 
     if (changed) {
-        text = encode(st.edit.text());
+        text = utf8::encode(st.edit.text());
         st.synced = text;
         galley = theme::layout_cached(edit_job(st.edit.text(), o, width));
         st.edit.set_layout(galley);
@@ -412,7 +405,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     e.rect = rect;
     e.focused = active;
     // A password is never written anywhere in clear, the log included.
-    e.value = o.password ? encode(std::u32string(st.edit.text().size(), k_bullet)) : text;
+    e.value = o.password ? utf8::encode(std::u32string(st.edit.text().size(), k_bullet)) : text;
     log_widget(std::move(e));
     return out;
 }

@@ -32,8 +32,7 @@ float measure(theme::TextMetrics& m, std::string_view text, float size, int weig
 std::string prefix_with_ellipsis(const std::u32string& chars, std::size_t k) {
     std::size_t n = k;
     while (n > 0 && (chars[n - 1] == U' ' || chars[n - 1] == U'\t' || chars[n - 1] == U'\n')) --n;
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) utf8::append(out, chars[i]);
+    std::string out = utf8::encode(std::u32string_view(chars).substr(0, n));
     out.append(k_ellipsis);
     return out;
 }
@@ -46,8 +45,7 @@ std::string fit_by(Width width, std::string_view text, float max_width) {
     std::string trial;
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
-        trial.clear();
-        for (std::size_t i = 0; i < mid; ++i) utf8::append(trial, chars[i]);
+        trial = utf8::encode(std::u32string_view(chars).substr(0, mid));
         trial.append(k_ellipsis);
         if (width(trial) <= max_width) lo = mid;
         else hi = mid - 1;
