@@ -88,12 +88,27 @@ std::map<std::string, std::string> SoundServer::client_env(const std::string& si
             {"PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string()}};
 }
 
-Result<std::unique_ptr<SoundListener>> SoundServer::listen(const std::string& source) {
+template <class Open>
+auto SoundServer::routed(const std::string& sink, const std::string& source, Open open) {
     // The sound server's client library reads these as each stream connects.
     ScopedEnv server("PULSE_SERVER", address());
-    ScopedEnv from("PULSE_SOURCE", source);
+    std::optional<ScopedEnv> to, from;  // a side not named is left as it was
+    if (!sink.empty()) to.emplace("PULSE_SINK", sink);
+    if (!source.empty()) from.emplace("PULSE_SOURCE", source);
     ScopedEnv config("PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string());
-    return SoundListener::open();
+    return open();
+}
+
+Result<std::unique_ptr<SoundListener>> SoundServer::listen(const std::string& source) {
+    return routed("", source, [] { return SoundListener::open(); });
+}
+
+Result<std::unique_ptr<TonePlayer>> SoundServer::play_into(const std::string& sink, call::audio::ToneSpec spec) {
+    return routed(sink, "", [&] { return TonePlayer::open(spec); });
+}
+
+Result<std::unique_ptr<ToneEar>> SoundServer::ear_on(const std::string& source, double hz) {
+    return routed("", source, [&] { return ToneEar::open(hz); });
 }
 
 void SoundServer::freeze() {

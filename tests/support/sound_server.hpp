@@ -5,6 +5,7 @@
 #pragma once
 #include "support/scratch_dir.hpp"
 #include "support/sound_listener.hpp"
+#include "support/tone_ends.hpp"
 
 #include <map>
 #include <memory>
@@ -37,6 +38,10 @@ public:
     // A listener in this process on `source` (e.g. "<sink>.monitor"); this
     // process's own routing is left as it was.
     Result<std::unique_ptr<SoundListener>> listen(const std::string& source);
+    // Bursts of a tone played into `sink`, and an ear for bursts of `hz` on
+    // `source`, both in this process; its own routing is left as it was.
+    Result<std::unique_ptr<TonePlayer>> play_into(const std::string& sink, call::audio::ToneSpec spec);
+    Result<std::unique_ptr<ToneEar>> ear_on(const std::string& source, double hz);
 
     // Stops and resumes the server process, as a hung sound server would.
     void freeze();
@@ -44,6 +49,10 @@ public:
 
 private:
     SoundServer() = default;
+    // Runs `open` with this process's streams going to `sink` and `source`.
+    template <class Open>
+    auto routed(const std::string& sink, const std::string& source, Open open);
+
     ScratchDir dir_;
     pid_t pid_ = -1;
     bool frozen_ = false;
