@@ -99,7 +99,8 @@ private:
     unsigned serial_ = 0;
 };
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago, outside the range of ports
+// the system picks by itself.
 std::uint16_t free_port();
 
 class RigWorld {
