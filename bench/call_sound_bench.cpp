@@ -14,11 +14,10 @@
 
 #include "seed.hpp"
 #include "service.hpp"
+#include "support/call_seed.hpp"
 #include "support/child_process.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/sound_server.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -30,15 +29,6 @@ constexpr int k_bursts = 8;
 // Bursts far apart, so that a delay of up to a second is never taken for a
 // short one after the burst before.
 constexpr int k_period_ms = 1500;
-
-const char* k_seed = R"({
-  "accounts": [
-    {"id": 1, "name": "Ada Lovelace", "username": "ada", "password": "secret-ada"},
-    {"id": 2, "name": "Brook Mendel", "username": "brook", "password": "secret-brook"}
-  ],
-  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
-  "ice_servers": [{"urls": ["stun:127.0.0.1:3478"]}]
-})";
 
 // The sound server with this process's mouths and ears on it.
 struct Rig {
@@ -70,12 +60,7 @@ struct Rig {
 
 std::map<std::string, std::string> environment(const test::SoundServer& server, const std::string& who,
                                                const test::ScratchDir& home) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        auto eq = kv.find('=');
-        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
+    auto env = test::this_environment();
     env["XDG_CONFIG_HOME"] = (home.path / who).string();
     for (const auto& [name, value] : server.client_env(who + "-speaker", who + "-mic.monitor")) env[name] = value;
     return env;
@@ -103,7 +88,7 @@ void report(benchmark::State& state, const std::string& name, std::vector<double
 void BM_MouthToEarThroughNullSinks(benchmark::State& state) {
     Rig rig;
     if (!rig.start()) return state.SkipWithError(rig.why.c_str());
-    auto model = local_service::model_from_seed_text(k_seed, 1000);
+    auto model = local_service::model_from_seed_text(test::k_two_callers_seed, 1000);
     if (!model) return state.SkipWithError(model.error.c_str());
     local_service::Service svc(std::move(*model));
     if (!svc.start(0)) return state.SkipWithError("the local service did not start");

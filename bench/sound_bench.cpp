@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "call/audio/devices.hpp"
 #include "call/ringer.hpp"
 #include "support/app_harness.hpp"
 #include "support/sound_listener.hpp"
@@ -34,6 +35,7 @@ Rig& rig() {
         made.server = test::SoundServer::start({"speaker"}, made.why);
         if (!made.server) return made;
         made.server->route_this_process("speaker", "speaker.monitor");
+        call::Ringer::use_opener(&call::audio::imp::open);  // the real default device
         auto heard = test::SoundListener::open();
         if (!heard) {
             made.why = heard.error();

@@ -57,8 +57,9 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->decoder = Decoder::start(ctx.repainter());
     if (startup.make_tray) app->tray = startup.make_tray();
     app->message_sound = [] { call::Ringer::blip(); };
-    // Calls open the computer's default microphone and speaker.
+    // Calls and their tones open the computer's default microphone and speaker.
     call::audio::use_opener(&call::audio::imp::open);
+    call::Ringer::use_opener(&call::audio::imp::open);
     return app;
 }
 

@@ -26,8 +26,8 @@ public:
     static bool blip();
     static constexpr std::chrono::seconds k_blip_wait_limit{5};
 
-    // Where tones get their output stream; the real default speaker unless a
-    // test puts something else here. Main thread only.
+    // Where tones get their output stream: none until the application (or
+    // a test) puts one in; an empty opener puts none back. Main thread only.
     static void use_opener(audio::Opener opener);
 
     Ringer(Ringer&&) noexcept = default;

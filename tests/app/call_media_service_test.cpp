@@ -26,12 +26,11 @@
 #include "call/audio/opener.hpp"
 #include "call/engine/peer_session.hpp"
 #include "call/turn_server.hpp"
+#include "support/call_seed.hpp"
 #include "support/child_process.hpp"
 #include "support/recording_session.hpp"
 #include "support/sound_server.hpp"
 #include "two_clients.hpp"
-
-extern char** environ;
 
 namespace tarnwick::app {
 namespace {
@@ -39,20 +38,11 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const char* k_seed = R"({
-  "accounts": [
-    {"id": 1, "name": "Ada Lovelace", "username": "ada", "password": "secret-ada"},
-    {"id": 2, "name": "Brook Mendel", "username": "brook", "password": "secret-brook"}
-  ],
-  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
-  "ice_servers": [{"urls": ["stun:127.0.0.1:3478"]}]
-})";
-
 class CallMediaAcrossClients : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
 
-    void start(local_service::Options options, const std::string& seed = k_seed) {
+    void start(local_service::Options options, const std::string& seed = test::k_two_callers_seed) {
         auto model = local_service::model_from_seed_text(seed, 1000);
         ASSERT_TRUE(model) << model.error;
         svc = std::make_unique<local_service::Service>(std::move(*model), std::move(options));
@@ -93,12 +83,7 @@ protected:
     }
 
     std::map<std::string, std::string> environment() const {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string kv = *e;
-            auto eq = kv.find('=');
-            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
+        auto env = test::this_environment();
         env["XDG_CONFIG_HOME"] = (brook_dir.path / "config").string();
         for (const auto& [name, value] : brook_env) env[name] = value;
         return env;
@@ -285,7 +270,7 @@ class CallMediaThroughARelay : public CallMediaAcrossClients {
 protected:
     void SetUp() override {
         if (auto why = turn.start(); !why.empty()) GTEST_SKIP() << "no relay here: " << why;
-        json seed = json::parse(k_seed);
+        json seed = json::parse(test::k_two_callers_seed);
         const auto server = turn.servers().front();
         seed["ice_servers"] = {{{"urls", server.urls}, {"username", server.username}, {"credential", server.credential}}};
         start({}, seed.dump());

@@ -24,11 +24,13 @@ protected:
         server = test::SoundServer::start({"speaker"}, why);
         if (!server) GTEST_SKIP() << why;
         server->route_this_process("speaker", "speaker.monitor");
+        Ringer::use_opener(&audio::imp::open);  // the tones on the real default device
         auto heard = test::SoundListener::open();
         ASSERT_TRUE(heard) << heard.error();
         listener = std::move(*heard);
     }
     void TearDown() override {
+        Ringer::use_opener({});
         listener.reset();
         server.reset();
     }

@@ -156,6 +156,8 @@ TEST_F(CallWindows, APrivateMessageBlipsButNotDuringACall) {
 TEST_F(CallWindows, ScreenshotsOfTheBarAndTheCallScreenInEveryPalette) {
     auto ada = signed_in("ada");
     auto brook = signed_in("brook");
+    // The call screen names a contact once the contact list is in.
+    ASSERT_TRUE(ada->wait("Brook Mendel"));
     ASSERT_TRUE(ada->ok("call db-2"));
     ASSERT_TRUE(brook->wait("Incoming voice call"));
     ASSERT_TRUE(ada->wait("Calling…"));
