@@ -6,6 +6,7 @@
 // it as call diagnostics from that client's own connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -302,6 +303,166 @@ TEST_F(CallMediaThroughARelay, BothConnectRelayToRelayAndHearEachOther) {
 TEST_F(CallMediaAcrossNetworks, TheCalleeOnANetworkOfItsOwnConnectsAndBothHearEachOther) {
     start_brook_far();
     talk_and_hang_up("host");
+}
+
+
+// The media path between the two networks breaks: every UDP datagram to or
+// from brook's network is dropped here (nftables; this kernel has no netem),
+// while the live connections, over TCP, go on. Brook's address can also move.
+class CallRecoveryAcrossNetworks : public CallMediaAcrossNetworks {
+protected:
+    void SetUp() override {
+        if (!sh("command -v nft >/dev/null")) GTEST_SKIP() << "nftables (nft) is not installed";
+        CallMediaAcrossNetworks::SetUp();
+        if (IsSkipped()) return;
+        if (!sh("nft add table inet tw-probe && nft delete table inet tw-probe"))
+            GTEST_SKIP() << "nftables rules are not allowed here";
+    }
+
+    void blackout(bool on) {
+        if (!on) {
+            ASSERT_TRUE(sh("nft delete table inet tw-blackout"));
+            return;
+        }
+        ASSERT_TRUE(sh("nft add table inet tw-blackout && "
+                       "nft add chain inet tw-blackout in '{ type filter hook input priority 0; }' && "
+                       "nft add chain inet tw-blackout out '{ type filter hook output priority 0; }' && "
+                       "nft add rule inet tw-blackout in ip saddr 10.77.0.0/24 meta l4proto udp drop && "
+                       "nft add rule inet tw-blackout out ip daddr 10.77.0.0/24 meta l4proto udp drop"));
+    }
+
+    // Ada's frames go on for `length`: how long the trouble lasts.
+    void keep_on_for(std::chrono::milliseconds length) {
+        until([] { return false; }, length);
+    }
+
+    // What brook heard so far, as it last said.
+    std::size_t brook_heard() {
+        while (auto line = brook->next_line("heard ", heard_from, 1ms)) last_heard = std::stoul(line->substr(6));
+        return last_heard;
+    }
+    // Both hear `more` new bursts of the other's tone.
+    bool both_hear_more(std::size_t more, std::chrono::milliseconds limit) {
+        const auto ada_from = audio.probe->detector.onsets().size();
+        const auto brook_from = brook_heard();
+        return until([&] { return audio.probe->detector.onsets().size() >= ada_from + more &&
+                                  brook_heard() >= brook_from + more; },
+                     limit);
+    }
+
+    void connect_far() {
+        start_brook_far();
+        call_brook();
+        ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 3; })) << "ada reports connected";
+        ASSERT_TRUE(brook_said("phase 3")) << "brook reports connected";
+        ASSERT_TRUE(both_hear_more(2, 10s)) << "both hear each other before the trouble";
+    }
+
+    std::size_t heard_from = 0;
+    std::size_t last_heard = 0;
+};
+
+TEST_F(CallRecoveryAcrossNetworks, AShortBlackoutPassesWithoutARestartAndAudioGoesOn) {
+    connect_far();
+    blackout(true);
+    keep_on_for(1500ms);
+    blackout(false);
+    EXPECT_TRUE(both_hear_more(2, 5s)) << "audio goes on after 1.5 s";
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        EXPECT_TRUE(diags(user, "ice_restart").empty());
+        EXPECT_TRUE(diags(user, "recovered").empty()) << "1.5 s without packets is not a loss";
+    }
+    EXPECT_TRUE(a->app.call);
+}
+
+TEST_F(CallRecoveryAcrossNetworks, ASixSecondBlackoutIsRestartedAndAudioComesBack) {
+    connect_far();
+    blackout(true);
+    keep_on_for(6s);
+    blackout(false);
+    const auto lifted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(both_hear_more(2, 10s)) << "audio comes back";
+    EXPECT_LT(std::chrono::steady_clock::now() - lifted, 5s);
+    ASSERT_TRUE(wait_diags("db-1", "recovered"));
+    ASSERT_TRUE(wait_diags("db-2", "recovered"));
+    const auto restarts = diags("db-1", "ice_restart");
+    ASSERT_FALSE(restarts.empty()) << "the caller restarted";
+    EXPECT_EQ(restarts.front(), (json{{"attempt", 1}}));
+    EXPECT_TRUE(diags("db-2", "ice_restart").empty()) << "only the caller restarts";
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        const auto states = diags(user, "pc_state");
+        EXPECT_NE(std::find(states.begin(), states.end(), json("disconnected")), states.end());
+        const auto recovered = diags(user, "recovered").back();
+        EXPECT_GE(recovered["after_ms"].get<int>(), 3000) << recovered;
+        EXPECT_GE(diags(user, "path").size(), 2u) << "a path report after the recovery too";
+    }
+    EXPECT_EQ(diags("db-1", "recovered").back()["restarts"], restarts.size());
+    EXPECT_TRUE(a->app.call);
+    EXPECT_EQ(a->app.call->phase, 3);
+}
+
+TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectionLost) {
+    connect_far();
+    const auto began = std::chrono::steady_clock::now();
+    blackout(true);
+    ASSERT_TRUE(until([&] { return !a->app.call; }, 40s)) << "the call ends";
+    const auto ended = std::chrono::steady_clock::now() - began;
+    blackout(false);
+    EXPECT_GE(ended, 30s);
+    EXPECT_LT(ended, 36s);
+    ASSERT_TRUE(brook_said("ended")) << "brook's call ends too";
+    // Whichever side gave up first ended the call for both.
+    std::size_t gave_up = 0;
+    for (const char* user : {"db-1", "db-2"}) {
+        ASSERT_TRUE(wait_diags(user, "engine_end"));
+        if (diags(user, "gave_up").empty()) continue;
+        ++gave_up;
+        EXPECT_EQ(diags(user, "failed"), (std::vector<json>{{{"error", "connection lost"}}})) << user;
+        EXPECT_EQ(diags(user, "stats").back()["final"], true);
+    }
+    EXPECT_GE(gave_up, 1u);
+    // The statistics reached the service every ten seconds on the way.
+    const auto stats = diags("db-1", "stats");
+    ASSERT_GE(stats.size(), 3u);
+    EXPECT_EQ(stats[0]["seconds"], 10);
+    EXPECT_EQ(stats[0]["final"], false);
+    EXPECT_GT(stats[0]["sent"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(stats[1]["seconds"], 20);
+    EXPECT_EQ(stats[1]["received"], 0) << "nothing arrives through the blackout";
+    if (!diags("db-1", "gave_up").empty()) {
+        EXPECT_GE(diags("db-1", "ice_restart").size(), 5u) << "restarts every five seconds while lost";
+        EXPECT_EQ(notice(), "error: The call could not connect.");
+    }
+}
+
+TEST_F(CallRecoveryAcrossNetworks, TheCallersLiveConnectionBackDuringALossRestartsAtOnce) {
+    connect_far();
+    blackout(true);
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart")) << "the first restart";
+    auto conn = svc->wait_connection([](const auto& c) { return c.user == "db-1"; }, 2s);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(svc->drop(conn->id));
+    const auto dropped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_diags("db-1", "socket_back"));
+    EXPECT_EQ(diags("db-1", "socket_back").front(), (json{{"answered", true}, {"lost", true}}));
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart", 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - dropped, 4s) << "not held back by the five seconds between restarts";
+    blackout(false);
+    EXPECT_TRUE(both_hear_more(2, 10s)) << "audio comes back";
+    EXPECT_TRUE(wait_diags("db-1", "recovered"));
+}
+
+TEST_F(CallRecoveryAcrossNetworks, ANewAddressOfTheCalleeIsRestartedAndAudioComesBack) {
+    connect_far();
+    const auto pid = std::to_string(brook->pid());
+    ASSERT_TRUE(sh("nsenter -t " + pid +
+                   " -n sh -c 'ip addr add 10.77.0.3/24 dev tw-far && ip addr del 10.77.0.2/24 dev tw-far'"));
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart", 1)) << "the caller restarts";
+    EXPECT_TRUE(both_hear_more(2, 30s)) << "audio comes back";
+    ASSERT_TRUE(wait_diags("db-1", "recovered"));
+    ASSERT_TRUE(wait_diags("db-2", "path", 2)) << "the new path is reported";
 }
 
 }  // namespace
