@@ -306,8 +306,8 @@ TEST_F(CallMediaAcrossNetworks, TheCalleeOnANetworkOfItsOwnConnectsAndBothHearEa
 }
 
 
-// The media path between the two networks breaks: every UDP datagram to or
-// from brook's network is dropped here (nftables; this kernel has no netem),
+// The media path between the two networks breaks: every UDP datagram over
+// the link to brook's network, IPv4 or IPv6, is dropped here (nftables; this kernel has no netem),
 // while the live connections, over TCP, go on. Brook's address can also move.
 class CallRecoveryAcrossNetworks : public CallMediaAcrossNetworks {
 protected:
@@ -327,8 +327,8 @@ protected:
         ASSERT_TRUE(sh("nft add table inet tw-blackout && "
                        "nft add chain inet tw-blackout in '{ type filter hook input priority 0; }' && "
                        "nft add chain inet tw-blackout out '{ type filter hook output priority 0; }' && "
-                       "nft add rule inet tw-blackout in ip saddr 10.77.0.0/24 meta l4proto udp drop && "
-                       "nft add rule inet tw-blackout out ip daddr 10.77.0.0/24 meta l4proto udp drop"));
+                       "nft add rule inet tw-blackout in iifname tw-near meta l4proto udp drop && "
+                       "nft add rule inet tw-blackout out oifname tw-near meta l4proto udp drop"));
     }
 
     // Ada's frames go on for `length`: how long the trouble lasts.
@@ -338,16 +338,20 @@ protected:
 
     // What brook heard so far, as it last said.
     std::size_t brook_heard() {
-        while (auto line = brook->next_line("heard ", heard_from, 1ms)) last_heard = std::stoul(line->substr(6));
+        while (auto line = brook->next_line("heard ", heard_from, 5ms)) last_heard = std::stoul(line->substr(6));
         return last_heard;
     }
     // Both hear `more` new bursts of the other's tone.
     bool both_hear_more(std::size_t more, std::chrono::milliseconds limit) {
         const auto ada_from = audio.probe->detector.onsets().size();
         const auto brook_from = brook_heard();
-        return until([&] { return audio.probe->detector.onsets().size() >= ada_from + more &&
-                                  brook_heard() >= brook_from + more; },
-                     limit);
+        const bool heard = until([&] { return audio.probe->detector.onsets().size() >= ada_from + more &&
+                                              brook_heard() >= brook_from + more; },
+                                 limit);
+        if (!heard)
+            ADD_FAILURE() << "ada heard " << audio.probe->detector.onsets().size() - ada_from << ", brook "
+                          << brook_heard() - brook_from << " of " << more;
+        return heard;
     }
 
     void connect_far() {
@@ -356,6 +360,14 @@ protected:
         ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 3; })) << "ada reports connected";
         ASSERT_TRUE(brook_said("phase 3")) << "brook reports connected";
         ASSERT_TRUE(both_hear_more(2, 10s)) << "both hear each other before the trouble";
+    }
+
+    // One user's diagnostics of this call in order, for a failure's message.
+    std::string story(const std::string& user) const {
+        std::string out;
+        for (const auto& d : svc->call_diags())
+            if (d.user == user && d.call_id == call_id && d.event != "stats") out += d.event + " " + d.data.dump() + "\n";
+        return out;
     }
 
     std::size_t heard_from = 0;
@@ -384,8 +396,8 @@ TEST_F(CallRecoveryAcrossNetworks, ASixSecondBlackoutIsRestartedAndAudioComesBac
     const auto lifted = std::chrono::steady_clock::now();
     ASSERT_TRUE(both_hear_more(2, 10s)) << "audio comes back";
     EXPECT_LT(std::chrono::steady_clock::now() - lifted, 5s);
-    ASSERT_TRUE(wait_diags("db-1", "recovered"));
-    ASSERT_TRUE(wait_diags("db-2", "recovered"));
+    ASSERT_TRUE(wait_diags("db-1", "recovered")) << story("db-1");
+    ASSERT_TRUE(wait_diags("db-2", "recovered")) << story("db-2");
     const auto restarts = diags("db-1", "ice_restart");
     ASSERT_FALSE(restarts.empty()) << "the caller restarted";
     EXPECT_EQ(restarts.front(), (json{{"attempt", 1}}));
@@ -440,7 +452,7 @@ TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectio
 TEST_F(CallRecoveryAcrossNetworks, TheCallersLiveConnectionBackDuringALossRestartsAtOnce) {
     connect_far();
     blackout(true);
-    ASSERT_TRUE(wait_diags("db-1", "ice_restart")) << "the first restart";
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart")) << "the first restart\n" << story("db-1");
     auto conn = svc->wait_connection([](const auto& c) { return c.user == "db-1"; }, 2s);
     ASSERT_TRUE(conn);
     ASSERT_TRUE(svc->drop(conn->id));

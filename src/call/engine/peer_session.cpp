@@ -3,6 +3,7 @@
 #include <boost/asio/this_coro.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -32,6 +33,7 @@ auto logger() { return log::get("call::engine"); }
 struct PeerState {
     unsigned generation = 0;
     PcState state = PcState::Unspecified;
+    bool from_media = false;  // told by the packet count, not by the stack
 };
 
 // The session's two channels, commands and peer-connection states, waking
@@ -87,29 +89,35 @@ Outcome go() { return {}; }
 Outcome end() { return {Outcome::End, {}}; }
 Outcome failed(std::string text) { return {Outcome::Fail, std::move(text)}; }
 
-// The encoder writes to whichever peer connection is current.
+// The encoder writes to the current peer connection and, while a restart
+// is under way, to the one before it, whichever of them is connected.
 struct TrackSwitch {
     std::mutex mutex;
-    TrackSink sink;
+    std::array<TrackSink, 2> sinks;
 
-    TrackSink current() {
+    std::array<TrackSink, 2> current() {
         std::lock_guard lock(mutex);
-        return sink;
+        return sinks;
     }
-    void use(TrackSink next) {
+    void use(TrackSink now, TrackSink before = {}) {
         std::lock_guard lock(mutex);
-        sink = std::move(next);
+        sinks = {std::move(now), std::move(before)};
     }
+    static bool up(const TrackSink& sink) { return sink.connected && sink.connected(); }
     static TrackSink through(const std::shared_ptr<TrackSwitch>& self) {
         return TrackSink{
             [self] {
-                auto sink = self->current();
-                return sink.connected && sink.connected();
+                auto sinks = self->current();
+                return up(sinks[0]) || up(sinks[1]);
             },
             [self](std::span<const std::uint8_t> payload, std::chrono::nanoseconds duration) {
-                auto sink = self->current();
-                if (!sink.write) return std::optional<std::string>("track closed");
-                return sink.write(payload, duration);
+                std::optional<std::string> failure = "track closed";
+                for (auto& sink : self->current()) {
+                    if (!up(sink)) continue;
+                    auto refused = sink.write(payload, duration);
+                    if (!refused || failure == "track closed") failure = std::move(refused);
+                }
+                return failure;
             },
         };
     }
@@ -126,6 +134,10 @@ struct PeerCall {
     std::shared_ptr<Shared> shared;
     AudioSlot audio;
     std::unique_ptr<Peer> peer;
+    // The last connected peer connection, kept while a restart is under way:
+    // when the old path comes back first, it carries the call meanwhile.
+    std::unique_ptr<Peer> previous;
+    bool peer_connected = false;  // the stack reported the current one connected
     unsigned generation = 0;
     std::shared_ptr<LocalIce> local_ice = std::make_shared<LocalIce>();
     std::shared_ptr<LocalTypes> local_types = std::make_shared<LocalTypes>();
@@ -191,15 +203,29 @@ struct PeerCall {
         return Peer::create(in.ice_servers, peer_callbacks(generation + 1), in.peer);
     }
 
-    // The new peer connection takes over; the old one goes without a word.
+    // The new peer connection takes over negotiation. The last connected one
+    // stays until the new one connects; one that never connected goes
+    // without a word.
     void switch_to(std::unique_ptr<Peer> next) {
-        if (peer) peer->close(false);
+        if (peer && peer_connected) {
+            if (previous) previous->close(false);
+            previous = std::move(peer);
+        } else if (peer) {
+            peer->close(false);
+        }
         peer = std::move(next);
         ++generation;
-        track->use(peer->track());
+        peer_connected = false;
+        track->use(peer->track(), previous ? previous->track() : TrackSink{});
         remote_set = false;
         remote_media.clear();
-        up = false;
+    }
+
+    void drop_previous() {
+        if (!previous) return;
+        previous->close(false);
+        previous.reset();
+        track->use(peer->track());
     }
 
     Outcome on_sdp(const EngineCommand::Sdp& cmd) {
@@ -272,11 +298,23 @@ struct PeerCall {
     void on_state(PeerState ps) {
         if (ps.generation != generation) return;
         const auto now = Clock::now();
-        if (ps.state == PcState::Connected && !up) {
-            up = true;
-            liveness.rearm(now);
-            in.diag("path", chosen_path(peer->stats(), relay_protocol));
-        } else if (ps.state == PcState::Disconnected || ps.state == PcState::Failed) {
+        const bool lost = ps.state == PcState::Disconnected || ps.state == PcState::Failed;
+        // A restart that fails while the old path carries the call is no loss.
+        if (lost && !ps.from_media && !peer_connected && previous && up) return;
+        if (ps.state == PcState::Connected) {
+            if (!ps.from_media && !peer_connected) {
+                peer_connected = true;
+                drop_previous();
+                up = true;
+                liveness.rearm(now);
+                in.diag("path", chosen_path(peer->stats(), relay_protocol));
+            } else if (!up) {
+                up = true;
+                liveness.rearm(now);
+                Peer& carrying = previous && !peer_connected ? *previous : *peer;
+                in.diag("path", chosen_path(carrying.stats(), relay_protocol));
+            }
+        } else if (lost) {
             up = false;
         }
         if (auto recovered = on_peer_state(recovery, ps.state, now)) in.diag("recovered", *recovered);
@@ -288,12 +326,12 @@ struct PeerCall {
         auto seen = liveness.observe(shared->stats->received.load(), Clock::now());
         if (!seen) return;
         if (*seen == PcState::Disconnected && up) report_state(PcState::Disconnected);
-        if (*seen == PcState::Connected && !up && remote_set) report_state(PcState::Connected);
+        if (*seen == PcState::Connected && !up && (remote_set || previous)) report_state(PcState::Connected);
     }
 
     void report_state(PcState state) {
         in.diag("pc_state", std::string(state_name(state)));
-        states_tx->send(PeerState{generation, state});
+        states_tx->send(PeerState{generation, state, true});
         if (state == PcState::Connected) {
             in.emit(CallEvent{CallEvent::Connected{}});
         } else {
@@ -474,6 +512,7 @@ struct PeerCall {
         }
 
         in.diag("stats", watch.report(*shared, remote_types, true));
+        if (previous) previous->close(false);
         peer->close();
         audio.streams.reset();
         co_return end_reason;
