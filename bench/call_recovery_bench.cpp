@@ -1,5 +1,5 @@
 // A call between two sessions in this process, inside a network namespace of
-// its own with loopback only, where nftables breaks the media path: how long
+// its own, where nftables breaks the media path: how long
 // audio takes to come back after a 6 s blackout ends, how long a restart
 // keeps audio away when the path is intact, and how much of a call the
 // speaker runs dry under 10 % random loss. Each runs real time; figures are
@@ -25,11 +25,14 @@ using Clock = std::chrono::steady_clock;
 
 bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// A fresh network with loopback only, for this thread and every thread it
-// starts from now on; the empty text when it could be made.
+// A fresh network for this thread and every thread it starts from now on,
+// with one address on a dummy link (the ICE agent leaves loopback out); the
+// empty text when it could be made.
 std::string own_network() {
     if (unshare(CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
-    if (!sh("ip link set lo up")) return "loopback could not be brought up";
+    if (!sh("ip link set lo up && ip link add tw0 type dummy && ip addr add 10.78.0.1/24 dev tw0 && "
+            "ip link set tw0 up"))
+        return "the network could not be set up";
     if (!sh("nft add table inet tw && nft add chain inet tw out '{ type filter hook output priority 0; }'"))
         return "nftables (nft) is missing or not allowed";
     return "";

@@ -470,11 +470,14 @@ TEST_F(CallRecoveryAcrossNetworks, ANewAddressOfTheCalleeIsRestartedAndAudioCome
     connect_far();
     const auto pid = std::to_string(brook->pid());
     ASSERT_TRUE(sh("nsenter -t " + pid +
-                   " -n sh -c 'ip addr add 10.77.0.3/24 dev tw-far && ip addr del 10.77.0.2/24 dev tw-far'"));
+                   " -n sh -c 'ip addr del 10.77.0.2/24 dev tw-far && ip addr add 10.77.0.3/24 dev tw-far'"));
     ASSERT_TRUE(wait_diags("db-1", "ice_restart", 1)) << "the caller restarts";
-    EXPECT_TRUE(both_hear_more(2, 30s)) << "audio comes back";
-    ASSERT_TRUE(wait_diags("db-1", "recovered"));
-    ASSERT_TRUE(wait_diags("db-2", "path", 2)) << "the new path is reported";
+    // Brook's live connection has to notice its dead socket and come back
+    // before a restart offer can reach it; the call holds on meanwhile.
+    EXPECT_TRUE(both_hear_more(2, 30s)) << "audio comes back\n" << story("db-1");
+    ASSERT_TRUE(wait_diags("db-1", "recovered")) << story("db-1");
+    ASSERT_TRUE(wait_diags("db-2", "remote_sdp", 2)) << "brook took a restart offer";
+    EXPECT_TRUE(a->app.call);
 }
 
 }  // namespace
