@@ -157,7 +157,8 @@ std::map<std::string, std::string> RigWorld::env(const std::string& name) const 
     return e;
 }
 
-std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::string& size) {
+std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::string& size,
+                                            const std::map<std::string, std::string>& extra) {
     const auto home = dir.path / name;
     const auto settings = home / "config" / "tarnwick" / "config.json";
     if (!ports_.contains(name)) {
@@ -168,7 +169,9 @@ std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::
     }
     std::vector<std::string> args{"--instance-port", std::to_string(ports_[name]), "--keychain",
                                   (home / "keychain").string(), "--size", size};
-    return std::make_unique<RigClient>(TARNWICK_RIG_CLIENT, args, env(name));
+    auto environment = env(name);
+    for (const auto& [key, value] : extra) environment[key] = value;
+    return std::make_unique<RigClient>(TARNWICK_RIG_CLIENT, args, environment);
 }
 
 }  // namespace tarnwick::test

@@ -107,8 +107,10 @@ public:
     explicit RigWorld(const std::string& seed_json);
 
     // Starts client `name` (its home, keychain file and instance port are
-    // kept by name, so a second start is a restart). `size` like "560x780".
-    std::unique_ptr<RigClient> client(const std::string& name, const std::string& size = "1180x780");
+    // kept by name, so a second start is a restart). `size` like "560x780";
+    // `extra` is added to its environment (a sound server's routing).
+    std::unique_ptr<RigClient> client(const std::string& name, const std::string& size = "1180x780",
+                                      const std::map<std::string, std::string>& extra = {});
 
     ScratchDir dir;
     std::unique_ptr<local_service::Service> service;

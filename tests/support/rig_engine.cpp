@@ -297,6 +297,13 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "confirm-leave") {
+        // As a room's options menu asks, so the dialog layer can be tried
+        // with one modal over another.
+        app.confirm = app::confirm::Leave{arg, 0, false};
+        reply("ok");
+        return true;
+    }
     if (verb == "save-as") {
         // Every later save dialog answers with this path at once.
         platform::use_dialogs(platform::Dialogs{
@@ -306,6 +313,18 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     }
     if (verb == "notice" || verb == "error-notice") {
         app.notice(ctx, arg, verb == "error-notice");
+        reply("ok");
+        return true;
+    }
+    if (verb == "call") {  // as a conversation's call button does
+        app.start_call(arg, ctx);
+        reply("ok");
+        return true;
+    }
+    if (verb == "pm") {  // as the composer sends a private message
+        auto [to, text] = split(arg);
+        using CM = protocol::ClientMessage;
+        app.net.ws(CM{CM::PrivateChat{to, text, std::nullopt, std::nullopt}});
         reply("ok");
         return true;
     }

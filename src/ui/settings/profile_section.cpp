@@ -45,7 +45,7 @@ void photo_row(app::App& app) {
     ImGui::SetCursorScreenPos({area.Max.x + 18, area.Min.y + 12 + 24});
     const bool clicked =
         kit::secondary(std::nullopt, form.uploading ? "Uploading…" : "Change Photo", false, 36, 0, p.text).clicked;
-    ImGui::SetCursorScreenPos(after);
+    kit::return_cursor(after);
     if (clicked && !form.uploading) app.pick_profile_photo();
 }
 
