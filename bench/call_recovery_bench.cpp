@@ -26,12 +26,12 @@ using Clock = std::chrono::steady_clock;
 bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // A fresh network for this thread and every thread it starts from now on,
-// with one address on a dummy link (the ICE agent leaves loopback out); the
+// with one address on a link of its own (the ICE agent leaves loopback out); the
 // empty text when it could be made.
 std::string own_network() {
     if (unshare(CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
-    if (!sh("ip link set lo up && ip link add tw0 type dummy && ip addr add 10.78.0.1/24 dev tw0 && "
-            "ip link set tw0 up"))
+    if (!sh("ip link set lo up && ip link add tw0 type veth peer name tw1 && ip addr add 10.78.0.1/24 dev tw0 && "
+            "ip link set tw0 up && ip link set tw1 up"))
         return "the network could not be set up";
     if (!sh("nft add table inet tw && nft add chain inet tw out '{ type filter hook output priority 0; }'"))
         return "nftables (nft) is missing or not allowed";
@@ -119,6 +119,13 @@ void BM_AudioBackAfterASixSecondBlackout(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
         state.counters["audio_back_ms"] = ms;
         state.counters["restarts"] = double(call.caller.diags.of("ice_restart").size());
+        if (!back) {
+            for (test::Side* side : {&call.caller, &call.callee}) {
+                std::lock_guard lock(side->diags.mutex);
+                for (auto& [e, d] : side->diags.all)
+                    if (e != "stats") std::fprintf(stderr, "%s %s %s\n", side == &call.caller ? "caller" : "callee", e.c_str(), d.dump().c_str());
+            }
+        }
         call.end();
         if (!back) state.SkipWithError("audio did not come back within 15 s");
     }
@@ -133,7 +140,7 @@ void BM_RestartGapOnAnIntactPath(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    std::vector<double> gaps;
+    std::vector<double> gaps, new_path;
     for (auto _ : state) {
         Call call(true);
         if (!call.connect()) {
@@ -150,12 +157,17 @@ void BM_RestartGapOnAnIntactPath(benchmark::State& state) {
         auto back = call.both_hear_after(restarted, 5s);
         const double ms = back ? ms_between(restarted, *back) : 5000.0;
         gaps.push_back(ms);
+        // When the new peer connection took over.
+        if (call.caller.diags.wait_for("path", 2, 5s)) {
+            new_path.push_back(ms_between(restarted, Clock::now()));
+        }
         state.SetIterationTime(ms / 1000.0);
         call.end();
     }
     std::sort(gaps.begin(), gaps.end());
     state.counters["gap_median_ms"] = gaps[gaps.size() / 2];
     state.counters["gap_worst_ms"] = gaps.back();
+    if (!new_path.empty()) state.counters["new_path_worst_ms"] = *std::max_element(new_path.begin(), new_path.end());
 }
 BENCHMARK(BM_RestartGapOnAnIntactPath)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

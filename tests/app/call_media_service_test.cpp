@@ -561,5 +561,29 @@ TEST_F(CallSoundAcrossClients, ATonePlayedIntoEachMicrophoneComesOutOfTheOthersS
     }
 }
 
+// The sound server hangs for 4 s in the middle of a call: both clients'
+// devices stop calling back, each watchdog reopens them on its third quiet
+// second, and once the server is back the two hear each other again.
+TEST_F(CallSoundAcrossClients, ASoundServerStoppedForFourSecondsHasTheDevicesReopenedAndTheCallGoesOn) {
+    start_brook({"--sound-devices"});
+    call_brook();
+    ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 3; })) << "ada reports connected";
+    ASSERT_TRUE(brook_said("phase 3")) << "brook reports connected";
+    hear_each_other();
+    sound->freeze();
+    until([] { return false; }, 4s);
+    sound->thaw();
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(wait_diags(user, "audio_reopen"));
+        EXPECT_EQ(diags(user, "audio_reopen").front(),
+                  (json{{"reason", "mic_stalled"}, {"attempt", 1}, {"fallback", true}}));
+        EXPECT_TRUE(wait_diags(user, "audio_open", 2)) << "the devices opened again";
+    }
+    hear_each_other();
+    ASSERT_TRUE(a->app.call) << "the call goes on";
+    for (const char* user : {"db-1", "db-2"}) EXPECT_TRUE(diags(user, "audio_gave_up").empty()) << user;
+}
+
 }  // namespace
 }  // namespace tarnwick::app

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -138,6 +139,9 @@ struct PeerCall {
     // when the old path comes back first, it carries the call meanwhile.
     std::unique_ptr<Peer> previous;
     bool peer_connected = false;  // the stack reported the current one connected
+    // Packets that reached the current peer connection's track: the old one
+    // goes only once the new one carries sound.
+    std::shared_ptr<std::atomic<std::uint64_t>> peer_packets = std::make_shared<std::atomic<std::uint64_t>>(0);
     unsigned generation = 0;
     std::shared_ptr<LocalIce> local_ice = std::make_shared<LocalIce>();
     std::shared_ptr<LocalTypes> local_types = std::make_shared<LocalTypes>();
@@ -200,8 +204,10 @@ struct PeerCall {
 
     // The next peer connection; its states count once it takes over.
     Result<std::unique_ptr<Peer>> make_peer() {
-        return Peer::create(in.ice_servers, peer_callbacks(generation + 1), in.peer);
+        next_packets = std::make_shared<std::atomic<std::uint64_t>>(0);
+        return Peer::create(in.ice_servers, peer_callbacks(generation + 1, next_packets), in.peer);
     }
+    std::shared_ptr<std::atomic<std::uint64_t>> next_packets;
 
     // The new peer connection takes over negotiation. The last connected one
     // stays until the new one connects; one that never connected goes
@@ -215,6 +221,7 @@ struct PeerCall {
         }
         peer = std::move(next);
         ++generation;
+        peer_packets = next_packets;
         peer_connected = false;
         track->use(peer->track(), previous ? previous->track() : TrackSink{});
         remote_set = false;
@@ -300,11 +307,10 @@ struct PeerCall {
         const auto now = Clock::now();
         const bool lost = ps.state == PcState::Disconnected || ps.state == PcState::Failed;
         // A restart that fails while the old path carries the call is no loss.
-        if (lost && !ps.from_media && !peer_connected && previous && up) return;
+        if (lost && !ps.from_media && previous && up) return;
         if (ps.state == PcState::Connected) {
             if (!ps.from_media && !peer_connected) {
                 peer_connected = true;
-                drop_previous();
                 up = true;
                 liveness.rearm(now);
                 in.diag("path", chosen_path(peer->stats(), relay_protocol));
@@ -323,6 +329,7 @@ struct PeerCall {
     // The stack says nothing when a working path goes dead, so the packet
     // count speaks for it, through the same road as the stack's own states.
     void look_at_media() {
+        if (previous && peer_connected && peer_packets->load() > 0) drop_previous();
         auto seen = liveness.observe(shared->stats->received.load(), Clock::now());
         if (!seen) return;
         if (*seen == PcState::Disconnected && up) report_state(PcState::Disconnected);
@@ -405,7 +412,7 @@ struct PeerCall {
         return go();
     }
 
-    PeerCallbacks peer_callbacks(unsigned gen) {
+    PeerCallbacks peer_callbacks(unsigned gen, std::shared_ptr<std::atomic<std::uint64_t>> packets) {
         PeerCallbacks cb;
         cb.on_candidate = [local_types = local_types, ice = local_ice, signal = in.signal,
                            diag = in.diag](std::optional<LocalCandidate> candidate) {
@@ -441,9 +448,13 @@ struct PeerCall {
                 default: break;
             }
         };
-        cb.on_remote_track = [shared = shared, diag = in.diag](const std::string& codec, int channels) {
+        cb.on_remote_track = [shared = shared, diag = in.diag, packets = std::move(packets)](const std::string& codec,
+                                                                                            int channels) {
             auto track = std::make_shared<RemoteTrack>(shared, diag, codec, channels);
-            return [track](std::span<const std::uint8_t> payload) { track->on_packet(payload); };
+            return [track, packets](std::span<const std::uint8_t> payload) {
+                packets->fetch_add(1);
+                track->on_packet(payload);
+            };
         };
         return cb;
     }
