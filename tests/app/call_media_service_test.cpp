@@ -477,9 +477,10 @@ TEST_F(CallRecoveryAcrossNetworks, TheCallersLiveConnectionBackDuringALossRestar
 
 TEST_F(CallRecoveryAcrossNetworks, ANewAddressOfTheCalleeIsRestartedAndAudioComesBack) {
     connect_far();
+    // Every address of brook's link goes, its IPv6 link-local one included.
     const auto pid = std::to_string(brook->pid());
     ASSERT_TRUE(sh("nsenter -t " + pid +
-                   " -n sh -c 'ip addr del 10.77.0.2/24 dev tw-far && ip addr add 10.77.0.3/24 dev tw-far'"));
+                   " -n sh -c 'ip addr flush dev tw-far && ip addr add 10.77.0.3/24 dev tw-far'"));
     ASSERT_TRUE(wait_diags("db-1", "ice_restart", 1)) << "the caller restarts";
     // Brook's live connection has to notice its dead socket and come back
     // before a restart offer can reach it; the call holds on meanwhile.
