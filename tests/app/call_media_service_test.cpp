@@ -6,6 +6,7 @@
 // it as call diagnostics from that client's own connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -298,6 +299,182 @@ TEST_F(CallMediaAcrossNetworks, TheCalleeOnANetworkOfItsOwnConnectsAndBothHearEa
     talk_and_hang_up("host");
 }
 
+
+// The media path between the two networks breaks: every UDP datagram over
+// the link to brook's network, IPv4 or IPv6, is dropped here (nftables; this kernel has no netem),
+// while the live connections, over TCP, go on. Brook's address can also move.
+class CallRecoveryAcrossNetworks : public CallMediaAcrossNetworks {
+protected:
+    void SetUp() override {
+        if (!sh("command -v nft >/dev/null")) GTEST_SKIP() << "nftables (nft) is not installed";
+        CallMediaAcrossNetworks::SetUp();
+        if (IsSkipped()) return;
+        if (!sh("nft add table inet tw-probe && nft delete table inet tw-probe"))
+            GTEST_SKIP() << "nftables rules are not allowed here";
+    }
+
+    void blackout(bool on) {
+        if (!on) {
+            ASSERT_TRUE(sh("nft delete table inet tw-blackout"));
+            return;
+        }
+        ASSERT_TRUE(sh("nft add table inet tw-blackout && "
+                       "nft add chain inet tw-blackout in '{ type filter hook input priority 0; }' && "
+                       "nft add chain inet tw-blackout out '{ type filter hook output priority 0; }' && "
+                       "nft add rule inet tw-blackout in iifname tw-near meta l4proto udp drop && "
+                       "nft add rule inet tw-blackout out oifname tw-near meta l4proto udp drop"));
+    }
+
+    // Ada's frames go on for `length`: how long the trouble lasts.
+    void keep_on_for(std::chrono::milliseconds length) {
+        until([] { return false; }, length);
+    }
+
+    // What brook heard so far, as it last said.
+    std::size_t brook_heard() {
+        while (auto line = brook->next_line("heard ", heard_from, 5ms)) last_heard = std::stoul(line->substr(6));
+        return last_heard;
+    }
+    // Both hear `more` new bursts of the other's tone.
+    bool both_hear_more(std::size_t more, std::chrono::milliseconds limit) {
+        const auto ada_from = audio.probe->detector.onsets().size();
+        const auto brook_from = brook_heard();
+        const bool heard = until([&] { return audio.probe->detector.onsets().size() >= ada_from + more &&
+                                              brook_heard() >= brook_from + more; },
+                                 limit);
+        if (!heard)
+            ADD_FAILURE() << "ada heard " << audio.probe->detector.onsets().size() - ada_from << ", brook "
+                          << brook_heard() - brook_from << " of " << more;
+        return heard;
+    }
+
+    void connect_far() {
+        start_brook_far();
+        call_brook();
+        ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 3; })) << "ada reports connected";
+        ASSERT_TRUE(brook_said("phase 3")) << "brook reports connected";
+        ASSERT_TRUE(both_hear_more(2, 10s)) << "both hear each other before the trouble";
+    }
+
+    // One user's diagnostics of this call in order, for a failure's message.
+    std::string story(const std::string& user) const {
+        std::string out;
+        for (const auto& d : svc->call_diags())
+            if (d.user == user && d.call_id == call_id && d.event != "stats") out += d.event + " " + d.data.dump() + "\n";
+        return out;
+    }
+
+    std::size_t heard_from = 0;
+    std::size_t last_heard = 0;
+};
+
+TEST_F(CallRecoveryAcrossNetworks, AShortBlackoutPassesWithoutARestartAndAudioGoesOn) {
+    connect_far();
+    blackout(true);
+    keep_on_for(1500ms);
+    blackout(false);
+    EXPECT_TRUE(both_hear_more(2, 5s)) << "audio goes on after 1.5 s";
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        EXPECT_TRUE(diags(user, "ice_restart").empty());
+        EXPECT_TRUE(diags(user, "recovered").empty()) << "1.5 s without packets is not a loss";
+    }
+    EXPECT_TRUE(a->app.call);
+}
+
+TEST_F(CallRecoveryAcrossNetworks, ASixSecondBlackoutIsRestartedAndAudioComesBack) {
+    connect_far();
+    blackout(true);
+    keep_on_for(6s);
+    blackout(false);
+    const auto lifted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(both_hear_more(2, 10s)) << "audio comes back";
+    EXPECT_LT(std::chrono::steady_clock::now() - lifted, 5s);
+    ASSERT_TRUE(wait_diags("db-1", "recovered")) << story("db-1");
+    ASSERT_TRUE(wait_diags("db-2", "recovered")) << story("db-2");
+    const auto restarts = diags("db-1", "ice_restart");
+    ASSERT_FALSE(restarts.empty()) << "the caller restarted";
+    EXPECT_EQ(restarts.front(), (json{{"attempt", 1}}));
+    EXPECT_TRUE(diags("db-2", "ice_restart").empty()) << "only the caller restarts";
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        const auto states = diags(user, "pc_state");
+        EXPECT_NE(std::find(states.begin(), states.end(), json("disconnected")), states.end());
+        const auto recovered = diags(user, "recovered").back();
+        EXPECT_GE(recovered["after_ms"].get<int>(), 3000) << recovered;
+        EXPECT_GE(diags(user, "path").size(), 2u) << "a path report after the recovery too";
+    }
+    EXPECT_EQ(diags("db-1", "recovered").back()["restarts"], restarts.size());
+    EXPECT_TRUE(a->app.call);
+    EXPECT_EQ(a->app.call->phase, 3);
+}
+
+TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectionLost) {
+    connect_far();
+    const auto began = std::chrono::steady_clock::now();
+    blackout(true);
+    ASSERT_TRUE(until([&] { return !a->app.call; }, 40s)) << "the call ends";
+    const auto ended = std::chrono::steady_clock::now() - began;
+    blackout(false);
+    EXPECT_GE(ended, 30s);
+    EXPECT_LT(ended, 36s);
+    ASSERT_TRUE(brook_said("ended")) << "brook's call ends too";
+    // Whichever side gave up first ended the call for both.
+    std::size_t gave_up = 0;
+    for (const char* user : {"db-1", "db-2"}) {
+        ASSERT_TRUE(wait_diags(user, "engine_end"));
+        if (diags(user, "gave_up").empty()) continue;
+        ++gave_up;
+        EXPECT_EQ(diags(user, "failed"), (std::vector<json>{{{"error", "connection lost"}}})) << user;
+        EXPECT_EQ(diags(user, "stats").back()["final"], true);
+    }
+    EXPECT_GE(gave_up, 1u);
+    // The statistics reached the service every ten seconds on the way.
+    const auto stats = diags("db-1", "stats");
+    ASSERT_GE(stats.size(), 3u);
+    EXPECT_EQ(stats[0]["seconds"], 10);
+    EXPECT_EQ(stats[0]["final"], false);
+    EXPECT_GT(stats[0]["sent"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(stats[1]["seconds"], 20);
+    EXPECT_EQ(stats[1]["received"], 0) << "nothing arrives through the blackout";
+    if (!diags("db-1", "gave_up").empty()) {
+        EXPECT_GE(diags("db-1", "ice_restart").size(), 5u) << "restarts every five seconds while lost";
+        EXPECT_EQ(notice(), "error: The call could not connect.");
+    }
+}
+
+TEST_F(CallRecoveryAcrossNetworks, TheCallersLiveConnectionBackDuringALossRestartsAtOnce) {
+    connect_far();
+    blackout(true);
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart")) << "the first restart\n" << story("db-1");
+    auto conn = svc->wait_connection([](const auto& c) { return c.user == "db-1"; }, 2s);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(svc->drop(conn->id));
+    const auto dropped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_diags("db-1", "socket_back"));
+    EXPECT_EQ(diags("db-1", "socket_back").front(), (json{{"answered", true}, {"lost", true}}));
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart", 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - dropped, 4s) << "not held back by the five seconds between restarts";
+    blackout(false);
+    EXPECT_TRUE(both_hear_more(2, 10s)) << "audio comes back";
+    EXPECT_TRUE(wait_diags("db-1", "recovered"));
+}
+
+TEST_F(CallRecoveryAcrossNetworks, ANewAddressOfTheCalleeIsRestartedAndAudioComesBack) {
+    connect_far();
+    // Every address of brook's link goes, its IPv6 link-local one included.
+    const auto pid = std::to_string(brook->pid());
+    ASSERT_TRUE(sh("nsenter -t " + pid +
+                   " -n sh -c 'ip addr flush dev tw-far && ip addr add 10.77.0.3/24 dev tw-far'"));
+    ASSERT_TRUE(wait_diags("db-1", "ice_restart", 1)) << "the caller restarts";
+    // Brook's live connection has to notice its dead socket and come back
+    // before a restart offer can reach it; the call holds on meanwhile.
+    EXPECT_TRUE(both_hear_more(2, 30s)) << "audio comes back\n" << story("db-1");
+    ASSERT_TRUE(wait_diags("db-1", "recovered")) << story("db-1");
+    ASSERT_TRUE(wait_diags("db-2", "remote_sdp", 2)) << "brook took a restart offer";
+    EXPECT_TRUE(a->app.call);
+}
+
 // Mouth to ear on the computer's devices, through a private sound server with
 // a null sink per device: each client plays into a speaker sink of its own and
 // records the monitor of a microphone sink of its own, chosen by its
@@ -368,6 +545,30 @@ TEST_F(CallSoundAcrossClients, ATonePlayedIntoEachMicrophoneComesOutOfTheOthersS
                 << "the computer's device, not a stand-in: " << opened[0];
         }
     }
+}
+
+// The sound server hangs for 4 s in the middle of a call: both clients'
+// devices stop calling back, each watchdog reopens them on its third quiet
+// second, and once the server is back the two hear each other again.
+TEST_F(CallSoundAcrossClients, ASoundServerStoppedForFourSecondsHasTheDevicesReopenedAndTheCallGoesOn) {
+    start_brook({"--sound-devices"});
+    call_brook();
+    ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 3; })) << "ada reports connected";
+    ASSERT_TRUE(brook_said("phase 3")) << "brook reports connected";
+    hear_each_other();
+    sound->freeze();
+    until([] { return false; }, 4s);
+    sound->thaw();
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        ASSERT_TRUE(wait_diags(user, "audio_reopen"));
+        EXPECT_EQ(diags(user, "audio_reopen").front(),
+                  (json{{"reason", "mic_stalled"}, {"attempt", 1}, {"fallback", true}}));
+        EXPECT_TRUE(wait_diags(user, "audio_open", 2)) << "the devices opened again";
+    }
+    hear_each_other();
+    ASSERT_TRUE(a->app.call) << "the call goes on";
+    for (const char* user : {"db-1", "db-2"}) EXPECT_TRUE(diags(user, "audio_gave_up").empty()) << user;
 }
 
 }  // namespace

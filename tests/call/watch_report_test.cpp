@@ -17,7 +17,8 @@ TEST(WatchReport, PeakInDecibels) {
         auto [shared, rx] = make_shared_state();
         shared->stats->mic_peak = c.peak;
         Watch watch;
-        watch.tick([](std::string_view, nlohmann::json) {}, *shared, {});
+        AudioSlot slot;
+        watch.tick([](std::string_view, nlohmann::json) {}, shared, slot, {});
         EXPECT_DOUBLE_EQ(watch.report(*shared, {}, false)["mic_peak_db"].get<double>(), c.db) << c.peak;
     }
 }
@@ -33,7 +34,8 @@ TEST(WatchReport, TenthTickReportsDeltasAndTheEndReportsTheRest) {
     shared->stats->send_errors = 2;
     shared->stats->underrun_samples = 4800;
     queue_playout(*shared, std::vector<std::int16_t>(960, 1));
-    for (int i = 0; i < 10; ++i) watch.tick(diag, *shared, {{"host", 2}});
+    AudioSlot slot;
+    for (int i = 0; i < 10; ++i) watch.tick(diag, shared, slot, {{"host", 2}});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0]["seconds"], 10);
     EXPECT_EQ(reports[0]["final"], false);

@@ -45,6 +45,7 @@ private:
             next += period;
             // A thread that fell far behind starts afresh rather than bursting.
             if (now - next > 10 * period) next = now + period;
+            if (probe.stalled.load()) continue;
             if (mic) {
                 if (probe.source) {
                     probe.source->fill(in, now);

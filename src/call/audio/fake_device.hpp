@@ -27,6 +27,8 @@ struct FakeProbe {
     OnsetDetector detector;
     std::atomic<std::uint64_t> opens{0};
     std::atomic<std::uint64_t> blocks{0};
+    // While set, no opening calls back, as with a sound server that hangs.
+    std::atomic<bool> stalled{false};
 };
 
 struct FakeAudio {

@@ -45,6 +45,22 @@ std::vector<MediaIce> media_ice(std::string_view sdp) {
     return out;
 }
 
+std::string sdp_session_id(std::string_view sdp) {
+    std::size_t pos = 0;
+    while (pos < sdp.size()) {
+        auto end = sdp.find('\n', pos);
+        if (end == std::string_view::npos) end = sdp.size();
+        std::string_view line = sdp.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.starts_with("o=")) continue;
+        std::istringstream words{std::string(line.substr(2))};
+        std::string user, id;
+        words >> user >> id;
+        return id;
+    }
+    return "";
+}
+
 Result<CandidateInit> read_candidate(const nlohmann::json& value) {
     if (!value.is_object()) return fail("not an object");
     CandidateInit init;

@@ -28,6 +28,9 @@ struct MediaIce {
 // session-level one.
 std::vector<MediaIce> media_ice(std::string_view sdp);
 
+// The session id of a description's origin line ("o="); empty without one.
+std::string sdp_session_id(std::string_view sdp);
+
 struct CandidateInit {
     std::string candidate;
     std::optional<std::string> sdp_mid;

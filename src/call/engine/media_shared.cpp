@@ -58,6 +58,21 @@ std::optional<std::vector<std::int16_t>> MicReceiver::recv() {
     return block;
 }
 
+std::optional<std::vector<std::int16_t>> MicReceiver::recv_for(std::chrono::milliseconds limit, bool& timed_out) {
+    timed_out = false;
+    if (!q_) return std::nullopt;
+    std::unique_lock lock(q_->mutex);
+    if (!q_->ready.wait_for(lock, limit, [&] { return !q_->blocks.empty() || q_->senders == 0; })) {
+        timed_out = true;
+        return std::nullopt;
+    }
+    if (q_->blocks.empty()) return std::nullopt;
+    auto block = std::move(q_->blocks.front());
+    q_->blocks.pop_front();
+    q_->samples -= block.size();
+    return block;
+}
+
 std::uint64_t MicReceiver::dropped() const {
     if (!q_) return 0;
     std::lock_guard lock(q_->mutex);

@@ -84,6 +84,9 @@ public:
     ~MicReceiver();
     // The next block; nothing once every sender is gone and the queue is empty.
     std::optional<std::vector<std::int16_t>> recv();
+    // As recv, waiting at most `limit`; `timed_out` tells a quiet channel
+    // from a closed one.
+    std::optional<std::vector<std::int16_t>> recv_for(std::chrono::milliseconds limit, bool& timed_out);
     std::uint64_t dropped() const;
 
 private:

@@ -25,8 +25,17 @@ void run_encoder(EncoderInputs in) {
     pending.reserve(3840);
     std::vector<std::uint8_t> packet(packet_bytes);
     std::size_t start = 0;
-    while (auto block = in.blocks.recv()) {
-        pending.insert(pending.end(), block->begin(), block->end());
+    for (;;) {
+        bool quiet = false;
+        auto block = in.blocks.recv_for(quiet_fill, quiet);
+        if (!block && !quiet) break;
+        if (block) {
+            pending.insert(pending.end(), block->begin(), block->end());
+        } else {
+            // A microphone that stopped calling back still sends silence:
+            // the peer takes a stream without packets for a dead path.
+            pending.insert(pending.end(), std::size_t(quiet_fill.count()) * audio::samples_per_ms, std::int16_t{0});
+        }
         while (pending.size() - start >= std::size_t(frame_samples)) {
             const int k = opus_encode(enc, pending.data() + start, frame_samples, packet.data(),
                                       opus_int32(packet.size()));

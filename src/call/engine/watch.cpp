@@ -5,10 +5,56 @@
 
 namespace tarnwick::call::engine {
 
-void Watch::tick(const Diag& diag, Shared& shared, const TypeCounts& remote_types) {
+void Watch::tick(const Diag& diag, const std::shared_ptr<Shared>& shared, AudioSlot& audio,
+                 const TypeCounts& remote_types) {
     ++ticks;
-    peak = std::max(peak, shared.stats->mic_peak.exchange(0));
-    if (ticks % 10 == 0) diag("stats", report(shared, remote_types, false));
+    const auto& stats = *shared->stats;
+    const std::uint64_t mic = stats.mic_callbacks.load();
+    const std::uint64_t speaker = stats.speaker_callbacks.load();
+    const std::uint32_t taken = shared->stats->mic_peak.exchange(0);
+    peak = std::max(peak, taken);
+
+    const bool mic_still = mic == last_mic_callbacks;
+    mic_stalled = mic_still ? mic_stalled + 1 : 0;
+    speaker_stalled = speaker == last_speaker_callbacks ? speaker_stalled + 1 : 0;
+    silent = (taken != 0 || mic_still) ? 0 : silent + 1;
+    last_mic_callbacks = mic;
+    last_speaker_callbacks = speaker;
+
+    if (silent == silent_ticks) diag("mic_zero", {{"seconds", silent_ticks}});
+    handle_stall(diag, shared, audio);
+    if (ticks % 10 == 0) diag("stats", report(*shared, remote_types, false));
+}
+
+void Watch::handle_stall(const Diag& diag, const std::shared_ptr<Shared>& shared, AudioSlot& audio) {
+    const char* reason = mic_stalled >= stall_ticks       ? "mic_stalled"
+                         : speaker_stalled >= stall_ticks ? "speaker_stalled"
+                                                          : nullptr;
+    if (!reason) return;
+    if (reopens < reopen_limit) {
+        const bool fallback = reopens % 2 == 0;
+        ++reopens;
+        diag("audio_reopen", {{"reason", reason}, {"attempt", reopens}, {"fallback", fallback}});
+        // The old streams stop their callbacks before the new ones start, so
+        // no two device threads feed the call at once.
+        audio.streams.reset();
+        auto [mic_cb, speaker_cb] = callbacks(shared);
+        auto opened = audio.open ? audio.open(std::move(mic_cb), std::move(speaker_cb))
+                                 : Result<std::unique_ptr<audio::AudioIo>>(fail("no audio devices"));
+        if (opened) {
+            audio.streams = std::move(*opened);
+            auto description = audio.streams->describe();
+            diag("audio_open", description ? *description : nlohmann::json());
+        } else {
+            diag("audio_error", {{"error", opened.error()}, {"fallback", fallback}});
+        }
+    } else if (reopens == reopen_limit) {
+        reopens = reopen_limit + 1;
+        diag("audio_gave_up", {{"reason", reason}});
+    }
+    mic_stalled = 0;
+    speaker_stalled = 0;
+    silent = 0;
 }
 
 nlohmann::json Watch::report(Shared& shared, const TypeCounts& remote_types, bool final) {

@@ -1,6 +1,9 @@
-// call::engine::Watch: the once-a-second look at a call's media counters,
-// and the statistics report ("stats") every tenth second and at the end.
+// call::engine::Watch: the once-a-second look at a call's media counters: a
+// microphone giving only digital silence, devices whose callbacks stopped
+// (reopened up to three times a call), and the statistics report ("stats")
+// every tenth second and at the end.
 #pragma once
+#include "call/audio/audio_io.hpp"
 #include "call/engine/media_shared.hpp"
 
 #include <nlohmann/json.hpp>
@@ -8,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,15 +19,35 @@ namespace tarnwick::call::engine {
 
 using TypeCounts = std::map<std::string, std::uint32_t>;
 
+// The call's open device streams and how to open them again.
+struct AudioSlot {
+    std::unique_ptr<audio::AudioIo> streams;
+    audio::Opener open;
+};
+
+inline constexpr std::uint32_t stall_ticks = 3;
+inline constexpr std::uint32_t reopen_limit = 3;
+inline constexpr std::uint32_t silent_ticks = 10;
+
 struct Watch {
     std::optional<std::array<std::uint64_t, 6>> last_report;
+    std::uint64_t last_mic_callbacks = 0;
+    std::uint64_t last_speaker_callbacks = 0;
     std::uint32_t ticks = 0;
+    std::uint32_t mic_stalled = 0;
+    std::uint32_t speaker_stalled = 0;
+    std::uint32_t silent = 0;
     std::uint32_t peak = 0;
-    std::uint32_t reopens = 0;
+    std::uint32_t reopens = 0;  // 0 to 3 attempts, then 4 once given up
 
-    void tick(const Diag& diag, Shared& shared, const TypeCounts& remote_types);
+    // May replace or empty the slot's streams.
+    void tick(const Diag& diag, const std::shared_ptr<Shared>& shared, AudioSlot& audio,
+              const TypeCounts& remote_types);
     // The report since the previous one; advances the baseline.
     nlohmann::json report(Shared& shared, const TypeCounts& remote_types, bool final);
+
+private:
+    void handle_stall(const Diag& diag, const std::shared_ptr<Shared>& shared, AudioSlot& audio);
 };
 
 }  // namespace tarnwick::call::engine

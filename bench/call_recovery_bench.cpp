@@ -1,0 +1,208 @@
+// A call between two sessions in this process, inside a network namespace of
+// its own, where nftables breaks the media path: how long
+// audio takes to come back after a 6 s blackout ends, how long a restart
+// keeps audio away when the path is intact, and how much of a call the
+// speaker runs dry under 10 % random loss. Each runs real time; figures are
+// in the counters. It needs root (namespaces and nftables) and says so
+// otherwise.
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../tests/call/peer_session_pair.hpp"
+
+namespace {
+
+using namespace tarnwick;
+using namespace tarnwick::call;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// A fresh network for this thread and every thread it starts from now on,
+// with one address on a link of its own (the ICE agent leaves loopback out); the
+// empty text when it could be made.
+std::string own_network() {
+    if (unshare(CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
+    if (!sh("ip link set lo up && ip link add tw0 type veth peer name tw1 && ip addr add 10.78.0.1/24 dev tw0 && "
+            "ip link set tw0 up && ip link set tw1 up"))
+        return "the network could not be set up";
+    if (!sh("nft add table inet tw && nft add chain inet tw out '{ type filter hook output priority 0; }'"))
+        return "nftables (nft) is missing or not allowed";
+    return "";
+}
+
+void rule(const std::string& r) { sh("nft add rule inet tw out meta l4proto udp " + r); }
+void no_rules() { sh("nft flush chain inet tw out"); }
+
+// A tone that never pauses, so the listener hears an onset only when sound
+// comes back after a gap.
+audio::FakeSpec steady(double hz, double listens) {
+    audio::FakeSpec spec;
+    spec.tone = audio::ToneSpec{hz, 8000.0, 1000, 1000};
+    spec.listen_hz = listens;
+    return spec;
+}
+
+struct Call {
+    test::Side caller;
+    test::Side callee;
+    explicit Call(bool steady_tone)
+        : caller(Role::Caller, steady_tone ? steady(440, 880) : test::plays(440, 880)),
+          callee(Role::Callee, steady_tone ? steady(880, 440) : test::plays(880, 440)) {}
+    bool connect() {
+        callee.start({}, test::pipe_to(caller));
+        caller.start({}, test::pipe_to(callee));
+        return caller.wait_event(CallEvent{CallEvent::Connected{}}) &&
+               callee.wait_event(CallEvent{CallEvent::Connected{}}) && caller.audio.probe->detector.wait_for(1, 5s) &&
+               callee.audio.probe->detector.wait_for(1, 5s);
+    }
+    // The later of both sides' first onsets after `since`; nothing when one
+    // side heard nothing within the limit.
+    std::optional<Clock::time_point> both_hear_after(Clock::time_point since, std::chrono::milliseconds limit) {
+        std::optional<Clock::time_point> last;
+        for (test::Side* side : {&caller, &callee}) {
+            auto& detector = side->audio.probe->detector;
+            std::optional<Clock::time_point> first;
+            const auto until = Clock::now() + limit;
+            while (!first && Clock::now() < until) {
+                for (auto onset : detector.onsets()) {
+                    if (onset > since) {
+                        first = onset;
+                        break;
+                    }
+                }
+                if (!first) detector.wait_for(detector.onsets().size() + 1, 100ms);
+            }
+            if (!first) return std::nullopt;
+            last = last ? std::max(*last, *first) : *first;
+        }
+        return last;
+    }
+    void end() {
+        caller.hang_up();
+        callee.hang_up();
+        caller.wait_result();
+        callee.wait_result();
+    }
+};
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// All UDP dropped for 6 s; from lifting the drop to both sides hearing each
+// other again (target: within 3 s).
+void BM_AudioBackAfterASixSecondBlackout(benchmark::State& state) {
+    if (auto why = own_network(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        Call call(true);
+        if (!call.connect()) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        rule("drop");
+        std::this_thread::sleep_for(6s);
+        no_rules();
+        const auto lifted = Clock::now();
+        auto back = call.both_hear_after(lifted, 15s);
+        const double ms = back ? ms_between(lifted, *back) : 15000.0;
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["audio_back_ms"] = ms;
+        state.counters["restarts"] = double(call.caller.diags.of("ice_restart").size());
+        if (!back) {
+            for (test::Side* side : {&call.caller, &call.callee}) {
+                std::lock_guard lock(side->diags.mutex);
+                for (auto& [e, d] : side->diags.all)
+                    if (e != "stats") std::fprintf(stderr, "%s %s %s\n", side == &call.caller ? "caller" : "callee", e.c_str(), d.dump().c_str());
+            }
+        }
+        call.end();
+        if (!back) state.SkipWithError("audio did not come back within 15 s");
+    }
+}
+BENCHMARK(BM_AudioBackAfterASixSecondBlackout)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Only media packets (RTP and RTCP) are dropped until the caller restarts;
+// the path is whole again the moment it does. From the restart to both sides
+// hearing each other (target: at most 250 ms).
+void BM_RestartGapOnAnIntactPath(benchmark::State& state) {
+    if (auto why = own_network(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<double> gaps, new_path;
+    for (auto _ : state) {
+        Call call(true);
+        if (!call.connect()) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        rule("@th,64,2 2 drop");
+        if (!call.caller.diags.wait_for("ice_restart", 1, 10s)) {
+            state.SkipWithError("the caller never restarted");
+            return;
+        }
+        const auto restarted = Clock::now();
+        no_rules();
+        auto back = call.both_hear_after(restarted, 5s);
+        const double ms = back ? ms_between(restarted, *back) : 5000.0;
+        gaps.push_back(ms);
+        // When the new peer connection took over.
+        if (call.caller.diags.wait_for("path", 2, 5s)) {
+            new_path.push_back(ms_between(restarted, Clock::now()));
+        }
+        state.SetIterationTime(ms / 1000.0);
+        call.end();
+    }
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["gap_median_ms"] = gaps[gaps.size() / 2];
+    state.counters["gap_worst_ms"] = gaps.back();
+    if (!new_path.empty()) state.counters["new_path_worst_ms"] = *std::max_element(new_path.begin(), new_path.end());
+}
+BENCHMARK(BM_RestartGapOnAnIntactPath)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One datagram in ten dropped at random, each way, over the ten seconds that
+// the second periodic report covers: the underrun time in per cent of it
+// (target: at most 15 %).
+void BM_UnderrunsUnderTenPercentLoss(benchmark::State& state) {
+    if (auto why = own_network(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        Call call(false);
+        if (!call.connect()) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        rule("numgen random mod 10 0 drop");
+        const bool reported = call.caller.diags.wait_for("stats", 2, 25s) && call.callee.diags.wait_for("stats", 2, 5s);
+        no_rules();
+        if (!reported) {
+            state.SkipWithError("no second report");
+            return;
+        }
+        double worst = 0;
+        for (test::Side* side : {&call.caller, &call.callee}) {
+            const auto second = side->diags.of("stats")[1];
+            worst = std::max(worst, second["underrun_ms"].get<double>() / 10000.0 * 100.0);
+        }
+        state.SetIterationTime(10.0);
+        state.counters["underrun_percent_worst_side"] = worst;
+        state.counters["restarts"] = double(call.caller.diags.of("ice_restart").size());
+        call.end();
+    }
+}
+BENCHMARK(BM_UnderrunsUnderTenPercentLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
