@@ -104,10 +104,10 @@ TEST(SessionPair, HangUpReportsFinalStatisticsAndEndsBothSides) {
 }
 
 TEST(SessionPair, CandidatesThatOvertakeTheOfferAreKeptAndUsed) {
-    Pair p;
-    std::mutex m;
+    std::mutex m;  // these before the pair, whose sessions may call back while they end
     std::optional<nlohmann::json> held_offer;
     bool ice_passed = false;
+    Pair p;
     // The offer waits until a candidate has gone ahead of it (gathering may
     // already have sent one before the offer itself goes out).
     p.start([&](const std::string& kind, const nlohmann::json& data, const Deliver& deliver) {

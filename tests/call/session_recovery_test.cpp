@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace tarnwick::call::test {
 namespace {
 
@@ -16,16 +19,21 @@ using Clock = std::chrono::steady_clock;
 void hold_for(Clock::duration length) { std::this_thread::sleep_for(length); }
 
 TEST(SessionRecovery, AnUnansweredCallerResendsItsOfferAfterEightSecondsAndAtOnceWhenTheSocketIsBack) {
-    Side caller{Role::Caller, plays(440, 880)};
+    // Before the caller: its session may still call back while it ends.
     std::mutex m;
+    std::condition_variable offered;
     std::vector<std::pair<Clock::time_point, std::string>> offers;
+    Side caller{Role::Caller, plays(440, 880)};
     caller.start({}, [&](const std::string& kind, const nlohmann::json& data) {
         std::lock_guard lock(m);
         if (kind == "offer") offers.emplace_back(Clock::now(), data["sdp"].get<std::string>());
+        offered.notify_all();
     });
     ASSERT_TRUE(caller.diags.wait_for("offer_resent", 1, 12s));
     {
-        std::lock_guard lock(m);
+        // The diagnostic and the signal go out on their own ways.
+        std::unique_lock lock(m);
+        ASSERT_TRUE(offered.wait_for(lock, 5s, [&] { return offers.size() >= 2; }));
         ASSERT_EQ(offers.size(), 2u);
         EXPECT_GE(offers[1].first - offers[0].first, 8s);
         EXPECT_LT(offers[1].first - offers[0].first, 10s);
@@ -45,8 +53,8 @@ TEST(SessionRecovery, AnUnansweredCallerResendsItsOfferAfterEightSecondsAndAtOnc
 }
 
 TEST(SessionRecovery, ACalleeOnlyReportsTheSocketsReturn) {
+    std::atomic<int> sent{0};  // before the callee, which may still call back while it ends
     Side callee{Role::Callee, plays(880, 440)};
-    std::atomic<int> sent{0};
     callee.start({}, [&](const std::string&, const nlohmann::json&) { ++sent; });
     callee.commands.send(EngineCommand{EngineCommand::SocketBack{}});
     ASSERT_TRUE(callee.diags.wait_for("socket_back"));
