@@ -268,6 +268,11 @@ TEST(LiveConnection, TwoHundredForcedDropsLoseAndRepeatNothingQueued) {
     timing.backoff_unit = 1ms;
     NetHarness h(timing);
     uint64_t conn = connect(h);
+    // The greeting is done once a later message has arrived; a drop before
+    // that reconnects at once without a Disconnected.
+    h.net().send(chat("first"));
+    ASSERT_TRUE(h.svc().wait_frame(
+        [](const local_service::ClientFrame& f) { return f.text.find("\"first\"") != std::string::npos; }, 3s));
     auto deadline = Clock::now() + 60s;
     for (int i = 0; i < 200 && Clock::now() < deadline; ++i) {
         h.svc().drop(conn);
@@ -284,7 +289,8 @@ TEST(LiveConnection, TwoHundredForcedDropsLoseAndRepeatNothingQueued) {
     std::vector<std::string> chats;
     for (const auto& f : h.svc().frames()) {
         auto j = nlohmann::json::parse(f.text);
-        if (j.value("type", "") == "Chat") chats.push_back(j.value("message", ""));
+        if (j.value("type", "") == "Chat" && j.value("message", "") != "first")
+            chats.push_back(j.value("message", ""));
     }
     ASSERT_EQ(chats.size(), 200u);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(chats[i], "m" + std::to_string(i));
