@@ -564,8 +564,12 @@ TEST_F(CallSoundAcrossClients, ASoundServerStoppedForFourSecondsHasTheDevicesReo
     for (const char* user : {"db-1", "db-2"}) {
         SCOPED_TRACE(user);
         ASSERT_TRUE(wait_diags(user, "audio_reopen"));
-        EXPECT_EQ(diags(user, "audio_reopen").front(),
-                  (json{{"reason", "mic_stalled"}, {"attempt", 1}, {"fallback", true}}));
+        // Both directions stall with the server; either may be seen first.
+        json first = diags(user, "audio_reopen").front();
+        EXPECT_TRUE(first.value("reason", "") == "mic_stalled" || first.value("reason", "") == "speaker_stalled")
+            << first;
+        first.erase("reason");
+        EXPECT_EQ(first, (json{{"attempt", 1}, {"fallback", true}}));
         EXPECT_TRUE(wait_diags(user, "audio_open", 2)) << "the devices opened again";
     }
     hear_each_other();

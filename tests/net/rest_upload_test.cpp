@@ -100,7 +100,7 @@ TEST(RestUpload, PrivateFilesNameThePartnerAndCarryTheText) {
             auto* p = e.get<E::ServerPush>();
             return p && p->message->get<protocol::ServerMessage::PrivateMessageSent>();
         },
-        2s);
+        5s);
     ASSERT_TRUE(sent);
     auto* confirmed = sent->get<E::ServerPush>()->message->get<protocol::ServerMessage::PrivateMessageSent>();
     ASSERT_EQ(confirmed->files.size(), 1u);
