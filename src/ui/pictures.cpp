@@ -29,4 +29,10 @@ std::optional<ImTextureID> AppPictures::picture(const std::string& path) {
     return texture_id(it->second);
 }
 
+void paint_avatar(app::App& app, ImDrawList* dl, const ImRect& rect, std::string_view key, std::string_view name,
+                  std::optional<std::string_view> path) {
+    AppPictures pictures(app);
+    kit::paint_avatar(pictures, dl, rect, key, name, path);
+}
+
 }  // namespace tarnwick::ui

@@ -5,6 +5,7 @@
 // show their placeholder. Main thread only; holds nothing but the state.
 #pragma once
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <optional>
 #include <string>
@@ -30,5 +31,9 @@ public:
 private:
     app::App& app_;
 };
+
+// An avatar from the state's pictures (see kit::paint_avatar).
+void paint_avatar(app::App& app, ImDrawList* dl, const ImRect& rect, std::string_view key, std::string_view name,
+                  std::optional<std::string_view> path);
 
 }  // namespace tarnwick::ui

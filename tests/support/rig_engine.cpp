@@ -312,6 +312,13 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "confirm-leave") {
+        // As a room's options menu asks, so the dialog layer can be tried
+        // with one modal over another.
+        app.confirm = app::confirm::Leave{arg, 0, false};
+        reply("ok");
+        return true;
+    }
     if (verb == "save-as") {
         // Every later save dialog answers with this path at once.
         platform::use_dialogs(platform::Dialogs{

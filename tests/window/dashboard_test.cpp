@@ -245,5 +245,25 @@ TEST_F(Dashboard, ScreenshotsAtThreeWidthsInTwoPalettes) {
     EXPECT_TRUE(a->shot("dashboard-new-room"));
 }
 
+TEST_F(Dashboard, OfTwoStackedModalsEscapeAndTheBackdropCloseOnlyTheTopMost) {
+    auto a = signed_in("ada", "secret-ada");
+    const std::string leave = "Leave room";
+    for (const char* how : {"Escape", "backdrop"}) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(a->click("Create Room"));
+        ASSERT_TRUE(a->wait_focus("new-room-name"));
+        ASSERT_TRUE(a->ok("confirm-leave General"));
+        ASSERT_TRUE(a->wait(leave)) << "the confirmation stands over the new-room dialog";
+        if (std::string(how) == "Escape")
+            ASSERT_TRUE(a->press("Escape"));
+        else
+            ASSERT_TRUE(a->ok("click-at 4 4"));
+        ASSERT_TRUE(a->wait_gone(leave));
+        EXPECT_TRUE(a->wait("Create")) << "the dialog beneath stays open";
+        ASSERT_TRUE(a->press("Escape"));
+        ASSERT_TRUE(a->wait_gone("Create"));
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

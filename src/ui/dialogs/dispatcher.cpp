@@ -10,6 +10,7 @@
 #include "base/overload.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
+#include "ui/dialogs/requests_body.hpp"
 #include "ui/kit/memory.hpp"
 
 namespace tarnwick::ui::dialogs {
@@ -17,6 +18,28 @@ namespace {
 
 float width_for(const app::App& app, float wanted) {
     return content_width(wanted, app.narrow, ImGui::GetMainViewport()->Size.x);
+}
+
+// The contact requests and the invite open only with something to show:
+// an incoming request, an open room. Their bodies draw elsewhere; here a
+// trigger with nothing to show is cleared in the frame it is set.
+void drop_empty_triggers(app::App& app) {
+    if (app.requests_open &&
+        std::none_of(app.contact_rows.begin(), app.contact_rows.end(), [](const protocol::ContactRow& r) {
+            return r.status == "pending" && r.direction == "incoming";
+        }))
+        app.requests_open = false;
+    if (app.invite_open && !app.view.is_room()) app.invite_open = false;
+}
+
+void contact_requests(app::App& app) {
+    if (!app.requests_open) return;
+    const std::vector<protocol::ContactRow> pending = pending_requests(app);
+    std::optional<RequestAnswer> answer;
+    const float w = width_for(app, 380);
+    const bool close = modal(kit::id_of("contact-requests"), w, [&] { answer = requests_body(w, pending, app); });
+    if (answer) answer_request(app, *answer);
+    if (close) app.requests_open = false;
 }
 
 void room_password(app::App& app) {
@@ -53,6 +76,41 @@ void new_room(app::App& app) {
         app.new_room_open = false;
     } else if (close) {
         app.new_room_open = false;
+    }
+}
+
+void rename_room(app::App& app) {
+    if (!app.rename_room) return;
+    const std::int32_t room = app.rename_room->first;
+    std::string name = app.rename_room->second;
+    bool save = false;
+    const float w = width_for(app, 400);
+    const bool close = modal(kit::id_of("rename-room"), w, [&] { rename_body(w, name, save); });
+    if (save) {
+        app.rename_room.reset();
+        std::string wanted = app::trimmed(name);
+        if (wanted != room_display_name(app, room))
+            app.net.rest(net::Rest{net::Rest::RenameRoom{room, std::move(wanted)}});
+    } else if (close) {
+        app.rename_room.reset();
+    } else {
+        app.rename_room->second = std::move(name);
+    }
+}
+
+void clear_history(app::App& app) {
+    if (!app.clear_room) return;
+    const std::int32_t room = *app.clear_room;
+    const std::string name = room_display_name(app, room);
+    bool confirmed = false;
+    const float w = width_for(app, 420);
+    const bool close = modal(kit::id_of("clear-room"), w, [&] { clear_body(w, name, confirmed); });
+    if (confirmed) {
+        app.clear_room.reset();
+        app.clearing_room = room;
+        app.net.rest(net::Rest{net::Rest::ClearHistory{room}});
+    } else if (close) {
+        app.clear_room.reset();
     }
 }
 
@@ -138,8 +196,12 @@ ConfirmTexts confirm_texts(const app::Confirm& confirm) {
 }
 
 void show(app::App& app) {
+    drop_empty_triggers(app);
+    contact_requests(app);
     room_password(app);
     new_room(app);
+    rename_room(app);
+    clear_history(app);
     confirmation(app);
 }
 

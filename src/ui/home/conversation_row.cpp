@@ -54,7 +54,7 @@ bool conversation_row_at(app::App& app, const ImRect& r, std::string_view key, s
     ImGui::SetCursorScreenPos({left, cy + 1});
     rich::line(pictures, kit::id_of(id, "preview"), preview_text(preview), has_unread ? p.text_muted : p.text_faint,
                12.5f, max_w);
-    ImGui::SetCursorScreenPos(cursor);
+    kit::return_cursor(cursor);
 
     if (!when.empty()) {
         theme::paint_text(dl, theme::RIGHT_CENTER, when, has_unread ? p.accent_text : p.text_faint,

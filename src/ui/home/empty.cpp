@@ -54,7 +54,7 @@ void empty(icons::Icon icon, std::string_view title, std::string_view hint) {
     job.halign = theme::HAlign::Center;
     centre_in(left, avail, theme::layout_cached(job)->width);
     kit::wrapped_label(hint, p.text_faint, 13, column, 400, true);
-    ImGui::SetCursorScreenPos({left, ImGui::GetCursorScreenPos().y});
+    kit::return_cursor({left, ImGui::GetCursorScreenPos().y});
     kit::space(6);
 }
 

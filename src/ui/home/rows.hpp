@@ -27,7 +27,7 @@ void fixed_rows(std::size_t count, float height, float gap, Draw&& draw) {
         if (y > clip.Max.y) break;
         draw(i, ImRect({all.Min.x, y}, {all.Min.x + width, y + height}));
     }
-    ImGui::SetCursorScreenPos(after);
+    kit::return_cursor(after);
 }
 
 }  // namespace tarnwick::ui::home

@@ -7,6 +7,7 @@
 #include "ui/kit/layout.hpp"
 #include "ui/kit/shapes.hpp"
 #include "ui/kit/text_routines.hpp"
+#include "ui/requests_pill.hpp"
 
 namespace tarnwick::ui::home {
 
@@ -19,6 +20,7 @@ void topbar(app::App& app, bool phone) {
     kit::brand_word(20);
     kit::begin_row(kit::id_of("topbar-end"), kit::RowLayout::RightToLeft, {10, height});
     account_button(app, phone);
+    requests_pill(app);
     connection_dot(app);
     kit::end_row();
     kit::end_row();

@@ -151,6 +151,11 @@ std::vector<ColumnState>& columns() {
 
 }  // namespace
 
+void return_cursor(ImVec2 screen_pos) {
+    ImGui::SetCursorScreenPos(screen_pos);
+    ImGui::GetCurrentWindow()->DC.IsSetPos = false;
+}
+
 void begin_column(float left, float width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     columns().push_back({window->ContentRegionRect, window->WorkRect, left + width});

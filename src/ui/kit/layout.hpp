@@ -11,6 +11,7 @@
 //   RowLayout, begin_row()   start a row;  row_item() == allocate() inside it
 //   end_row()                finish it and move the enclosing layout on
 //   begin_column()           a top-down sub-area of a given width; end_column()
+//   return_cursor()          put the cursor back where the layout already went
 #pragma once
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -27,6 +28,11 @@ ImRect allocate(ImVec2 size);
 ImVec2 available();
 // Moves the top-down cursor on by `points` (on top of the item spacing).
 void space(float points);
+// Puts the window's cursor back at a place the layout has already reached
+// (where an item left it, or inside what is laid out) after drawing
+// elsewhere. It claims no room: Dear ImGui would otherwise take the next
+// End() for an attempt to grow the window by moving the cursor.
+void return_cursor(ImVec2 screen_pos);
 
 enum class RowLayout {
     LeftToRight,

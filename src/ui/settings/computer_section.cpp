@@ -28,7 +28,7 @@ void computer_section(app::App& app) {
                        "the tray icon to stop it completely.",
                        p.text_faint, 12.5f, width);
     kit::end_column();
-    ImGui::SetCursorScreenPos({at.x, ImGui::GetCursorScreenPos().y});
+    kit::return_cursor({at.x, ImGui::GetCursorScreenPos().y});
     kit::space(12);
     bool start = app.config.start_with_system;
     kit::switch_(start, "Start Tarnwick when I sign in");

@@ -10,7 +10,8 @@
 #include "protocol/ids.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
-#include "ui/avatar.hpp"
+#include "ui/kit/avatars.hpp"
+#include "ui/pictures.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/field.hpp"
 #include "ui/kit/interact.hpp"
@@ -38,13 +39,13 @@ void photo_row(app::App& app) {
         const std::string name = app.me ? app.me->name : std::string();
         std::optional<std::string_view> photo;
         if (app.me && app.me->photo_url) photo = *app.me->photo_url;
-        avatar(app, dl, area, app.my_id, name, photo);
+        paint_avatar(app, dl, area, app.my_id, name, photo);
     }
     // The button's column is 24 + 36 high, centred on the 84-point area.
     ImGui::SetCursorScreenPos({area.Max.x + 18, area.Min.y + 12 + 24});
     const bool clicked =
         kit::secondary(std::nullopt, form.uploading ? "Uploading…" : "Change Photo", false, 36, 0, p.text).clicked;
-    ImGui::SetCursorScreenPos(after);
+    kit::return_cursor(after);
     if (clicked && !form.uploading) app.pick_profile_photo();
 }
 

@@ -191,6 +191,73 @@ TEST_F(Dialogs, StackedModalsCloseTopMostFirstOnEscape) {
     EXPECT_FALSE(sent("Ws:DeleteMessage"));
 }
 
+TEST_F(Dialogs, ARenameSendsTheTrimmedNameUnlessItIsTooShortOrUnchanged) {
+    auto renamed = [&]() -> std::optional<std::string> {
+        for (auto& c : commands())
+            if (auto* r = std::get_if<net::NetCommand::Rest>(&c.kind))
+                if (auto* op = std::get_if<net::Rest::RenameRoom>(&r->op.kind)) return op->name;
+        return std::nullopt;
+    };
+    h.app.rename_room = std::pair{7, std::string("  A ")};
+    d.frames(3);
+    EXPECT_TRUE(d.find("New name for the room"));
+    ASSERT_TRUE(d.find("Save"));
+    EXPECT_FALSE(d.find("Save")->enabled) << "one character is too short";
+    ASSERT_TRUE(d.click(ui::kit::id_of("rename-room-name")));
+    d.press(ImGuiKey_End);
+    d.type_text("b");
+    d.frames(2);
+    EXPECT_EQ(h.app.rename_room->second, "  A b") << "typing persists from frame to frame";
+    ASSERT_TRUE(d.click("Save"));
+    EXPECT_EQ(renamed(), "A b");
+    EXPECT_FALSE(h.app.rename_room);
+
+    log.clear();
+    h.app.rename_room = std::pair{7, std::string(" Attic  ")};
+    d.frames(3);
+    ASSERT_TRUE(d.click("Save"));
+    EXPECT_FALSE(h.app.rename_room);
+    EXPECT_FALSE(renamed()) << "the current name is not sent again";
+}
+
+TEST_F(Dialogs, ClearingHistoryRemembersTheRoomAndSendsIt) {
+    h.app.clear_room = 7;
+    d.frames(3);
+    EXPECT_TRUE(d.find("Delete every message, pinned message, shared file and task list in “Attic”? The room and "
+                       "its members stay. This cannot be undone."));
+    const auto& drawn = ui::kit::widget_log();
+    auto button = std::find_if(drawn.begin(), drawn.end(), [](const auto& w) {
+        return w.role == ui::kit::Role::Button && w.label == "Clear history";
+    });
+    ASSERT_NE(button, drawn.end());
+    d.press_at(button->rect.GetCenter());
+    EXPECT_FALSE(h.app.clear_room);
+    EXPECT_EQ(h.app.clearing_room, 7);
+    bool cleared = false;
+    for (auto& c : commands())
+        if (auto* r = std::get_if<net::NetCommand::Rest>(&c.kind))
+            cleared |= std::holds_alternative<net::Rest::ClearHistory>(r->op.kind);
+    EXPECT_TRUE(cleared);
+}
+
+TEST_F(Dialogs, TriggersWithNothingToShowAreClearedInTheirFrame) {
+    protocol::ContactRow sent_by_me;
+    sent_by_me.status = "pending";
+    sent_by_me.direction = "outgoing";
+    h.app.contact_rows = {sent_by_me};
+    h.app.requests_open = true;
+    h.app.invite_open = true;
+    d.frame();
+    EXPECT_FALSE(h.app.requests_open) << "no incoming request";
+    EXPECT_FALSE(h.app.invite_open) << "the dashboard has no room to invite to";
+    protocol::ContactRow incoming = sent_by_me;
+    incoming.direction = "incoming";
+    h.app.contact_rows.push_back(incoming);
+    h.app.requests_open = true;
+    d.frame();
+    EXPECT_TRUE(h.app.requests_open);
+}
+
 TEST(DialogWidth, ThePhoneLayoutLeaves16PointsEachSide) {
     struct Case {
         float wanted;

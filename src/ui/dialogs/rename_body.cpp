@@ -1,0 +1,27 @@
+// "Rename room": the room's new name, at least two characters once trimmed.
+#include "app/text_rules.hpp"
+#include "base/utf8.hpp"
+#include "theme/palette.hpp"
+#include "ui/dialogs/dialogs.hpp"
+#include "ui/dialogs/modal.hpp"
+#include "ui/kit/field.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/layout.hpp"
+#include "ui/kit/overlay.hpp"
+#include "ui/modal_title.hpp"
+
+namespace tarnwick::ui::dialogs {
+
+void rename_body(float width, std::string& name, bool& save) {
+    const theme::Palette& p = theme::active();
+    if (modal_title("Rename room")) kit::close_modal();
+    kit::space(6);
+    kit::wrapped_label("New name for the room", p.text_muted, 14, width);
+    kit::space(12);
+    const auto typed = kit::field_with(kit::id_of("rename-room-name"), name, "Room name", 46);
+    kit::space(18);
+    const bool valid = utf8::count(app::trimmed(name)) >= 2;
+    if ((buttons("Save", Action::Primary, valid) || typed.submitted) && valid) save = true;
+}
+
+}  // namespace tarnwick::ui::dialogs
