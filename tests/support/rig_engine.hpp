@@ -14,7 +14,7 @@
 //   wheel <notches> <label or @x,y> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
-//   confirm-leave <room name> | open-room <id> | open-pm <chat id>
+//   confirm-leave <room name> | open-room <id> | open-pm <chat id> | link-opener <program>
 //   xid | quit
 #pragma once
 #include <deque>

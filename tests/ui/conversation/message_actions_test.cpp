@@ -120,6 +120,10 @@ protected:
 TEST_F(Actions, TheToolbarShowsOnHoverAndAQuickReactionIsSentAndNotedAsRecent) {
     EXPECT_FALSE(d.find("React"));
     hover("first of theirs");
+    EXPECT_EQ(std::count_if(ui::kit::widget_log().begin(), ui::kit::widget_log().end(),
+                            [](const auto& e) { return e.label == "React"; }),
+              1)
+        << "one toolbar at a time";
     EXPECT_TRUE(d.find("Pin"));
     EXPECT_FALSE(d.find("Edit")) << "another's message is not editable";
     ASSERT_TRUE(d.click("React"));
