@@ -86,6 +86,10 @@ void Driver::press_at(ImVec2 pos, int button) {
 
 void Driver::wheel(float notches, ImVec2 at) {
     move_to(at);
+    wheel(notches);
+}
+
+void Driver::wheel(float notches) {
     ImGui::SetCurrentContext(ctx_);
     ImGui::GetIO().AddMouseWheelEvent(0.f, notches);
     frame();

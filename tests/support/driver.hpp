@@ -43,6 +43,7 @@ public:
     void move_to(ImVec2 pos);                  // one frame with the pointer there
     void press_at(ImVec2 pos, int button = 0);  // move, press, release: three frames
     void wheel(float notches, ImVec2 at);       // one wheel step over `at` (positive: up)
+    void wheel(float notches);                  // one wheel step where the pointer is: one frame
     void mouse_down(int button = 0);            // one frame
     void mouse_up(int button = 0);              // one frame
     // Finds the widget by label in the last frame's log and clicks its centre.

@@ -261,26 +261,19 @@ void messages(app::App& app, bool room) {
     const float list_top = loading_h + bottom_space;
     const float rows_origin = list_top + 18 + note_h;
 
-    // B. The scroll area, anchored to the row that stood at its top.
+    // B. The scroll area. Where the row kept still last frame stands now
+    // says how far the content moved under the view since (rows put above
+    // it, heights above it measured, the loading row gone): the area moves
+    // with it, whatever the scroll did meanwhile.
     kit::ScrollOptions options;
     options.stick_to_end = true;
-    std::optional<std::size_t> anchored;
-    if (app.settled_room) {
-        options.offset = *app.settled_room;
-        app.settled_room.reset();
-    } else if (!follow && !target && !unread_jump && !kept.anchor_id.empty() && kept.anchor_view == open &&
-               now >= kept.hold_until) {
-        for (std::size_t k = 0; k < n; ++k)
-            if (kept.ids[k] == kept.anchor_id) {
-                const float want = std::max(0.f, rows_origin + tops[k] + lead_height(items[k]) - kept.anchor_dy);
-                if (std::abs(want - app.list_metrics.first) > 0.5f) options.offset = want;
-                anchored = k;
-                break;
-            }
+    if (n > 0) options.content = rows_origin + tops[n] + 10;
+    std::optional<std::size_t> still;
+    if (kept.anchor_view == open) still = kept.row_of(kept.anchor_id);
+    if (still) {
+        const float shift = rows_origin + tops[*still] + lead_height(items[*still]) - kept.anchor_y;
+        if (std::abs(shift) > 0.01f) options.shift = shift;
     }
-    // The content's height as the kept heights give it, so that an offset
-    // beyond the last frame's content (rows just prepended) holds at once.
-    if (n > 0) ImGui::SetNextWindowContentSize({0, rows_origin + tops[n] + 10});
     std::optional<kit::Opacity> hidden;
     if (settling) hidden.emplace(0.f);
     kit::begin_scroll(list, options);
@@ -310,8 +303,10 @@ void messages(app::App& app, bool room) {
     // that is shown.
     const auto today = local_today();
     std::optional<ImRect> target_rect, unread_rect;
+    std::optional<std::size_t> target_row, unread_row;
     std::vector<char> drawn(n, 0);
     std::vector<float> drawn_top(n, 0);
+    std::vector<std::size_t> placed;
     auto draw_item = [&](std::size_t k, float y) {
         const Item& item = items[k];
         const app::Msg& m = msgs[item.msg];
@@ -320,6 +315,7 @@ void messages(app::App& app, bool room) {
             ImRect line;
             y += unread_line(body_left, body_w, origin.y + y, line);
             unread_rect = line;
+            unread_row = k;
         }
         if (item.day) y += day_separator(m.day, today, body_left, body_w, origin.y + y, item.msg);
         const bool flashing = flash && m.id == *flash;
@@ -334,25 +330,44 @@ void messages(app::App& app, bool room) {
             const ImRect f({body_left - 8, row_top - 3}, {body_left + body_w + 8, row_bottom + 3});
             kit::fill_paint(slot, [&](ImDrawList* dl) { kit::fill_rect(dl, f, 8, kit::scaled(p.accent_soft, t)); });
         }
-        if (target && m.id == *target) target_rect = ImRect({body_left, row_top}, {body_left + body_w, row_bottom});
+        if (target && m.id == *target) {
+            target_rect = ImRect({body_left, row_top}, {body_left + body_w, row_bottom});
+            target_row = k;
+        }
         drawn[k] = 1;
         drawn_top[k] = top;
+        placed.push_back(k);
         if (!w->SkipItems) kept.measured(k, row_bottom - origin.y - top);
     };
     const float view_top = scroll, view_bottom = scroll + vis_h;
-    // The anchor row stays where its kept top puts it; rows above it are
-    // laid out upwards, so their measuring moves nothing below.
-    const std::size_t at_top = anchored.value_or(row_at(tops, view_top - rows_origin));
-    for (std::size_t k = at_top; k < n; ++k) {
-        const float y = k == at_top ? rows_origin + tops[k] : drawn_top[k - 1] + kept.heights[k - 1];
+    // The row kept still stands where its kept top puts it (else the row at
+    // the top of the view does); rows above it are laid out upwards, so
+    // their measuring moves nothing below.
+    std::size_t pivot = row_at(tops, view_top - rows_origin);
+    if (still && rows_origin + tops[*still] <= view_bottom + k_band &&
+        rows_origin + tops[*still + 1] >= view_top - k_band)
+        pivot = *still;
+    for (std::size_t k = pivot; k < n; ++k) {
+        const float y = k == pivot ? rows_origin + tops[k] : drawn_top[k - 1] + kept.heights[k - 1];
         if (y > view_bottom + k_band) break;
         draw_item(k, y);
     }
-    float up = at_top < n ? rows_origin + tops[at_top] : rows_origin + tops[n];
-    for (std::size_t k = std::min(at_top, n); k-- > 0;) {
+    float up = pivot < n ? rows_origin + tops[pivot] : rows_origin + tops[n];
+    for (std::size_t k = std::min(pivot, n); k-- > 0;) {
         if (up < view_top - k_band) break;
-        up -= kept.heights[k];
-        draw_item(k, up);
+        const float bottom = up;
+        {
+            // A row never measured that would show is drawn unseen once and
+            // shown from the next frame at the place its height gives it.
+            std::optional<kit::Opacity> unseen;
+            if (!kept.known[k] && bottom > view_top) {
+                unseen.emplace(0.f);
+                repaint::request();
+            }
+            draw_item(k, bottom - kept.heights[k]);
+        }
+        up = bottom - kept.heights[k];
+        drawn_top[k] = up;
     }
     // A jump target and the unread line are drawn wherever they are, so the
     // list knows where to scroll.
@@ -366,21 +381,16 @@ void messages(app::App& app, bool room) {
     ImGui::SetCursorScreenPos({origin.x, origin.y + rows_end});
     ImGui::ItemSize(ImVec2{avail.x, 10});
 
-    // The row at the top of the view, for the next frame's anchor.
-    kept.anchor_view = open;
-    kept.anchor_id.clear();
-    for (std::size_t k = at_top; k < n && drawn[k]; ++k)
-        if (drawn_top[k] + kept.heights[k] > view_top) {
-            kept.anchor_id = kept.ids[k];
-            kept.anchor_dy = drawn_top[k] + lead_height(items[k]) - view_top;
-            break;
-        }
-
     // F. After the last message.
+    if (scrolled) kept.heading_id.clear();
+    std::optional<std::size_t> heading;
+    if (!kept.heading_id.empty() && now < kept.heading_until) heading = kept.row_of(kept.heading_id);
     if (target) {
         if (target_rect) {
             kit::scroll_to_rect(*target_rect, kit::Align::Centre, true);
-            kept.hold_until = now + 0.4;
+            heading = target_row;
+            kept.heading_id = *target;
+            kept.heading_until = now + 0.4;
             app.highlight = std::pair{*target, now + 1.5};
             app.scroll_to.reset();
             repaint::request();
@@ -395,19 +405,40 @@ void messages(app::App& app, bool room) {
     }
     if (follow) {
         kit::scroll_to(rows_end + 10 - vis_h, false);
-        kept.hold_until = now + 1e-6;
+        if (n > 0) heading = n - 1;
     }
     if (unread_jump && unread_rect) {
         ImRect r = *unread_rect;
         r.Min.y -= 12;
         r.Max.y += 12;
         kit::scroll_to_rect(r, kit::Align::Start, false);
-        kept.hold_until = now + 1e-6;
+        heading = unread_row;
         if (app.settle_frames == 0) app.unread_line_set = false;
         app.older_asked_at = 0;
         app.at_bottom = false;
         repaint::request();
     }
+    // The row kept still into the next frame: the one a move asked for is
+    // headed to, else the one at the top of the view.
+    kept.anchor_view = open;
+    kept.anchor_id.clear();
+    auto keep_row = [&](std::size_t k) {
+        kept.anchor_id = kept.ids[k];
+        kept.anchor_y = (drawn[k] ? drawn_top[k] : rows_origin + tops[k]) + lead_height(items[k]);
+    };
+    if (heading && *heading < n) {
+        keep_row(*heading);
+    } else if (!placed.empty()) {
+        // The lowest row starting at or above the view's top; at the very
+        // top of the history, the first row drawn.
+        std::optional<std::size_t> at_top, first;
+        for (std::size_t k : placed) {
+            if (drawn_top[k] <= view_top && (!at_top || drawn_top[k] >= drawn_top[*at_top])) at_top = k;
+            if (!first || drawn_top[k] < drawn_top[*first]) first = k;
+        }
+        keep_row(at_top.value_or(*first));
+    }
+
     // The pill stands inside the scroll area so that it, not the rows
     // under it, takes the pointer.
     const bool at_end_now = scroll >= rows_end + 10 - vis_h - 6;

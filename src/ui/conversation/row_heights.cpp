@@ -69,6 +69,13 @@ std::vector<float> RowHeights::tops() const {
     return out;
 }
 
+std::optional<std::size_t> RowHeights::row_of(std::string_view id) const {
+    if (id.empty()) return std::nullopt;
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - ids.begin());
+}
+
 std::size_t row_at(const std::vector<float>& tops, float y) {
     if (tops.size() < 2) return 0;
     // The first row whose bottom (the next top) lies below y.

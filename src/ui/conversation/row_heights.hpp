@@ -4,7 +4,9 @@
 // their tops, and the row the view is anchored to. Plain data; no drawing.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/msg.hpp"
@@ -22,14 +24,15 @@ struct RowHeights {
     double known_sum = 0;           // of the heights measured at `width`
     std::size_t known_count = 0;
 
-    // The row the view keeps still: its message and its top's distance
-    // from the top of the visible part, as drawn last.
+    // The row the view keeps still: its message and where the message's top
+    // (below its lead) stood in the content when last drawn.
     app::View anchor_view;
     std::string anchor_id;
-    float anchor_dy = 0;
-    // The list asked its scroll area to move (until this input time): the
-    // anchor waits.
-    double hold_until = -1;
+    float anchor_y = 0;
+    // A move the list asked its scroll area for is headed to this row until
+    // this input time; meanwhile that row is the anchor.
+    std::string heading_id;
+    double heading_until = -1;
 
     // Lines this frame's rows up with the ones kept: a row keeps its height
     // by message id; another width or conversation makes every height an
@@ -42,6 +45,8 @@ struct RowHeights {
     void measured(std::size_t k, float h);
     // The top of every row and, last, the end of the rows (n + 1 values).
     std::vector<float> tops() const;
+    // The row of message `id`; none when it is not among the rows.
+    std::optional<std::size_t> row_of(std::string_view id) const;
 };
 
 // The first row whose bottom lies below `y` (tops as RowHeights::tops

@@ -109,6 +109,16 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     std::optional<float> want;
     bool user = false;
     const double now = ImGui::GetTime();
+    if (options.shift != 0.f) {
+        if (st.jump) st.jump_to += options.shift;
+        if (st.animating) {
+            st.from += options.shift;
+            st.to += options.shift;
+        }
+        // Held at the end, the end is what stays.
+        const bool held = options.stick_to_end && st.at_end;
+        if (!st.jump && !st.animating && !held) want = current + options.shift;
+    }
     if (options.offset) {
         want = *options.offset;
         st.animating = false;
@@ -129,7 +139,8 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     const float wheel = ImGui::GetIO().MouseWheel;
     if (k.wheel_target == id && wheel != 0.f) {
         float base = want.value_or(current);
-        want = std::clamp(base - wheel * k_wheel_points, 0.f, max_offset(st));
+        const float end = options.content ? std::max(0.f, *options.content - st.visible) : max_offset(st);
+        want = std::clamp(base - wheel * k_wheel_points, 0.f, end);
         st.animating = false;
         user = true;
     }
@@ -137,6 +148,7 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     if (!want && options.stick_to_end && st.at_end && !user) want = 1e9f;
 
     if (want) ImGui::SetNextWindowScroll({-1.f, std::max(0.f, *want)});
+    if (options.content) ImGui::SetNextWindowContentSize({0.f, *options.content});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
     ImGui::BeginChild(id, {std::max(1.f, avail.x), height}, ImGuiChildFlags_None,

@@ -1,6 +1,7 @@
 // Vertical scroll areas: a child window whose offset this layer drives, with
 // stick-to-end, a one-frame initial offset, scrolling a rectangle into view
-// with an alignment, animated scrolling, and an overlay bar painted over the
+// with an alignment, animated scrolling, keeping what is shown still when
+// content is put above it, and an overlay bar painted over the
 // content (it takes no layout width). The mouse wheel goes to the innermost
 // area under the pointer.
 //
@@ -23,6 +24,14 @@ namespace tarnwick::ui::kit {
 struct ScrollOptions {
     bool stick_to_end = false;         // stays at the end while it was there in the last frame
     std::optional<float> offset;       // start this frame at this offset (one frame)
+    // The content moved down this far under the view since the last frame
+    // (rows put above what is shown): the offset, a pending move and an
+    // animation move with it, so what is shown stays still; an area held
+    // at its end stays there.
+    float shift = 0;
+    // This frame's content height, when the caller knows it before laying
+    // out: the area takes it at once and the wheel is bounded by it.
+    std::optional<float> content;
     std::optional<float> max_height;   // at most this high; else the available height
     bool shrink = false;               // as high as the content (up to the height above)
     float animation_seconds = 0.25f;   // duration of animated scrolling

@@ -1,8 +1,8 @@
 // The open conversation drawn by the router in the headless driver: the
 // composer's keys, sending refused while offline, the retry bar, the list
 // laying out only the rows near the view, older pages asked for once and
-// prepended without moving the view, the jump pill, and the widths of a
-// narrow window with the details pane open.
+// prepended without moving the view whatever the scroll did meanwhile, the
+// jump pill, and the widths of a narrow window with the details pane open.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -74,6 +74,27 @@ protected:
         std::vector<const ui::kit::WidgetEntry*> out;
         for (const auto& e : ui::kit::widget_log())
             if (e.role == ui::kit::Role::Label && e.label.rfind("line ", 0) == 0) out.push_back(&e);
+        return out;
+    }
+    // An older page of `count` lines numbered below `before`, each
+    // `lines` lines of text high.
+    static net::NetEvent::OlderRoomHistory older_page(int before, int count, int lines = 1) {
+        net::NetEvent::OlderRoomHistory page;
+        page.room_id = 1;
+        page.has_more = true;
+        for (int i = before - count; i < before; ++i) {
+            protocol::ChatEntry e = test::chat_entry(fmt::format("m-{}", i), "db-2", "2024-03-05T09:00:00Z");
+            e.message = fmt::format("line {}", i);
+            for (int l = 1; l < lines; ++l) e.message += "\nmore";
+            page.messages.push_back(e);
+        }
+        return page;
+    }
+    // The lines wholly inside the list's visible part, with their tops.
+    std::vector<std::pair<std::string, float>> lines_in_view() {
+        std::vector<std::pair<std::string, float>> out;
+        for (const auto* e : lines_drawn())
+            if (e->rect.Min.y > 120 && e->rect.Max.y < 560) out.emplace_back(e->label, e->rect.Min.y);
         return out;
     }
     // A point over the message list, between the header and the composer.
@@ -180,15 +201,7 @@ TEST_F(Conversation, ScrollingToTheTopAsksForOnePageAndThePrependedPageMovesNoth
     const auto* before = d.find("line 3");
     ASSERT_TRUE(before);
     const float y = before->rect.Min.y;
-    net::NetEvent::OlderRoomHistory page;
-    page.room_id = 1;
-    page.has_more = true;
-    for (int i = -50; i < 0; ++i) {
-        protocol::ChatEntry e = test::chat_entry(fmt::format("m-{}", i), "db-2", "2024-03-05T09:00:00Z");
-        e.message = fmt::format("line {}", i);
-        page.messages.push_back(e);
-    }
-    h.app.older_room_page(std::move(page));
+    h.app.older_room_page(older_page(0, 50));
     for (int i = 0; i < 4; ++i) {
         d.frame();
         const auto* after = d.find("line 3");
@@ -198,6 +211,124 @@ TEST_F(Conversation, ScrollingToTheTopAsksForOnePageAndThePrependedPageMovesNoth
     EXPECT_EQ(h.app.room_msgs.size(), 90u);
     EXPECT_EQ(count_sent("Rest:OlderRoomHistory"), 1u) << "the page arrived where the view was; no second ask";
 }
+
+// How the view stood before an older page arrived, and what it did in the
+// frame the page came in.
+struct PageArrival {
+    std::string name;
+    int steps_before;       // wheel steps up (two notches each) since the ask, the last one just before
+    bool wheel_with_page;   // a wheel step up in the frame the page arrives
+    bool tall_page;         // the page's rows run over several lines; their heights are unknown
+};
+
+class OlderPage : public Conversation, public ::testing::WithParamInterface<PageArrival> {};
+
+TEST_P(OlderPage, KeepsTheLinesInViewWhereTheyWere) {
+    const PageArrival& c = GetParam();
+    fill(200);
+    h.app.room_more = true;
+    h.app.jump_bottom = true;
+    d.frames(6);
+    for (int i = 0; i < 6; ++i) d.wheel(2, list_centre());
+    d.frames(3);
+    h.app.room_loading = true;  // a page was asked for
+    d.frames(2);
+    d.move_to(list_centre());
+    for (int i = 0; i < c.steps_before; ++i) d.wheel(2);
+    if (c.steps_before == 0) d.frames(3);
+
+    const auto before = lines_in_view();
+    ASSERT_GE(before.size(), 3u);
+    h.app.older_room_page(older_page(0, 50, c.tall_page ? 4 : 1));
+    ASSERT_EQ(h.app.room_msgs.size(), 250u);
+    float moved = 0;
+    if (c.wheel_with_page) {
+        d.wheel(2);
+        moved = 2 * ui::kit::k_wheel_points;
+    }
+    for (int f = 0; f < 4; ++f) {
+        if (f > 0 || !c.wheel_with_page) d.frame();
+        for (const auto& [label, y] : before) {
+            const auto* after = d.find(label);
+            ASSERT_TRUE(after) << label << " left the view, frame " << f;
+            EXPECT_NEAR(after->rect.Min.y, y + moved, 1.f) << label << ", frame " << f;
+        }
+    }
+}
+
+TEST_F(Conversation, APageArrivingAfterAJumpToTheEndLeavesTheListAtTheEnd) {
+    fill(200);
+    h.app.room_more = true;
+    h.app.jump_bottom = true;
+    d.frames(6);
+    const auto* newest = d.find("line 199");
+    ASSERT_TRUE(newest);
+    const float end_y = newest->rect.Min.y;
+    for (int i = 0; i < 8; ++i) d.wheel(2, list_centre());
+    h.app.room_loading = true;
+    d.frames(2);
+    ASSERT_FALSE(d.find("line 199"));
+    h.app.jump_bottom = true;  // as the pill does
+    d.frames(2);
+    h.app.older_room_page(older_page(0, 50, 3));
+    for (int f = 0; f < 4; ++f) {
+        d.frame();
+        newest = d.find("line 199");
+        ASSERT_TRUE(newest) << "frame " << f;
+        EXPECT_NEAR(newest->rect.Min.y, end_y, 1.f) << "frame " << f;
+    }
+    d.advance(2);  // past the time the list follows the end after a jump
+    d.frames(3);
+    newest = d.find("line 199");
+    ASSERT_TRUE(newest);
+    EXPECT_NEAR(newest->rect.Min.y, end_y, 1.f);
+    EXPECT_TRUE(h.app.at_bottom);
+}
+
+TEST_F(Conversation, ScrollingUpIntoRowsNeverMeasuredMovesTheLinesByTheWheelAlone) {
+    fill(60);
+    h.app.room_more = true;
+    h.app.jump_bottom = true;
+    d.frames(6);
+    for (int i = 0; i < 30 && h.app.list_metrics.first > 400; ++i) d.wheel(2, list_centre());
+    d.frames(2);
+    h.app.older_room_page(older_page(0, 50, 5));
+    d.frames(2);
+    d.move_to(list_centre());
+    for (int step = 0; step < 30; ++step) {
+        const auto before = lines_in_view();
+        ASSERT_FALSE(before.empty()) << "step " << step;
+        d.wheel(2);
+        if (h.app.list_metrics.first < 1) break;  // the top: the wheel moves nothing more
+        std::size_t compared = 0;
+        for (const auto& [label, y] : before) {
+            const auto* after = d.find(label);
+            if (!after || after->rect.Max.y > 560) continue;
+            ++compared;
+            EXPECT_NEAR(after->rect.Min.y, y + 2 * ui::kit::k_wheel_points, 1.f) << label << ", step " << step;
+        }
+        EXPECT_GT(compared, 0u) << "step " << step;
+    }
+}
+
+std::vector<PageArrival> page_arrivals() {
+    std::vector<PageArrival> out{
+        {"AtRest", 0, false, false},
+        {"AtRestTallRows", 0, false, true},
+        {"WithAWheelStep", 3, true, false},
+        {"WithAWheelStepTallRows", 3, true, true},
+    };
+    // Scrolled on after the ask, up to far beyond the row that stood at the
+    // top when the page was asked for.
+    for (int steps = 1; steps <= 16; ++steps)
+        out.push_back({fmt::format("After{}WheelSteps{}", steps, steps % 2 ? "" : "TallRows"), steps, false, steps % 2 == 0});
+    return out;
+}
+
+void PrintTo(const PageArrival& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, OlderPage, ::testing::ValuesIn(page_arrivals()),
+                         [](const ::testing::TestParamInfo<PageArrival>& i) { return i.param.name; });
 
 TEST_F(Conversation, ThePillCountsWhatArrivedBelowAndTakesTheListToTheEnd) {
     fill(200);

@@ -117,6 +117,8 @@ TEST(RowHeights, HeightsFollowTheirMessagesWhenOlderOnesArePrepended) {
     EXPECT_EQ(ui::chat::row_at(h.tops(), 120), 2u) << "a row whose bottom is the line is above it";
     EXPECT_EQ(ui::chat::row_at(h.tops(), -5), 0u);
     EXPECT_EQ(ui::chat::row_at(h.tops(), 300), 4u);
+    EXPECT_EQ(h.row_of("c"), 2u);
+    EXPECT_FALSE(h.row_of("x"));
 
     // Another width keeps the heights as guesses only.
     h.sync(room, ui::chat::plan(msgs, {}, ""), msgs, 300);

@@ -1,5 +1,6 @@
 // Scroll areas: stick-to-end, scrolling a rectangle into view, the initial
-// offset, animation and the overlay bar, on a list of fixed-height rows.
+// offset, animation, rows put above what is shown, and the overlay bar, on a
+// list of fixed-height rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@ constexpr float k_row = 20;
 
 struct ListScreen {
     int rows = 5;
+    int first = 0;  // the first row's number in its label
     kit::ScrollOptions options;
     std::optional<int> bring;  // row to scroll into view this frame
     kit::Align align = kit::Align::Centre;
@@ -37,12 +39,14 @@ struct ListScreen {
         options.max_height = 200;
         kit::begin_scroll(kit::id_of("messages"), options);
         options.offset.reset();
+        options.shift = 0;
+        options.content.reset();
         rects.clear();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
         for (int i = 0; i < rows; ++i) {
             row_width = kit::available().x;
             ImRect r = kit::allocate({row_width, k_row});
-            std::string label = "row-" + std::to_string(i);
+            std::string label = "row-" + std::to_string(first + i);
             kit::interact(kit::id_of(label), r, kit::Sense::Hover, {kit::Role::Label, label});
             rects.push_back(r);
         }
@@ -152,6 +156,61 @@ TEST_F(ScrollTest, AnimatedScrollMovesThroughIntermediateOffsetsAndAsksForFrames
     EXPECT_TRUE(repaint::take_due(repaint::Clock::time_point::max())) << "no repaint while moving";
     d.settle(40);
     EXPECT_NEAR(s.rects[80].GetCenter().y, s.out.visible.GetCenter().y, 0.5f);
+}
+
+// Rows put above, with the shift and the new content height given in the
+// frame they appear in.
+TEST_F(ScrollTest, AShiftKeepsWhatIsShownStillAndMovesAPendingMoveWithIt) {
+    struct Case {
+        const char* name;
+        int bring;      // a row scrolled to before the rows come (-1: none)
+        bool animate;
+        int moving;     // frames of the move run before the rows come
+        float notches;  // a wheel step in the frame they come
+    } cases[] = {
+        {"at rest", -1, false, 0, 0},
+        {"with a wheel step", -1, false, 0, 1},
+        {"with a jump asked for", 5, false, 0, 0},
+        {"half way through an animation", 5, true, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Driver drv{{400, 400}};
+        ListScreen l;
+        l.rows = 30;
+        l.first = 100;
+        l.options.offset = 400;  // the end
+        drv.set_screen([&] { l.draw(); });
+        drv.settle();
+        ASSERT_FLOAT_EQ(l.out.offset, 400);
+        if (c.bring >= 0) {
+            l.bring = c.bring;
+            l.animate = c.animate;
+            drv.frame();
+            drv.frames(c.moving);
+        }
+        drv.move_to(l.out.visible.GetCenter());
+        const float y = drv.find("row-125")->rect.Min.y;
+        l.first -= 40;
+        l.rows += 40;
+        l.options.shift = 40 * k_row;
+        l.options.content = l.rows * k_row;
+        if (c.notches != 0) {
+            drv.wheel(c.notches);
+            EXPECT_NEAR(drv.find("row-125")->rect.Min.y, y + c.notches * kit::k_wheel_points, 0.5f)
+                << "the wheel was bounded by the old content";
+        } else if (c.bring < 0) {
+            drv.frame();
+            EXPECT_NEAR(drv.find("row-125")->rect.Min.y, y, 0.5f);
+            drv.settle();
+            EXPECT_NEAR(drv.find("row-125")->rect.Min.y, y, 0.5f);
+        } else {
+            drv.settle(40);
+            const auto* target = drv.find("row-" + std::to_string(100 + c.bring));
+            ASSERT_TRUE(target);
+            EXPECT_NEAR(target->rect.GetCenter().y, l.out.visible.GetCenter().y, 0.5f) << "the move lost its row";
+        }
+    }
 }
 
 TEST_F(ScrollTest, InitialOffsetAppliesOnceEvenToANewArea) {
