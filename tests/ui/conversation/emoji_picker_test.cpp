@@ -8,6 +8,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/conversation/emoji_picker.hpp"
 #include "ui/conversation/emoji_search.hpp"
@@ -75,23 +76,8 @@ TEST(EmojiPicker, TheWindowStandsAboveItsAnchorOrBelowAndIsASheetOnAPhone) {
 class Picker : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
-        protocol::RoomInfo general;
-        general.id = 1;
-        general.name = "General";
-        general.is_member = true;
-        h.app.rooms.push_back(general);
-        h.app.view = app::View::room_of(1);
-        h.app.joined_room = 1;
-        app::Msg m;
-        m.id = "m-0";
-        m.sender_id = "db-2";
-        m.sender_name = "Brook";
-        m.text = "hello";
-        h.app.room_msgs.push_back(m);
+        test::open_general(h);
+        h.app.room_msgs.push_back(test::room_line("m-0", "hello", "db-2"));
         d.set_screen([this] { ui::draw(h.app, h.ctx); });
     }
     std::size_t asked_for_catalogue() {

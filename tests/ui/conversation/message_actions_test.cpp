@@ -8,6 +8,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/conversation/message_actions.hpp"
 #include "ui/conversation/quick_reactions.hpp"
@@ -71,33 +72,11 @@ TEST(QuickReactions, ThePopupOpensAboveItsAnchorBelowNearTheTopAndKeepsInside) {
 class Actions : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
-        protocol::RoomInfo general;
-        general.id = 1;
-        general.name = "General";
-        general.is_member = true;
-        h.app.rooms.push_back(general);
-        h.app.view = app::View::room_of(1);
-        h.app.joined_room = 1;
-        h.app.jump_bottom = true;
-        add("first of theirs", "db-2");
-        add("my own line", "db-1");
+        test::open_general(h);
+        h.app.room_msgs.push_back(test::room_line("m-0", "first of theirs", "db-2"));
+        h.app.room_msgs.push_back(test::room_line("m-1", "my own line", "db-1"));
         d.set_screen([this] { ui::draw(h.app, h.ctx); });
         d.frames(4);
-    }
-    void add(std::string text, std::string sender) {
-        app::Msg m;
-        m.id = fmt::format("m-{}", h.app.room_msgs.size());
-        m.sender_id = sender;
-        m.sender_name = sender == "db-1" ? "Ada" : "Brook Mendel";
-        m.mine = sender == "db-1";
-        m.text = std::move(text);
-        m.day = "2024-03-05";
-        m.time = "10:00";
-        h.app.room_msgs.push_back(m);
     }
     // Rests the pointer on a message's bubble until its toolbar shows.
     void hover(std::string_view text) {

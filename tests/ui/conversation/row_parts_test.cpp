@@ -12,6 +12,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/conversation/attachments.hpp"
 #include "ui/conversation/link_card.hpp"
@@ -140,31 +141,13 @@ TEST(ReactionTip, ItIsSizedByItsNamesAndPlacedAboveTheChipOrBelowNearTheTop) {
 class UnderBubble : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
+        test::open_general(h);
         h.app.my_id = "db-1";
-        protocol::RoomInfo general;
-        general.id = 1;
-        general.name = "General";
-        general.is_member = true;
-        h.app.rooms.push_back(general);
-        h.app.view = app::View::room_of(1);
-        h.app.joined_room = 1;
-        h.app.jump_bottom = true;
         d.set_screen([this] { ui::draw(h.app, h.ctx); });
     }
     app::Msg& add(std::string text, std::string sender = "db-2") {
-        app::Msg m;
-        m.id = fmt::format("m-{}", h.app.room_msgs.size());
-        m.sender_id = sender;
-        m.sender_name = sender == "db-1" ? "Ada" : "Brook Mendel";
-        m.mine = sender == "db-1";
-        m.text = std::move(text);
-        m.day = "2024-03-05";
-        m.time = "10:00";
-        h.app.room_msgs.push_back(m);
+        h.app.room_msgs.push_back(
+            test::room_line(fmt::format("m-{}", h.app.room_msgs.size()), std::move(text), sender));
         return h.app.room_msgs.back();
     }
     std::vector<std::string> sent() {
