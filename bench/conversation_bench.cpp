@@ -100,16 +100,26 @@ void open_room(shell::Shell& shell, RoomFrame& room, int n) {
     for (int i = 0; i < 8; ++i) frame_cpu(shell, room, 0);
 }
 
+// One window for every benchmark: the icon and picture textures the kit
+// keeps belong to the GL context they were made in.
+shell::Shell* window(std::string& error) {
+    static std::unique_ptr<shell::Shell> shell = [&] {
+        shell::WindowOptions options = shell::default_options();  // 1180 x 780
+        options.visible = false;
+        auto opened = shell::Shell::open(options, error);
+        if (opened) theme::apply();
+        return opened;
+    }();
+    return shell.get();
+}
+
 void RoomFrameByLength(benchmark::State& state) {
     std::string error;
-    shell::WindowOptions options = shell::default_options();  // 1180 x 780
-    options.visible = false;
-    auto shell = shell::Shell::open(options, error);
+    shell::Shell* shell = window(error);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    theme::apply();
     RoomFrame room(*shell);
     constexpr int k_block = 24;
     double rest[2] = {0, 0}, scroll[2] = {0, 0};
@@ -150,14 +160,11 @@ std::shared_ptr<const protocol::EmojiData> full_catalogue() {
 
 void RoomFramePickerOpenOrClosed(benchmark::State& state) {
     std::string error;
-    shell::WindowOptions options = shell::default_options();
-    options.visible = false;
-    auto shell = shell::Shell::open(options, error);
+    shell::Shell* shell = window(error);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    theme::apply();
     RoomFrame room(*shell);
     room.state.emoji = full_catalogue();
     room.state.config.recent_emoji = {"\xF0\x9F\x91\x8D", "\xF0\x9F\x94\xA5"};

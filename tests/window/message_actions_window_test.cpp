@@ -169,7 +169,7 @@ TEST_F(MessageActionsWindow, AnEditShowsAtOnceAndOnTheOtherSideThenADeleteAsksFi
     const auto edits = frames_of("EditMessage");
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].value("message", ""), "Ada's first line edited");
-    ASSERT_TRUE(brook->shot("message-actions-edited-mark-light"));
+    ASSERT_TRUE(brook->shot("message-actions-edited-mark-other-side"));
 
     const auto on_edited = rest_on(*ada, "Ada's first line edited");
     ASSERT_TRUE(on_edited);
