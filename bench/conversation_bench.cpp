@@ -1,6 +1,8 @@
 // What a frame of an open room costs in process CPU (software GL under Xvfb
 // counts too) with 10,000 lines against 20 lines, at rest and while the
-// wheel scrolls the list. The rooms take turns in blocks of frames in one
+// wheel scrolls the list, with reactions and pictures in the rows; and a
+// frame with the emoji picker open over a full catalogue against one with
+// it closed. The rooms take turns in blocks of frames in one
 // window, so both are measured in the same run; the counters give the
 // ratios. Needs DISPLAY (e.g. Xvfb) and, for software GL,
 // LIBGL_ALWAYS_SOFTWARE=1.
@@ -36,6 +38,16 @@ std::vector<app::Msg> lines(int n) {
                             : fmt::format("Line {} of the room", i);
         m.day = "2024-03-05";
         m.time = "10:00";
+        if (i % 5 == 0) m.reactions = {{"\xF0\x9F\x91\x8D", {"db-1", "db-2"}}, {"\xF0\x9F\x94\xA5", {"db-3"}}};
+        if (i % 9 == 0) {
+            protocol::FileRef pic;
+            pic.id = i;
+            pic.filename = fmt::format("photo-{}.jpg", i);
+            pic.mime = "image/jpeg";
+            pic.width = 1600;
+            pic.height = 1200;
+            m.files.push_back(pic);
+        }
         out.push_back(std::move(m));
     }
     return out;
@@ -88,16 +100,26 @@ void open_room(shell::Shell& shell, RoomFrame& room, int n) {
     for (int i = 0; i < 8; ++i) frame_cpu(shell, room, 0);
 }
 
+// One window for every benchmark: the icon and picture textures the kit
+// keeps belong to the GL context they were made in.
+shell::Shell* window(std::string& error) {
+    static std::unique_ptr<shell::Shell> shell = [&] {
+        shell::WindowOptions options = shell::default_options();  // 1180 x 780
+        options.visible = false;
+        auto opened = shell::Shell::open(options, error);
+        if (opened) theme::apply();
+        return opened;
+    }();
+    return shell.get();
+}
+
 void RoomFrameByLength(benchmark::State& state) {
     std::string error;
-    shell::WindowOptions options = shell::default_options();  // 1180 x 780
-    options.visible = false;
-    auto shell = shell::Shell::open(options, error);
+    shell::Shell* shell = window(error);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    theme::apply();
     RoomFrame room(*shell);
     constexpr int k_block = 24;
     double rest[2] = {0, 0}, scroll[2] = {0, 0};
@@ -120,5 +142,51 @@ void RoomFrameByLength(benchmark::State& state) {
     state.counters["scroll_ratio"] = scroll[1] / scroll[0];
 }
 BENCHMARK(RoomFrameByLength)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A catalogue of the service's size: nine groups, 1,800 emoji.
+std::shared_ptr<const protocol::EmojiData> full_catalogue() {
+    auto data = std::make_shared<protocol::EmojiData>();
+    for (int g = 0; g < 9; ++g) data->groups.push_back(fmt::format("Group {}", g));
+    for (int i = 0; i < 1800; ++i) {
+        protocol::EmojiEntry e;
+        e.c = i % 2 ? "\xF0\x9F\x98\x80" : "\xF0\x9F\x90\xB6";
+        e.n = fmt::format("emoji number {}", i);
+        e.w = {"word", fmt::format("k{}", i)};
+        e.g = static_cast<std::uint64_t>(i / 200);
+        data->emoji.push_back(std::move(e));
+    }
+    return data;
+}
+
+void RoomFramePickerOpenOrClosed(benchmark::State& state) {
+    std::string error;
+    shell::Shell* shell = window(error);
+    if (!shell) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    RoomFrame room(*shell);
+    room.state.emoji = full_catalogue();
+    room.state.config.recent_emoji = {"\xF0\x9F\x91\x8D", "\xF0\x9F\x94\xA5"};
+    room.state.emoji_anchor = app::Rect{600, 700, 638, 738};
+    open_room(*shell, room, 200);
+    constexpr int k_block = 24;
+    double open = 0, closed = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        for (int which = 0; which < 2; ++which) {
+            room.state.emoji_open = which == 1;
+            for (int i = 0; i < 4; ++i) frame_cpu(*shell, room, 0);
+            double& sum = which == 1 ? open : closed;
+            for (int i = 0; i < k_block; ++i) sum += frame_cpu(*shell, room, 0);
+        }
+        frames += k_block;
+    }
+    const double n = static_cast<double>(frames);
+    state.counters["closed_ms"] = closed / n * 1e3;
+    state.counters["open_ms"] = open / n * 1e3;
+    state.counters["open_ratio"] = open / closed;
+}
+BENCHMARK(RoomFramePickerOpenOrClosed)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -157,6 +157,7 @@ struct App {
     std::string composer_text;
     std::optional<protocol::ReplyRef> reply_to;
     std::optional<std::pair<std::string, std::string>> editing;
+    bool focus_edit = false;  // the edit field takes the keyboard focus when it next draws
     std::vector<Attachment> attachments;  // at most 10
     std::optional<std::string> reaction_menu;
     std::shared_ptr<const protocol::EmojiData> emoji;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "notify/links.hpp"
 #include "platform/dialogs.hpp"
 #include "shell/shell.hpp"
 #include "support/screenshot.hpp"
@@ -328,6 +329,11 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     }
     if (verb == "notice" || verb == "error-notice") {
         app.notice(ctx, arg, verb == "error-notice");
+        reply("ok");
+        return true;
+    }
+    if (verb == "link-opener") {
+        notify::set_link_opener(arg);
         reply("ok");
         return true;
     }

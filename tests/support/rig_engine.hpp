@@ -17,7 +17,7 @@
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
 //   confirm-leave <room name> | open-room <id> | open-pm <chat id> | call <user id> | pm <user id> <text>
-//   xid | quit
+//   link-opener <program> | xid | quit
 #pragma once
 #include <deque>
 #include <memory>

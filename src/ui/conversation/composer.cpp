@@ -14,6 +14,7 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
+#include "ui/conversation/pending_tray.hpp"
 #include "ui/kit/anim.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/cards.hpp"
@@ -243,6 +244,7 @@ void composer(app::App& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
     if (app.reply_to && context_bar(fmt::format("Replying to {}", app.reply_to->sender_name), app.reply_to->excerpt))
         app.reply_to.reset();
+    pending_tray(app);
     if (app.uploads > 0) sending_row(app.uploads);
     else input_row(app, s);
     ImGui::PopStyleVar();

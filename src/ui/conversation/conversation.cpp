@@ -11,8 +11,10 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "ui/conversation/composer.hpp"
+#include "ui/conversation/emoji_picker.hpp"
 #include "ui/conversation/headers.hpp"
 #include "ui/conversation/message_list.hpp"
+#include "ui/conversation/quick_reactions.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
@@ -91,6 +93,10 @@ void conversation(app::App& app) {
         kit::end_central();
     }
     kit::end_central();
+    if (!view.is_home()) {
+        quick_reactions(app);
+        emoji_picker(app);
+    }
 }
 
 void retry_bar(app::App& app) {

@@ -14,6 +14,7 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
+#include "ui/conversation/message_actions.hpp"
 #include "ui/conversation/message_row.hpp"
 #include "ui/conversation/plan.hpp"
 #include "ui/conversation/row_heights.hpp"
@@ -375,6 +376,7 @@ void messages(app::App& app, bool room) {
         const app::Msg& m = msgs[items[k].msg];
         if ((target && m.id == *target) || (unread_jump && items[k].unread)) draw_item(k, rows_origin + tops[k]);
     }
+    draw_toolbars(app, list);
     const float rows_end = rows_origin + std::accumulate(kept.heights.begin(), kept.heights.end(), 0.f);
     ImGui::SetCursorScreenPos({origin.x, origin.y + rows_end});
     ImGui::ItemSize(ImVec2{avail.x, 10});
@@ -451,6 +453,7 @@ void messages(app::App& app, bool room) {
     ImGui::PopStyleVar();
     if (store) *store = std::move(msgs);
     else if (!msgs.empty()) app.pm_msgs[open.peer] = std::move(msgs);
+    apply_row_choice(app);
 
     // H. After the scroll area.
     const kit::ScrollOutput out = kit::end_scroll();

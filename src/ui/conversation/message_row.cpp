@@ -14,7 +14,12 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "theme/theme.hpp"
+#include "ui/conversation/attachments.hpp"
+#include "ui/conversation/edit_bubble.hpp"
+#include "ui/conversation/link_card.hpp"
+#include "ui/conversation/message_actions.hpp"
 #include "ui/conversation/pictures.hpp"
+#include "ui/conversation/reactions.hpp"
 #include "ui/conversation/plan.hpp"
 #include "ui/kit/avatars.hpp"
 #include "ui/kit/interact.hpp"
@@ -264,12 +269,20 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
     if (msg.deleted) {
         result = deleted_bubble(msg, c, y);
         y = result.rect.Max.y;
+    } else if (is_editing(app, msg)) {
+        result.rect = edit_bubble(app, list, msg, continuation, c.left, c.width, y);
+        y = result.rect.Max.y;
     } else if (!msg.text.empty()) {
         const auto segs = rich::segments(msg.text, thread.names, thread.me);
         const std::size_t n = emoji_only(msg.text, thread);
         result = n ? emoji_bubble(app, list, msg, segs, n, c, y)
                    : text_bubble(app, list, msg, segs, continuation, pinned, c, y);
         y = result.rect.Max.y;
+    }
+    if (!msg.deleted) {
+        if (!is_editing(app, msg)) y = link_card(app, list, msg, thread, c.left, c.width, y);
+        y = attachments(app, list, msg, c.left, c.width, y);
+        y = reactions(app, list, msg, c.left, c.width, y);
     }
     if (!thread.room && !msg.time.empty()) {
         y += 3;
@@ -294,6 +307,9 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
                                   msg.sender_role);
     }
     result.bottom = y + 1;
+    if (!msg.deleted)
+        row_toolbar(app, list, msg, thread, ImRect({left, row_top}, {left + width, result.bottom}), result.rect,
+                    result.clicked);
     const float start = ImGui::GetCursorScreenPos().y;
     ImGui::ItemSize(ImVec2{std::max(0.f, width), result.bottom - start});
     return result;

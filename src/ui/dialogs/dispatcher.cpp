@@ -9,6 +9,7 @@
 #include "app/text_rules.hpp"
 #include "base/overload.hpp"
 #include "ui/dialogs/dialogs.hpp"
+#include "ui/dialogs/media_viewer.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/dialogs/requests_body.hpp"
 #include "ui/kit/memory.hpp"
@@ -203,6 +204,7 @@ void show(app::App& app) {
     rename_room(app);
     clear_history(app);
     confirmation(app);
+    media_viewer(app);
 }
 
 }  // namespace tarnwick::ui::dialogs

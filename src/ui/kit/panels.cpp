@@ -229,6 +229,12 @@ void begin_area(Id id, ImVec2 pos, const Frame& frame, bool input, std::optional
     if (!measured) push_opacity(0.f);
 }
 
+void begin_area_sized(Id id, ImVec2 pos, ImVec2 size, const Frame& frame, bool input) {
+    remember<ImVec2>(measure_id(id), {size.x - frame.margin.left - frame.margin.right,
+                                      size.y - frame.margin.top - frame.margin.bottom});
+    begin_area(id, pos, frame, input, size.x);
+}
+
 ImRect end_area() {
     IM_ASSERT(!opened().empty() && opened().back().kind == 3 && "end_area without begin_area");
     Open o = opened().back();

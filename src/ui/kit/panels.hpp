@@ -79,6 +79,10 @@ ImRect free_rect();
 // outer width is fixed and only the height follows the content.
 void begin_area(Id id, ImVec2 pos, const Frame& frame = {}, bool input = true,
                 std::optional<float> width = std::nullopt);
+// An area whose outer size is known beforehand: shown, at that size, from
+// its first frame (an area sized by its content is unseen in its first
+// frame, and meanwhile covers what lies below and right of it).
+void begin_area_sized(Id id, ImVec2 pos, ImVec2 size, const Frame& frame = {}, bool input = true);
 // Ends the area; returns its outer rectangle.
 ImRect end_area();
 // The outer rectangle the area had when it last ended; nothing before that.

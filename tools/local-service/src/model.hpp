@@ -140,6 +140,9 @@ struct Model {
     std::vector<Contact> contacts;
     std::map<std::string, int32_t> sessions;  // token -> account id
     uint64_t next_line = 1;
+    // Live messages that REST handlers leave for every signed-in connection;
+    // the service sends them once the request has been answered.
+    std::vector<json> broadcasts;
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;

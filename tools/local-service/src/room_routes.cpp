@@ -56,9 +56,8 @@ Reply create_room(Call& c) {
     r.members.insert(c.me->id);
     r.created_at = now_rfc3339();
     c.model.rooms.push_back(std::move(r));
-    Reply rep = json_reply(201, json{{"id", c.model.rooms.back().id}});
-    rep.pushes.emplace_back(c.me->id, json{{"type", "RoomsChanged"}});
-    return rep;
+    c.model.broadcasts.push_back(json{{"type", "RoomsChanged"}});
+    return json_reply(201, json{{"id", c.model.rooms.back().id}});
 }
 
 Reply members(Call& c) {
@@ -121,10 +120,8 @@ Reply rename(Call& c) {
     auto name = text_field(c.body, "name");
     if (!name || name->empty()) return error_reply(400, "Please give the room a name.");
     r->name = *name;
-    // Everyone may list the room (public) or find it by name (private).
-    Reply rep = json_reply(200, json{{"ok", true}});
-    for (const Account& a : c.model.accounts) rep.pushes.emplace_back(a.id, json{{"type", "RoomsChanged"}});
-    return rep;
+    c.model.broadcasts.push_back(json{{"type", "RoomsChanged"}});
+    return json_reply(200, json{{"ok", true}});
 }
 
 Reply clear_history(Call& c) {

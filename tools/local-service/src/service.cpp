@@ -184,6 +184,8 @@ struct Service::Impl : Host {
         Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
         for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
         rep.pushes.clear();
+        for (const json& msg : model.broadcasts) hub.to_joined(msg);
+        model.broadcasts.clear();
         return rep;
     }
 

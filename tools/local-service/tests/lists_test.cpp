@@ -48,14 +48,13 @@ TEST_F(ServiceTest, ContactsShowTheOtherSideWithTheDirectionOfRequests) {
 
 namespace {
 
-TEST_F(ServiceTest, CreatingARoomTellsItsOwnerAndRenamingTellsEveryoneToReloadTheirLists) {
-    auto owner = joined("ada");
+TEST_F(ServiceTest, CreatingAndRenamingARoomTellsEverySignedInConnectionToReloadTheirLists) {
     auto brook = joined("brook");
     const std::string ada = "Bearer " + svc->sign_in("ada");
     auto made = call(port, "POST", "/create-room", R"({"name":"Attic","is_private":true,"password":"stairs"})",
                      {{"Authorization", ada}, {"Content-Type", "application/json"}});
     ASSERT_EQ(made.status, 201u) << made.body;
-    EXPECT_TRUE(owner->next_of("RoomsChanged")) << "no push after a room was created";
+    EXPECT_TRUE(brook->next_of("RoomsChanged")) << "no push after a room was created";
 
     const auto id = made.body_json().at("id").get<int>();
     auto renamed = call(port, "PUT", "/rooms/" + std::to_string(id) + "/name", R"({"name":"Loft"})",
