@@ -10,6 +10,7 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
+#include "ui/card/card.hpp"
 #include "ui/conversation/conversation.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
@@ -71,15 +72,15 @@ void update_phone_flag(app::App& app) {
 void call_screen(app::App&) {}
 void incoming_bar(app::App&) {}
 void admin_panel(app::App&) {}
-void conversation_layout(app::App& app) { chat::conversation_screen(app); }
+void conversation_layout(app::App& app, app::Context& ctx) { chat::conversation_screen(app, ctx); }
 
-void main_layout(app::App& app) {
+void main_layout(app::App& app, app::Context& ctx) {
     if (app.view.is_home()) {
         central("home", [&] { home::dashboard(app); });
         return;
     }
     if (!app.narrow) home::side_list(app);
-    central("conversation", [&] { conversation_layout(app); });
+    central("conversation", [&] { conversation_layout(app, ctx); });
 }
 
 }  // namespace
@@ -155,8 +156,9 @@ void draw(app::App& app, app::Context& ctx) {
         kit::end_screen();
         return;
     }
-    main_layout(app);
+    main_layout(app, ctx);
     dialogs::show(app);
+    card::profile_card(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();
 }
