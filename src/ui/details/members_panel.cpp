@@ -63,12 +63,13 @@ RowClick member_row(app::App& app, const MemberRow& row, bool mine) {
     const ImRect r = kit::allocate({kit::available().x, k_row});
     if (!ImGui::IsRectVisible(r.Min, r.Max)) return RowClick::None;
     const float cy = r.GetCenter().y;
-    const bool inside = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && r.Contains(ImGui::GetIO().MousePos);
-    // The mute button is sensed before the row so that it, not the row,
-    // takes the pointer where they overlap.
+    const bool inside = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                        r.Contains(ImGui::GetIO().MousePos);
     std::optional<kit::Response> mute;
     if (!mine && (muted || inside || app.narrow)) mute = mute_sense(kit::square_at({r.Max.x - 30, cy}, 30), row.id, muted);
-    const kit::Response resp = kit::interact(kit::id_of(kit::id_of("member-row"), key), r, kit::Sense::Click,
+    // Where the mute button stands it alone takes the pointer.
+    const ImRect hit(r.Min, {mute ? mute->rect.Min.x : r.Max.x, r.Max.y});
+    const kit::Response resp = kit::interact(kit::id_of(kit::id_of("member-row"), key), hit, kit::Sense::Click,
                                              {kit::Role::Button, row.name});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (inside || resp.hovered) kit::fill_rect(dl, r, 12, p.control_bg);
