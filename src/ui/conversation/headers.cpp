@@ -189,7 +189,7 @@ void pm_header(app::App& app, app::Context& ctx, const std::string& partner) {
     const auto account = protocol::numeric_id(partner);
     bool call = false;
     if (account && !app.no_dm.contains(partner)) {
-        kit::begin_row(kit::id_of("chat-header-tools"), kit::RowLayout::RightToLeft, {10, 38});
+        kit::begin_row(kit::id_of("chat-header-tools"), kit::RowLayout::RightToLeft, {10, k_row_height});
         call = call_button();
         kit::end_row();
     }

@@ -135,7 +135,7 @@ void room_tools(app::App& app, std::int32_t room_id, const std::string& title, b
         kit::hover_text(r, tip);
         return r;
     };
-    kit::begin_row(kit::id_of("chat-header-tools"), kit::RowLayout::RightToLeft, {app.narrow ? 2.f : 6.f, size});
+    kit::begin_row(kit::id_of("chat-header-tools"), kit::RowLayout::RightToLeft, {app.narrow ? 2.f : 6.f, 56});
     menu_button(k_menu, tool(icons::Icon::More, false, "Room options"));
     if (!compact && rights.is_private &&
         kit::secondary(icons::Icon::UserPlus, "Invite", false, 34, 0, p.text).clicked)

@@ -139,8 +139,6 @@ Reply clear_history(Call& c) {
     r->pins.clear();
     Reply rep{204, "", ""};
     for (int32_t member : r->members) rep.pushes.emplace_back(member, json{{"type", "RoomCleared"}, {"room_id", r->id}});
-    if (r->owner_id && !r->members.count(*r->owner_id))
-        rep.pushes.emplace_back(*r->owner_id, json{{"type", "RoomCleared"}, {"room_id", r->id}});
     return rep;
 }
 
