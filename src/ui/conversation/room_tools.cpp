@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <unordered_map>
 
 #include "app/app.hpp"
 #include "protocol/ids.hpp"
@@ -101,16 +102,9 @@ MemberCount member_count(const app::App& app) {
     const auto me = protocol::numeric_id(app.my_id);
     MemberCount c;
     c.total = std::max(app.members.size(), app.room_users.size());
-    for (const auto& m : app.members) {
-        bool online = me && *me == m.id;
-        if (!online)
-            for (const auto& first : app.members)
-                if (first.id == m.id) {
-                    online = first.online;
-                    break;
-                }
-        c.online += online;
-    }
+    std::unordered_map<std::int32_t, bool> first_online;
+    for (const auto& m : app.members) first_online.emplace(m.id, m.online);
+    for (const auto& m : app.members) c.online += (me && *me == m.id) || first_online[m.id];
     return c;
 }
 

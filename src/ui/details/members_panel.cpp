@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
@@ -116,6 +117,9 @@ std::vector<MemberRow> member_rows(const app::App& app, std::int32_t room_id) {
             owner = r.owner_id;
             break;
         }
+    // The first record of an id says whether that member is online.
+    std::unordered_map<std::int32_t, bool> first_online;
+    for (const auto& m : app.members) first_online.emplace(m.id, m.online);
     std::vector<MemberRow> rows;
     rows.reserve(app.members.size());
     for (const auto& m : app.members) {
@@ -128,13 +132,7 @@ std::vector<MemberRow> member_rows(const app::App& app, std::int32_t room_id) {
         if (owner && *owner == m.id) row.chip = "Owner";
         else if (m.role && (*m.role == "superadmin" || *m.role == "admin")) row.chip = "Admin";
         row.id = m.id;
-        row.online = me && *me == m.id;
-        if (!row.online)
-            for (const auto& first : app.members)
-                if (first.id == m.id) {
-                    row.online = first.online;
-                    break;
-                }
+        row.online = (me && *me == m.id) || first_online[m.id];
         rows.push_back(std::move(row));
     }
     std::vector<std::string> lowered;
