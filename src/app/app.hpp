@@ -396,7 +396,7 @@ struct App {
     void room_message_arrived(Context& ctx, const std::string& sender_id, const std::string& name,
                               const std::string& text);
     void arrived_below(bool mine);
-    // The message sound; silent until the call engine's ringer is plugged in.
+    // The message sound: the ringer's blip from `create` on; tests count it instead.
     std::function<void()> message_sound;
     // Older history of the open conversation, one page in flight at a time.
     void load_older();

@@ -38,7 +38,13 @@ void App::start_call(const std::string& peer, Context& ctx) {
                   .count();
     std::string id = fmt::format("c-{}-{}", ms, seq);
     seq += 1;
-    call = new_call(id, peer, contact_name(peer), photo_for(peer), true);
+    std::string name = contact_name(peer);
+    // Someone called from their profile card or the contact list may have no
+    // conversation yet, but their contact row or membership still names them.
+    if (name == peer) {
+        if (auto known = person(peer).name; !known.empty()) name = std::move(known);
+    }
+    call = new_call(id, peer, std::move(name), photo_for(peer), true);
     request_ice_servers(ctx);
     net.ws(CM{CM::CallInvite{peer, id}});
 }

@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "app/app.hpp"
+#include "call/audio/devices.hpp"
+#include "call/audio/opener.hpp"
+#include "call/ringer.hpp"
 #include "config/token_store.hpp"
 #include "base/log.hpp"
 #include "config/autostart.hpp"
@@ -53,6 +56,10 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->theme = app->config.theme;
     app->decoder = Decoder::start(ctx.repainter());
     if (startup.make_tray) app->tray = startup.make_tray();
+    app->message_sound = [] { call::Ringer::blip(); };
+    // Calls and their tones open the computer's default microphone and speaker.
+    call::audio::use_opener(&call::audio::imp::open);
+    call::Ringer::use_opener(&call::audio::imp::open);
     return app;
 }
 

@@ -1,26 +1,51 @@
 // call::Ringer: the ring of an incoming call or the ringback of an outgoing
-// one, sounding for as long as the call state keeps it; dropping it ends
-// the tone. Not copied.
+// one, sounding for as long as the call state keeps it; dropping it ends the
+// tone at once. Not copied. Ringer::blip is the message sound.
+//
+// The main thread never waits for the sound server here: each tone's device
+// is opened, held and closed by a thread of its own.
 #pragma once
+#include "call/audio/audio_io.hpp"
+
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace tarnwick::call {
 
 class Ringer {
 public:
-    // Nothing when no sound output can open; the call goes on silently.
+    // Plays until dropped. Nothing only when its thread cannot start; a
+    // device that cannot open is logged and the call goes on silently.
     static std::optional<Ringer> start(bool incoming);
 
+    // Plays the message sound once unless a call engine runs or a blip is
+    // still playing; returns at once, true when a sound was set going. Its
+    // stream closes once the device has taken the sound and 150 ms of
+    // silence, or after `k_blip_wait_limit` if the device never does.
+    static bool blip();
+    static constexpr std::chrono::seconds k_blip_wait_limit{5};
+
+    // Where tones get their output stream: none until the application (or
+    // a test) puts one in; an empty opener puts none back. Main thread only.
+    static void use_opener(audio::Opener opener);
+
     Ringer(Ringer&&) noexcept = default;
-    Ringer& operator=(Ringer&&) noexcept = default;
+    Ringer& operator=(Ringer&&) noexcept;
     Ringer(const Ringer&) = delete;
     Ringer& operator=(const Ringer&) = delete;
+    ~Ringer();
 
     bool incoming() const { return incoming_; }
 
+    struct Playing;
+
 private:
-    explicit Ringer(bool incoming) : incoming_(incoming) {}
+    Ringer(bool incoming, std::shared_ptr<Playing> playing) : incoming_(incoming), playing_(std::move(playing)) {}
+    void stop();
+
     bool incoming_ = false;
+    std::shared_ptr<Playing> playing_;
 };
 
 }  // namespace tarnwick::call

@@ -10,6 +10,8 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
+#include "ui/call/call_screen.hpp"
+#include "ui/call/incoming_bar.hpp"
 #include "ui/card/card.hpp"
 #include "ui/conversation/conversation.hpp"
 #include "ui/dialogs/dialogs.hpp"
@@ -22,6 +24,7 @@
 #include "base/repaint.hpp"
 #include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
+#include "ui/pictures.hpp"
 #include "ui/settings/settings.hpp"
 #include "ui/splash.hpp"
 #include "ui/toast.hpp"
@@ -66,11 +69,9 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The call screen and the
-// administration panel draw into these places; the dashboard, the side
-// list, the conversation, the settings page and the dialogs are their own.
-void call_screen(app::App&) {}
-void incoming_bar(app::App&) {}
+// The screens of the signed-in account. The administration panel draws
+// into its place; the dashboard, the side list, the conversation, the
+// settings page, the call views and the dialogs are their own.
 void admin_panel(app::App&) {}
 void conversation_layout(app::App& app, app::Context& ctx) { chat::conversation_screen(app, ctx); }
 
@@ -132,14 +133,15 @@ void draw(app::App& app, app::Context& ctx) {
     }
     update_phone_flag(app);
     if (app.call) {
+        AppPictures pictures(app);
         if (app.narrow || app.call->phase != k_ringing_in) {
             kit::Frame frame;
             frame.margin = kit::Margin::all(24);
-            central("call", [&] { call_screen(app); }, frame);
+            central("call", [&] { call_screen(app, ctx, pictures); }, frame);
             kit::end_screen();
             return;
         }
-        incoming_bar(app);
+        incoming_bar(app, ctx, pictures);
     }
     toast(app, ctx);
     const std::int64_t now = unix_now();

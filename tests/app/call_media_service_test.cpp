@@ -21,15 +21,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include "call/audio/devices.hpp"
 #include "call/audio/fake_device.hpp"
 #include "call/audio/opener.hpp"
 #include "call/engine/peer_session.hpp"
 #include "call/turn_server.hpp"
+#include "support/call_seed.hpp"
 #include "support/child_process.hpp"
 #include "support/recording_session.hpp"
+#include "support/sound_server.hpp"
 #include "two_clients.hpp"
-
-extern char** environ;
 
 namespace tarnwick::app {
 namespace {
@@ -37,20 +38,11 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const char* k_seed = R"({
-  "accounts": [
-    {"id": 1, "name": "Ada Lovelace", "username": "ada", "password": "secret-ada"},
-    {"id": 2, "name": "Brook Mendel", "username": "brook", "password": "secret-brook"}
-  ],
-  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
-  "ice_servers": [{"urls": ["stun:127.0.0.1:3478"]}]
-})";
-
 class CallMediaAcrossClients : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
 
-    void start(local_service::Options options, const std::string& seed = k_seed) {
+    void start(local_service::Options options, const std::string& seed = test::k_two_callers_seed) {
         auto model = local_service::model_from_seed_text(seed, 1000);
         ASSERT_TRUE(model) << model.error;
         svc = std::make_unique<local_service::Service>(std::move(*model), std::move(options));
@@ -72,7 +64,7 @@ protected:
         }
         // No engine may outlive the test's service and device.
         EXPECT_TRUE(test::wait_threads("tarnwick-call", 0));
-        call::audio::use_opener(std::move(old_opener));
+        if (old_opener) call::audio::use_opener(std::move(old_opener));
     }
 
     // Brook's client, answering every call; it plays 880 Hz and listens for 440.
@@ -91,13 +83,9 @@ protected:
     }
 
     std::map<std::string, std::string> environment() const {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string kv = *e;
-            auto eq = kv.find('=');
-            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
+        auto env = test::this_environment();
         env["XDG_CONFIG_HOME"] = (brook_dir.path / "config").string();
+        for (const auto& [name, value] : brook_env) env[name] = value;
         return env;
     }
 
@@ -150,8 +138,7 @@ protected:
             ASSERT_TRUE(wait_diags(user, "remote_track"));
             EXPECT_EQ(diags(user, "remote_track").front()["codec"], "audio/opus");
         }
-        EXPECT_TRUE(brook_said("heard 2")) << "ada's 440 Hz never reached brook";
-        EXPECT_TRUE(audio.probe->detector.wait_for(2, 10s)) << "brook's 880 Hz never reached ada";
+        hear_each_other();
 
         a->app.hang_up();
         EXPECT_FALSE(a->app.call);
@@ -168,6 +155,12 @@ protected:
         }
     }
 
+    // Once connected, each side's tone reaches the other.
+    virtual void hear_each_other() {
+        EXPECT_TRUE(brook_said("heard 2")) << "ada's 440 Hz never reached brook";
+        EXPECT_TRUE(audio.probe->detector.wait_for(2, 10s)) << "brook's 880 Hz never reached ada";
+    }
+
     std::string notice() const {
         if (!a->app.toast) return "";
         return std::string(a->app.toast->error ? "error: " : "") + a->app.toast->text;
@@ -181,6 +174,7 @@ protected:
     call::audio::Opener old_opener;
     std::unique_ptr<test::ServiceClient> a;
     std::unique_ptr<test::ChildProcess> brook;
+    std::map<std::string, std::string> brook_env;  // over this process's own
     std::string call_id;
 };
 
@@ -276,7 +270,7 @@ class CallMediaThroughARelay : public CallMediaAcrossClients {
 protected:
     void SetUp() override {
         if (auto why = turn.start(); !why.empty()) GTEST_SKIP() << "no relay here: " << why;
-        json seed = json::parse(k_seed);
+        json seed = json::parse(test::k_two_callers_seed);
         const auto server = turn.servers().front();
         seed["ice_servers"] = {{{"urls", server.urls}, {"username", server.username}, {"credential", server.credential}}};
         start({}, seed.dump());
@@ -302,6 +296,78 @@ TEST_F(CallMediaThroughARelay, BothConnectRelayToRelayAndHearEachOther) {
 TEST_F(CallMediaAcrossNetworks, TheCalleeOnANetworkOfItsOwnConnectsAndBothHearEachOther) {
     start_brook_far();
     talk_and_hang_up("host");
+}
+
+// Mouth to ear on the computer's devices, through a private sound server with
+// a null sink per device: each client plays into a speaker sink of its own and
+// records the monitor of a microphone sink of its own, chosen by its
+// environment. This test plays bursts into each microphone sink and listens at
+// the other client's speaker sink: 1000 Hz from ada, 1500 Hz from brook, well
+// away from the ring tones.
+class CallSoundAcrossClients : public CallMediaAcrossClients {
+protected:
+    static constexpr double k_ada_hz = 1000, k_brook_hz = 1500;
+
+    void SetUp() override {
+        std::string why;
+        sound = test::SoundServer::start({"ada-mic", "ada-speaker", "brook-mic", "brook-speaker"}, why);
+        if (!sound) GTEST_SKIP() << why;
+        // This process's own streams are opened, and its routing set, before
+        // the service and the clients start threads that read the environment.
+        auto heard_ada = sound->ear_on("brook-speaker.monitor", k_ada_hz);
+        auto heard_brook = sound->ear_on("ada-speaker.monitor", k_brook_hz);
+        auto ada_says = sound->play_into("ada-mic", {k_ada_hz, 8000, 200, 500});
+        auto brook_says = sound->play_into("brook-mic", {k_brook_hz, 8000, 200, 500});
+        ASSERT_TRUE(heard_ada) << heard_ada.error();
+        ASSERT_TRUE(heard_brook) << heard_brook.error();
+        ASSERT_TRUE(ada_says) << ada_says.error();
+        ASSERT_TRUE(brook_says) << brook_says.error();
+        at_brook = std::move(*heard_ada);
+        at_ada = std::move(*heard_brook);
+        players.push_back(std::move(*ada_says));
+        players.push_back(std::move(*brook_says));
+        sound->route_this_process("ada-speaker", "ada-mic.monitor");
+        brook_env = sound->client_env("brook-speaker", "brook-mic.monitor");
+        start({});
+        call::audio::use_opener(&call::audio::imp::open);
+    }
+
+    void TearDown() override {
+        CallMediaAcrossClients::TearDown();
+        players.clear();
+        at_ada.reset();
+        at_brook.reset();
+        sound.reset();
+    }
+
+    void hear_each_other() override {
+        const auto ada_before = at_brook->detector().onsets().size();
+        const auto brook_before = at_ada->detector().onsets().size();
+        EXPECT_TRUE(at_brook->detector().wait_for(ada_before + 2, 10s))
+            << "the tone played into ada's microphone never came out of brook's speaker";
+        EXPECT_TRUE(at_ada->detector().wait_for(brook_before + 2, 10s))
+            << "the tone played into brook's microphone never came out of ada's speaker";
+    }
+
+    std::unique_ptr<test::SoundServer> sound;
+    std::vector<std::unique_ptr<test::TonePlayer>> players;
+    std::unique_ptr<test::ToneEar> at_ada, at_brook;
+};
+
+TEST_F(CallSoundAcrossClients, ATonePlayedIntoEachMicrophoneComesOutOfTheOthersSpeaker) {
+    start_brook({"--sound-devices"});
+    talk_and_hang_up("host");
+    for (const char* user : {"db-1", "db-2"}) {
+        SCOPED_TRACE(user);
+        const auto opened = diags(user, "audio_open");
+        ASSERT_EQ(opened.size(), 1u);
+        for (const char* side : {"input", "output"}) {
+            ASSERT_TRUE(opened[0].contains(side)) << opened[0];
+            EXPECT_EQ(opened[0][side]["rate"], 48000) << opened[0];
+            EXPECT_FALSE(opened[0][side].value("device", "fake").starts_with("fake"))
+                << "the computer's device, not a stand-in: " << opened[0];
+        }
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // whole application state with its real network client and call engine,
 // signed in with --token against --url, its frames stepped without a window,
 // and a paced fake device that plays --tone and listens for --listen (with
-// --fail, every device opening fails with that text). With --accept it
-// answers every call that rings once it knows its servers; with
-// --relay-only its calls use relayed candidates only.
+// --fail, every device opening fails with that text). With --sound-devices
+// it uses the computer's default microphone and speaker instead, as the
+// application does (chosen by the environment, e.g. the sound server's sink
+// and source), and hears nothing itself. With --accept it answers every call
+// that rings once it knows its servers; with --call <user id> it calls that
+// user once it is live; with --relay-only its calls use relayed
+// candidates only.
 //
-// It prints one line per change: "live", "ringing <call id>",
+// It prints one line per change: "live", "calling <call id>", "ringing <call id>",
 // "phase <n>", "ended <notice>" (the notice shown, "error: " before an
 // error's), "heard <onsets>". It reads "hangup" and "quit" from stdin.
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <thread>
 
 #include "app/app.hpp"
+#include "call/audio/devices.hpp"
 #include "call/audio/fake_device.hpp"
 #include "call/audio/opener.hpp"
 #include "call/engine/peer_session.hpp"
@@ -31,10 +36,11 @@ namespace {
 using namespace tarnwick;
 
 struct Args {
-    std::string url, token, fail;
+    std::string url, token, fail, call;
     double tone = 0, listen = 0;
     bool accept = false;
     bool relay_only = false;
+    bool sound_devices = false;
 };
 
 std::optional<Args> read_args(int argc, char** argv) {
@@ -49,6 +55,8 @@ std::optional<Args> read_args(int argc, char** argv) {
         else if (arg == "--fail") a.fail = value();
         else if (arg == "--accept") a.accept = true;
         else if (arg == "--relay-only") a.relay_only = true;
+        else if (arg == "--sound-devices") a.sound_devices = true;
+        else if (arg == "--call") a.call = value();
         else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return std::nullopt;
@@ -88,9 +96,10 @@ int main(int argc, char** argv) {
     spec.listen_hz = args->listen;
     spec.fail = args->fail;
     auto audio = call::audio::fake_audio(spec);
-    call::audio::use_opener(audio.open);
+    const call::audio::Opener opener = args->sound_devices ? call::audio::Opener(&call::audio::imp::open) : audio.open;
+    call::audio::use_opener(opener);
     if (args->relay_only) {
-        call::engine::use_session([open = audio.open](call::engine::SessionInputs in) {
+        call::engine::use_session([open = opener](call::engine::SessionInputs in) {
             auto inputs = call::engine::peer_inputs(std::move(in), open);
             inputs.peer.relay_only = true;
             return call::engine::peer_session(std::move(inputs));
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
     app.net.send(net::NetCommand{net::NetCommand::Resume{args->url, args->token}});
 
     bool live = false;
+    bool called = false;
     bool in_call = false;
     int phase = -1;
     std::uint64_t heard = 0;
@@ -126,6 +136,11 @@ int main(int argc, char** argv) {
         if (!live && app.conn == app::ConnState::Connected && !app.my_id.empty()) {
             live = true;
             say("live");
+        }
+        if (live && !called && !args->call.empty()) {
+            called = true;
+            app.start_call(args->call, ctx);
+            if (app.call) say("calling " + app.call->call_id);
         }
         if (app.call && !in_call) {
             in_call = true;

@@ -13,8 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "call/live_registry.hpp"
+#include "call/ring_tones.hpp"
+#include "call/ringer.hpp"
 #include "notify/notify.hpp"
 #include "support/fake_notifier.hpp"
+#include "support/fake_speaker.hpp"
 #include "support/recording_session.hpp"
 #include "two_clients.hpp"
 
@@ -298,6 +301,61 @@ TEST_F(CallsAcrossClients, AMuteChosenBeforeTheAnswerReachesTheEngineAsItStarts)
     ASSERT_TRUE(engines->wait_line("Mute:1"));
     EXPECT_EQ(engines->of(Role::Caller, id), (std::vector<std::string>{"start:Caller:" + id + ":2", "Mute:1"}));
     EXPECT_EQ(engines->of(Role::Callee, id), (std::vector<std::string>{"start:Callee:" + id + ":2"}));
+}
+
+// The tones each side hears: the ringback at the caller and the ring at the
+// callee, each on a speaker stream of its own, and every way the ringing
+// ends closes both streams.
+TEST_F(CallsAcrossClients, RingbackAtTheCallerRingAtTheCalleeAndEachEndingSilencesBoth) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        std::chrono::seconds ring_time = 30s;  // the service's wait for an answer
+    };
+    const Case cases[] = {
+        {"accepted",
+         [this] {
+             ASSERT_TRUE(frames_until([&] { return b->app.ice_cache.has_value(); }));
+             b->app.accept_call(b->ctx);
+             ASSERT_TRUE(frames_until([&] { return a->app.call && a->app.call->phase >= 2; }));
+         }},
+        {"declined", [this] { b->app.decline_call(); }},
+        {"the caller hangs up", [this] { a->app.hang_up(); }},
+        {"the callee ends it", [this] { b->app.hang_up(); }},
+        {"no answer", [] {}, 1s},
+    };
+    // The first samples of a tone, as the speaker would pull them.
+    auto tone = [](bool incoming) {
+        std::vector<std::int16_t> v;
+        for (std::uint64_t p = 0; p < 960; ++p) v.push_back(call::ring_sample(p, incoming));
+        return v;
+    };
+    test::FakeSpeaker speaker;
+    call::Ringer::use_opener(speaker.opener());
+    struct Restore {
+        ~Restore() { call::Ringer::use_opener({}); }
+    } restore;
+    std::size_t first = 0;  // A's opening of this case; B's is the next
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        svc->with_model([&](local_service::Model& m) { m.call_ring_timeout = c.ring_time; });
+        a->app.start_call("db-2", a->ctx);
+        ASSERT_TRUE(speaker.wait_openings(first + 1));
+        EXPECT_EQ(speaker.pull(first, 960), tone(false)) << "the ringback at the caller";
+        ringing_at_b();
+        ASSERT_TRUE(speaker.wait_openings(first + 2));
+        EXPECT_EQ(speaker.pull(first + 1, 960), tone(true)) << "the ring at the callee";
+        EXPECT_FALSE(speaker.asked_microphone(first) || speaker.asked_microphone(first + 1));
+        EXPECT_FALSE(speaker.released(first) || speaker.released(first + 1));
+
+        c.end();
+        EXPECT_TRUE(frames_until([&] { return speaker.released(first) && speaker.released(first + 1); }))
+            << "both tones stop";
+        EXPECT_EQ(speaker.openings(), first + 2) << "nothing else sounds";
+        if (a->app.call) a->app.hang_up();
+        ASSERT_TRUE(frames_until([&] { return !a->app.call && !b->app.call; }));
+        first += 2;
+    }
 }
 
 }  // namespace

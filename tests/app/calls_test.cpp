@@ -1,6 +1,7 @@
-// The application's call actions on their own: refusals and the call id,
-// when the STUN/TURN list is asked for again, what ending a call sends in
-// each phase, an invitation while a call is on, and the engine started once.
+// The application's call actions on their own: refusals, the call id and the
+// name a placed call shows, when the STUN/TURN list is asked for again, what
+// ending a call sends in each phase, an invitation while a call is on, and
+// the engine started once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,6 +47,34 @@ TEST(CallActions, StartCallRefusesOrMakesTheIdFromTheClockAndTheCounter) {
     EXPECT_EQ(f.notice(), "You are already in a call. (error)");
     EXPECT_TRUE(sent(f).empty());
     EXPECT_EQ(f.app.call->peer, "db-2");
+}
+
+TEST(CallActions, APlacedCallNamesThePeerByTheBestNameKnown) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> nickname;
+        bool row;
+        const char* shown;
+    };
+    for (const Case c : {Case{"a nickname first", "Brookie", true, "Brookie"},
+                         Case{"a contact with no conversation yet", std::nullopt, true, "Brook Mendel"},
+                         Case{"nobody known", std::nullopt, false, "db-2"}}) {
+        SCOPED_TRACE(c.what);
+        AppHarness f;
+        f.app.conn = ConnState::Connected;
+        if (c.row) {
+            protocol::ContactRow row;
+            row.id = 7;
+            row.user_id = 2;
+            row.name = "Brook Mendel";
+            row.nickname = c.nickname;
+            row.status = "accepted";
+            f.app.contact_rows.push_back(row);
+        }
+        f.app.start_call("db-2", f.ctx);
+        ASSERT_TRUE(f.app.call);
+        EXPECT_EQ(f.app.call->peer_name, c.shown);
+    }
 }
 
 TEST(CallActions, TheServerListIsAskedForAgainOnceItIs3000SecondsOld) {

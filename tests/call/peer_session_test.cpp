@@ -84,7 +84,9 @@ TEST(SessionPair, HangUpReportsFinalStatisticsAndEndsBothSides) {
     Pair p;
     p.start();
     p.expect_connected();
+    // Both ways heard, so the final figures have something to count each way.
     ASSERT_TRUE(p.callee.audio.probe->detector.wait_for(1, 10s));
+    ASSERT_TRUE(p.caller.audio.probe->detector.wait_for(1, 10s));
     p.caller.hang_up();
     EXPECT_TRUE(ended_normally(p.caller));
     EXPECT_TRUE(p.caller.wait_event(CallEvent{CallEvent::Ended{"closed"}}));

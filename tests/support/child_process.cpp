@@ -8,7 +8,19 @@
 
 #include <thread>
 
+extern char** environ;
+
 namespace tarnwick::test {
+
+std::map<std::string, std::string> this_environment() {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const auto eq = kv.find('=');
+        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    return env;
+}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env, bool with_stdin) {

@@ -12,6 +12,9 @@
 
 namespace tarnwick::test {
 
+// This process's environment, for a child that changes a few of its variables.
+std::map<std::string, std::string> this_environment();
+
 class ChildProcess {
 public:
     // `env` replaces the whole environment; stdout comes back through a pipe,

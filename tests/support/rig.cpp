@@ -28,15 +28,24 @@ std::vector<std::string> fields(const std::string& line, char sep) {
 }  // namespace
 
 std::uint16_t free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    // Below the range the system hands out for port 0 (32768 and up), which
+    // every local service and outgoing connection of the other tests running
+    // beside this one draws from; each process starts at its own place.
+    constexpr int k_first = 20000, k_count = 12000;
+    static int next = static_cast<int>(getpid()) * 131 % k_count;
+    for (int tries = 0; tries < k_count; ++tries) {
+        const auto port = static_cast<std::uint16_t>(k_first + next);
+        next = (next + 1) % k_count;
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    return 0;
 }
 
 RigClient::RigClient(const std::string& program, const std::vector<std::string>& args,
@@ -157,7 +166,8 @@ std::map<std::string, std::string> RigWorld::env(const std::string& name) const 
     return e;
 }
 
-std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::string& size) {
+std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::string& size,
+                                            const std::map<std::string, std::string>& extra) {
     const auto home = dir.path / name;
     const auto settings = home / "config" / "tarnwick" / "config.json";
     if (!ports_.contains(name)) {
@@ -168,7 +178,9 @@ std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::
     }
     std::vector<std::string> args{"--instance-port", std::to_string(ports_[name]), "--keychain",
                                   (home / "keychain").string(), "--size", size};
-    return std::make_unique<RigClient>(TARNWICK_RIG_CLIENT, args, env(name));
+    auto environment = env(name);
+    for (const auto& [key, value] : extra) environment[key] = value;
+    return std::make_unique<RigClient>(TARNWICK_RIG_CLIENT, args, environment);
 }
 
 }  // namespace tarnwick::test

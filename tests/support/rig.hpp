@@ -99,7 +99,8 @@ private:
     unsigned serial_ = 0;
 };
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago, outside the range of ports
+// the system picks by itself.
 std::uint16_t free_port();
 
 class RigWorld {
@@ -110,8 +111,10 @@ public:
     explicit RigWorld(const std::string& seed_json);
 
     // Starts client `name` (its home, keychain file and instance port are
-    // kept by name, so a second start is a restart). `size` like "560x780".
-    std::unique_ptr<RigClient> client(const std::string& name, const std::string& size = "1180x780");
+    // kept by name, so a second start is a restart). `size` like "560x780";
+    // `extra` is added to its environment (a sound server's routing).
+    std::unique_ptr<RigClient> client(const std::string& name, const std::string& size = "1180x780",
+                                      const std::map<std::string, std::string>& extra = {});
 
     ScratchDir dir;
     std::unique_ptr<local_service::Service> service;

@@ -346,6 +346,18 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "call") {  // as a conversation's call button does
+        app.start_call(arg, ctx);
+        reply("ok");
+        return true;
+    }
+    if (verb == "pm") {  // as the composer sends a private message
+        auto [to, text] = split(arg);
+        using CM = protocol::ClientMessage;
+        app.net.ws(CM{CM::PrivateChat{to, text, std::nullopt, std::nullopt}});
+        reply("ok");
+        return true;
+    }
     if (verb == "xid") {
         reply("xid " + std::to_string(shell_.x11_window()));
         return true;

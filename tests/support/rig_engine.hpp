@@ -6,15 +6,18 @@
 // command) is answered "timeout" (widget log lines start with
 // "rig-w ", and each change of screen is told as "rig-screen <name>"). The verbs are the headless
 // driver's: click by label or widget id, type, press, wheel, read the widget
-// log; and a few for the window itself: wait for a label or a screen,
+// log; a few for the window itself: wait for a label or a screen,
 // screenshot, palette, size; the account menu's way into the settings page,
-// and a save dialog that answers with a given path.
+// a save dialog that answers with a given path; and a few for what other
+// screens start: open a room or a private conversation, place a call to a
+// user id, send a private message.
 //
 //   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
 //   wheel <notches> <label or @x,y> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
-//   confirm-leave <room name> | open-room <id> | open-pm <chat id> | xid | quit
+//   confirm-leave <room name> | open-room <id> | open-pm <chat id> | call <user id> | pm <user id> <text>
+//   xid | quit
 #pragma once
 #include <deque>
 #include <memory>

@@ -1,0 +1,34 @@
+// What the call views say about a call: its state by phase or, once
+// connected, its running time; and the pulse around a ringing avatar.
+#pragma once
+#include <chrono>
+#include <string>
+
+#include "app/types.hpp"
+#include "theme/palette.hpp"
+
+namespace tarnwick::ui {
+
+// The dark glyph on the green Accept buttons.
+inline constexpr theme::Rgba k_on_success = theme::rgba(0x07130EFF);
+
+struct CallStatus {
+    std::string text;
+    theme::Rgba colour;
+};
+
+// "m:ss" of whole seconds; the minutes keep counting past an hour.
+std::string running_time(std::chrono::seconds elapsed);
+
+// The status line of `call` at `now` in the palette's colours.
+CallStatus call_status(const app::CallState& call, app::TimePoint now, const theme::Palette& p);
+
+// The pulse ring at input time `seconds` around an avatar of diameter
+// `diameter`: its radius and its colour (the accent line faded with it).
+struct Pulse {
+    float radius = 0;
+    theme::Rgba colour;
+};
+Pulse pulse_at(double seconds, float diameter, const theme::Palette& p);
+
+}  // namespace tarnwick::ui
