@@ -212,12 +212,17 @@ struct Reactor {
     void operator()(E::UserProfile& e) {
         const auto& m = e.profile;
         const std::string key = fmt::format("db-{}", m.id);
+        if (e.failed) {
+            // The card stops waiting and offers what a non-contact gets.
+            if (app.card && app.card->user_id == key && !app.card->can_message) app.card->can_message = false;
+            return;
+        }
         if (app.card && app.card->user_id == key) {
             app.card->name = m.name;
             if (m.role) app.card->role = *m.role;
             if (m.photo_url) app.card->photo = m.photo_url;
             if (m.username) app.card->username = m.username;
-            app.card->can_message = m.can_message;
+            app.card->can_message = m.can_message.value_or(false);
         }
         auto it = std::find_if(app.contacts.begin(), app.contacts.end(), [&](const auto& c) { return c.peer_id == key; });
         if (it == app.contacts.end()) return;

@@ -103,7 +103,8 @@ struct NetEvent {
         std::vector<protocol::UserSearchHit> hits;
     };
     struct UserProfile {
-        protocol::MemberInfo profile;
+        protocol::MemberInfo profile;  // only its id when the fetch failed
+        bool failed = false;
     };
     struct LinkPreview {
         std::string url;

@@ -130,7 +130,13 @@ Step run_op(RestTask& t, const Rest::UsernameAvailable& op) {
 Step run_op(RestTask& t, const Rest::UserProfile& op) {
     std::string url = endpoint(t.base, {"users", op.user_id});
     auto profile = co_await get_json<protocol::MemberInfo>(*t.client, url, t.token, t.timing.request);
-    if (profile) report(t, NetEvent::UserProfile{std::move(profile).value()});
+    if (profile) {
+        report(t, NetEvent::UserProfile{std::move(profile).value()});
+    } else {
+        protocol::MemberInfo who;
+        who.id = op.user_id;
+        report(t, NetEvent::UserProfile{std::move(who), true});
+    }
 }
 
 Step run_op(RestTask& t, const Rest::ContactSearch& op) {

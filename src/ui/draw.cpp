@@ -12,6 +12,7 @@
 #include "ui/ambient.hpp"
 #include "ui/call/call_screen.hpp"
 #include "ui/call/incoming_bar.hpp"
+#include "ui/card/card.hpp"
 #include "ui/conversation/conversation.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
@@ -72,15 +73,15 @@ void update_phone_flag(app::App& app) {
 // into its place; the dashboard, the side list, the conversation, the
 // settings page, the call views and the dialogs are their own.
 void admin_panel(app::App&) {}
-void conversation_layout(app::App& app) { chat::conversation_screen(app); }
+void conversation_layout(app::App& app, app::Context& ctx) { chat::conversation_screen(app, ctx); }
 
-void main_layout(app::App& app) {
+void main_layout(app::App& app, app::Context& ctx) {
     if (app.view.is_home()) {
         central("home", [&] { home::dashboard(app); });
         return;
     }
     if (!app.narrow) home::side_list(app);
-    central("conversation", [&] { conversation_layout(app); });
+    central("conversation", [&] { conversation_layout(app, ctx); });
 }
 
 }  // namespace
@@ -157,8 +158,9 @@ void draw(app::App& app, app::Context& ctx) {
         kit::end_screen();
         return;
     }
-    main_layout(app);
+    main_layout(app, ctx);
     dialogs::show(app);
+    card::profile_card(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();
 }

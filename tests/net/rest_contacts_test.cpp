@@ -137,7 +137,6 @@ TEST(RestContacts, SilentFailuresAskTheServiceAndLeaveNoTrace) {
         {R{R::ContactSearch{"a"}}, "/users/search", true},
         {R{R::RoomSearch{"a"}}, "/rooms/search", true},
         {R{R::UsernameAvailable{"abc"}}, "/users/username-available", true},
-        {R{R::UserProfile{99}}, "/users/99", false},  // the service knows no such user
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -150,6 +149,19 @@ TEST(RestContacts, SilentFailuresAskTheServiceAndLeaveNoTrace) {
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     h.svc().script_next("GET /contacts", {.status = 503, .body = ""});
     EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::Contacts{}}).back()), "HTTP 503 Service Unavailable");
+}
+
+// A profile card waits for the profile: a failed fetch says so, quietly.
+TEST(RestContacts, AFailedProfileFetchReportsWhoseItWas) {
+    test::LogCapture log("net");
+    NetHarness h;
+    h.sign_in();
+    auto events = run_until<E::UserProfile>(h, R{R::UserProfile{99}});  // the service knows no such user
+    ASSERT_EQ(kinds(events), (Strings{"UserProfile"}));
+    const auto* got = events[0].get<E::UserProfile>();
+    EXPECT_TRUE(got->failed);
+    EXPECT_EQ(got->profile.id, 99);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 }  // namespace

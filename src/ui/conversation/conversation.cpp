@@ -15,6 +15,7 @@
 #include "ui/conversation/headers.hpp"
 #include "ui/conversation/message_list.hpp"
 #include "ui/conversation/quick_reactions.hpp"
+#include "ui/details/details.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
@@ -42,17 +43,6 @@ bool retry_button() {
     return resp.clicked;
 }
 
-void details_place(float width) {
-    const theme::Palette& p = theme::active();
-    kit::Frame frame;
-    frame.fill = p.surface;
-    frame.stroke = p.border;
-    frame.stroke_width = 1;
-    frame.margin = kit::Margin::all(16);
-    kit::begin_panel(kit::id_of("details"), kit::Side::Right, frame, width);
-    kit::end_panel();
-}
-
 }  // namespace
 
 Widths share_width(float free, float pane) {
@@ -62,17 +52,18 @@ Widths share_width(float free, float pane) {
     return {side, std::max(0.f, all - side)};
 }
 
-void conversation_screen(app::App& app) {
-    float pane = 0;
-    if (!app.narrow && app.view.is_room() &&
-        (app.details_open || app.show_pins || app.show_files || app.show_history || app.tasks_open))
-        pane = app.tasks_open ? 420.f : 340.f;
+void conversation_screen(app::App& app, app::Context& ctx) {
+    if (app.narrow && details_wanted(app)) {
+        details_page(app);
+        return;
+    }
+    const float pane = details_wanted(app) ? details_width(app) : 0.f;
     const Widths w = share_width(kit::free_rect().GetWidth(), pane);
-    if (w.pane > 0) details_place(w.pane);
-    conversation(app);
+    if (w.pane > 0) side_details(app, w.pane);
+    conversation(app, ctx);
 }
 
-void conversation(app::App& app) {
+void conversation(app::App& app, app::Context& ctx) {
     kit::begin_central(kit::id_of("chat"));
     const ImRect area = kit::free_rect();
     app.drop_rect = app::Rect{area.Min.x, area.Min.y, area.Max.x, area.Max.y};
@@ -82,7 +73,7 @@ void conversation(app::App& app) {
         retry_bar(app);
         composer(app);
     } else if (view.is_pm()) {
-        pm_header(app, view.peer);
+        pm_header(app, ctx, view.peer);
         retry_bar(app);
         if (app.no_dm.contains(view.peer)) locked_bar(app, view.peer);
         else composer(app);

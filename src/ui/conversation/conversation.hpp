@@ -8,14 +8,15 @@
 
 namespace tarnwick::app {
 struct App;
+class Context;
 }
 
 namespace tarnwick::ui::chat {
 
 // The conversation with the details pane's place, in the current region.
-void conversation_screen(app::App& app);
+void conversation_screen(app::App& app, app::Context& ctx);
 // The conversation area alone, in the current region.
-void conversation(app::App& app);
+void conversation(app::App& app, app::Context& ctx);
 void retry_bar(app::App& app);
 // Arms the question for leaving the room.
 void ask_leave(app::App& app, std::int32_t room_id);

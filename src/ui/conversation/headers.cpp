@@ -9,11 +9,13 @@
 #include "app/app.hpp"
 #include "base/repaint.hpp"
 #include "protocol/client_message.hpp"
+#include "protocol/ids.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "ui/conversation/pictures.hpp"
+#include "ui/conversation/room_tools.hpp"
 #include "ui/kit/avatars.hpp"
 #include "ui/kit/cards.hpp"
 #include "ui/kit/interact.hpp"
@@ -65,6 +67,18 @@ void connection_dot(const app::App& app) {
     if (!dot.side.empty() && !app.narrow) kit::label(dot.side, theme::active().text_faint, 11.5f);
     if (dot.repaint_after)
         repaint::after(std::chrono::duration_cast<repaint::Clock::duration>(std::chrono::duration<double>(*dot.repaint_after)));
+}
+
+bool call_button() {
+    const theme::Palette& p = theme::active();
+    const ImRect r = kit::row_item({38, 38});
+    const kit::Response resp = kit::interact(kit::id_of("voice-call"), r, kit::Sense::Click, {kit::Role::Button, "Voice call"});
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddCircleFilled(r.GetCenter(), 19, kit::to_draw(resp.hovered ? kit::scaled(p.success_soft, 1.6f) : p.success_soft), 32);
+    kit::paint_icon(dl, kit::square_at(r.GetCenter(), 18), icons::Icon::Phone, p.success);
+    kit::hover_text(resp, "Voice call");
+    kit::hand_cursor_if_hovered(resp);
+    return resp.clicked;
 }
 
 }  // namespace
@@ -130,8 +144,10 @@ void room_header(app::App& app, std::int32_t room_id) {
     const float reserve = compact ? 162.f : 414.f;
     kit::text_line(title, p.text, size, 700, std::max(60.f, kit::available().x - reserve - 30));
     connection_dot(app);
+    room_tools(app, room_id, title, compact);
     kit::end_row();
     kit::end_panel();
+    room_menus(app, room_id, title, compact);
     if (clicked) {
         app.view = app::View::home();
         if (app.joined_room) {
@@ -141,7 +157,7 @@ void room_header(app::App& app, std::int32_t room_id) {
     }
 }
 
-void pm_header(app::App& app, const std::string& partner) {
+void pm_header(app::App& app, app::Context& ctx, const std::string& partner) {
     const theme::Palette& p = theme::active();
     const std::string name = app.contact_name(partner);
     const auto photo = app.photo_for(partner);
@@ -170,8 +186,16 @@ void pm_header(app::App& app, const std::string& partner) {
         theme::paint_galley(dl, *handle_g, {area.Min.x, cy + 10 - handle_g->height * 0.5f});
     }
     kit::hand_cursor_if_hovered(r);
+    const auto account = protocol::numeric_id(partner);
+    bool call = false;
+    if (account && !app.no_dm.contains(partner)) {
+        kit::begin_row(kit::id_of("chat-header-tools"), kit::RowLayout::RightToLeft, {10, k_row_height});
+        call = call_button();
+        kit::end_row();
+    }
     kit::end_row();
     kit::end_panel();
+    if (call) app.start_call(partner, ctx);
     if (r.clicked) app.open_profile_card(partner, {hit.Min.x, hit.Min.y, hit.Max.x, hit.Max.y}, name, photo, "");
     if (clicked) app.view = app::View::home();
 }

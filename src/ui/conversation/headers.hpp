@@ -12,12 +12,13 @@
 
 namespace tarnwick::app {
 struct App;
+class Context;
 }
 
 namespace tarnwick::ui::chat {
 
 void room_header(app::App& app, std::int32_t room_id);
-void pm_header(app::App& app, const std::string& partner);
+void pm_header(app::App& app, app::Context& ctx, const std::string& partner);
 
 // The back button of both headers; true when clicked this frame.
 bool back();

@@ -4,6 +4,7 @@
 // The bodies draw and report only; requests go out from here.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,4 +40,20 @@ void rename_body(float width, std::string& name, bool& save);
 void clear_body(float width, std::string_view room_name, bool& confirmed);
 void confirm_body(float width, const ConfirmTexts& texts, bool& confirmed);
 
+// What an invite's text names: an e-mail address (an "@" after the first
+// character), else a user name once leading "@"s are dropped, if well formed.
+struct InviteTarget {
+    enum class Kind : std::uint8_t { Email, Username, Invalid };
+    Kind kind = Kind::Invalid;
+    std::string value;
+};
+InviteTarget invite_target(std::string_view text);
+
 }  // namespace tarnwick::ui::dialogs
+
+namespace tarnwick::ui::invite_dialog {
+
+// The invite body for the open room; `target` is what to invite.
+void body(float width, app::App& app, std::optional<std::string>& target);
+
+}  // namespace tarnwick::ui::invite_dialog

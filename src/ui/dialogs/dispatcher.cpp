@@ -115,6 +115,30 @@ void clear_history(app::App& app) {
     }
 }
 
+void invite(app::App& app) {
+    if (!app.invite_open) return;
+    std::optional<std::string> target;
+    const float w = width_for(app, 440);
+    const bool close = modal(kit::id_of("invite"), w, [&] { invite_dialog::body(w, app, target); });
+    if (target) {
+        const InviteTarget t = invite_target(*target);
+        const std::int32_t room = app.view.room;
+        if (t.kind == InviteTarget::Kind::Invalid) {
+            app.pending_notice = app::PendingNotice{"Enter an email address or a @username.", true};
+            return;
+        }
+        if (t.kind == InviteTarget::Kind::Email)
+            app.net.rest(net::Rest{net::Rest::InviteByEmail{room, t.value}});
+        else
+            app.net.rest(net::Rest{net::Rest::InviteByUsername{room, t.value}});
+        app.invite_query.clear();
+        app.invite_hits.clear();
+        app.invite_open = false;
+    } else if (close) {
+        app.invite_open = false;
+    }
+}
+
 void act_on(app::App& app, const app::Confirm& confirmed) {
     std::visit(Overload{
                    [&](const app::confirm::DeleteMessage& c) {
@@ -201,6 +225,7 @@ void show(app::App& app) {
     contact_requests(app);
     room_password(app);
     new_room(app);
+    invite(app);
     rename_room(app);
     clear_history(app);
     confirmation(app);

@@ -91,7 +91,9 @@ Reply kick(Call& c) {
     if (!user_id || !is_member(*r, *user_id)) return error_reply(404, "That user is not in the room.");
     r->members.erase(*user_id);
     c.model.kicked.insert({r->id, *user_id});
-    return json_reply(200, json{{"ok", true}});
+    Reply rep = json_reply(200, json{{"ok", true}});
+    rep.pushes.emplace_back(*user_id, json{{"type", "Kicked"}, {"reason", ""}});
+    return rep;
 }
 
 }  // namespace

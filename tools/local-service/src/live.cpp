@@ -248,6 +248,18 @@ void on_delete_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     hub.to_room(r->id, json{{"type", "MessageDeleted"}, {"message_id", id}});
 }
 
+// The service toggles a pin and tells the room the new list.
+void on_pin(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    Room* r = c.room ? m.room(*c.room) : nullptr;
+    if (!r) return hub.send(c, rejected("not_in_room"));
+    RoomLine* line = line_in(*r, opt_text(msg, "message_id").value_or(""));
+    if (!line) return;
+    auto at = std::find(r->pins.begin(), r->pins.end(), line->id);
+    if (at != r->pins.end()) r->pins.erase(at);
+    else r->pins.push_back(line->id);
+    hub.to_room(r->id, json{{"type", "PinsUpdated"}, {"pins", r->pins}});
+}
+
 void on_reaction(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     std::string emoji = opt_text(msg, "emoji").value_or("");
     if (emoji.empty()) return;
@@ -327,7 +339,7 @@ const std::map<std::string, Handler>& handlers() {
         {"FileMessage", on_file_message}, {"PrivateFile", on_private_file},
         {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
         {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
-        {"PrivateReaction", on_private_reaction}, {"Typing", on_typing},
+        {"PrivateReaction", on_private_reaction}, {"Typing", on_typing}, {"PinMessage", on_pin},
         };
         rows.merge(call_handlers());
         return rows;

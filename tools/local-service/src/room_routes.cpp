@@ -96,7 +96,10 @@ Reply invite(Call& c) {
         Account* a = c.model.find_username(*name);
         if (!a) return error_reply(404, "No such user.");
         r->members.insert(a->id);
-        return json_reply(200, json{{"joined", true}, {"emailed", false}});
+        Reply rep = json_reply(200, json{{"joined", true}, {"emailed", false}});
+        rep.pushes.emplace_back(a->id, json{{"type", "RoomInvited"}, {"room_id", r->id}, {"name", r->name},
+                                            {"by", c.me->name}});
+        return rep;
     }
     return error_reply(400, "Give an email or a username.");
 }
@@ -131,7 +134,9 @@ Reply clear_history(Call& c) {
     if (!r->owner_id || *r->owner_id != c.me->id) return error_reply(403, "Only the owner can clear the history.");
     r->lines.clear();
     r->pins.clear();
-    return Reply{204, "", ""};
+    Reply rep{204, "", ""};
+    for (int32_t member : r->members) rep.pushes.emplace_back(member, json{{"type", "RoomCleared"}, {"room_id", r->id}});
+    return rep;
 }
 
 // The page just older than the anchor: lines before the one whose id is

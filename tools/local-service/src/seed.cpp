@@ -1,7 +1,7 @@
 // Seed reading. Shape of a seed file (every list optional):
 //   accounts:         [{id, name, username, email?, password, role?, photo_url?, theme?}]
 //   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?}]
-//   messages:         [{room, from: username, text, ts?, id?, reply_to?}]
+//   messages:         [{room, from: username, text, ts?, id?, reply_to?, pinned?}]
 //   private_messages: [{from, to, text, ts?, id?}]
 //   contacts:         [{from, to, status: "accepted" | "pending"}]
 //   ice_servers:      [{urls: [text], username?, credential?}]  (served by GET /calls/ice-servers)
@@ -125,6 +125,10 @@ void read_messages(Model& m, const json& seed) {
         line.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
         line.id = opt_text(l[i], at, "id").value_or(m.next_message_id("m-"));
         line.reply_to = opt_text(l[i], at, "reply_to");
+        if (auto it = l[i].find("pinned"); it != l[i].end()) {
+            if (!it->is_boolean()) throw SeedFault(at + ": \"pinned\" must be true or false");
+            if (it->get<bool>()) r->pins.push_back(line.id);
+        }
         r->lines.push_back(std::move(line));
     }
 }
