@@ -4,17 +4,11 @@
 // meshes every frame. Each iteration draws one frame of each and the
 // counters give the ratios to the plain frame, measured in the same run.
 // Needs DISPLAY (e.g. Xvfb) and, for software GL, LIBGL_ALWAYS_SOFTWARE=1.
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include <chrono>
-
-#include "app/app.hpp"
-#include "shell/shell.hpp"
-#include "shell/window_context.hpp"
+#include "bench_window.hpp"
 #include "theme/painters.hpp"
-#include "theme/theme.hpp"
 #include "ui/ambient.hpp"
 #include "ui/kit/colour.hpp"
 #include "ui/kit/panels.hpp"
@@ -53,22 +47,16 @@ struct CardFrame final : shell::Application {
 
 double frame_seconds(shell::Shell& shell, CardFrame& frame, Background background) {
     frame.background = background;
-    const auto start = std::chrono::steady_clock::now();
-    shell.frame(frame, /*present=*/false);
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::frame_wall(shell, frame);
 }
 
 void SignInFrameByBackground(benchmark::State& state) {
     std::string error;
-    shell::WindowOptions options = shell::default_options();  // 1180 x 780
-    options.visible = false;
-    auto shell = shell::Shell::open(options, error);
+    shell::Shell* shell = bench::window(error);  // 1180 x 780
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    theme::apply();
     CardFrame frame(*shell);
     for (auto b : {Background::Plain, Background::Picture, Background::Meshes})
         for (int i = 0; i < 3; ++i) frame_seconds(*shell, frame, b);  // fonts, layout cache, the picture

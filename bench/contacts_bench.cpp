@@ -3,18 +3,12 @@
 // then starts again), in a real window (software GL under Xvfb counts too).
 // The counters give both frame times and their ratio, measured in the same
 // run. Needs DISPLAY (e.g. Xvfb) and, for software GL, LIBGL_ALWAYS_SOFTWARE=1.
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <imgui.h>
 
-#include <chrono>
 #include <string>
 
-#include "app/app.hpp"
-#include "shell/shell.hpp"
-#include "shell/window_context.hpp"
-#include "theme/theme.hpp"
+#include "bench_window.hpp"
 #include "ui/home/home.hpp"
 #include "ui/kit/panels.hpp"
 
@@ -55,10 +49,7 @@ struct CardFrame final : shell::Application {
 
 double frame_seconds(shell::Shell& shell, CardFrame& frame, std::size_t typed) {
     frame.state.contact_filter = std::string(k_typed.substr(0, typed % (k_typed.size() + 1)));
-    const auto start = std::chrono::steady_clock::now();
-    shell.frame(frame, /*present=*/false);
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::frame_wall(shell, frame);
 }
 
 void ContactsFrameWhileFiltering(benchmark::State& state) {
@@ -67,13 +58,11 @@ void ContactsFrameWhileFiltering(benchmark::State& state) {
     options.width = 420;  // a dashboard card's width
     options.min_width = 420;
     options.height = 780;
-    options.visible = false;
-    auto shell = shell::Shell::open(options, error);
+    shell::Shell* shell = bench::window(error, options);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    theme::apply();
     CardFrame few(*shell), many(*shell);
     few.state.contact_rows = rows(20);
     many.state.contact_rows = rows(1000);

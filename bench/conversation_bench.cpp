@@ -6,18 +6,11 @@
 // window, so both are measured in the same run; the counters give the
 // ratios. Needs DISPLAY (e.g. Xvfb) and, for software GL,
 // LIBGL_ALWAYS_SOFTWARE=1.
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include <ctime>
-
-#include "app/app.hpp"
-#include "shell/shell.hpp"
-#include "shell/window_context.hpp"
-#include "theme/theme.hpp"
-#include "ui/draw.hpp"
+#include "bench_window.hpp"
 
 namespace {
 
@@ -53,46 +46,17 @@ std::vector<app::Msg> lines(int n) {
     return out;
 }
 
-struct RoomFrame final : shell::Application {
-    app::App state;
-    shell::WindowContext ctx;
-    explicit RoomFrame(shell::Shell& shell) : ctx(shell) {
-        state.token = "t";
-        state.me = protocol::UserInfo{};
-        state.me->name = "Ada Lovelace";
-        state.me->username = "ada";
-        state.my_id = "db-1";
-        state.conn = app::ConnState::Connected;
-        protocol::RoomInfo room;
-        room.id = 1;
-        room.name = "General";
-        state.rooms.push_back(room);
-        state.view = app::View::room_of(1);
-    }
-    void logic(shell::Shell&) override {}
-    void ui(shell::Shell&) override { ui::draw(state, ctx); }
-};
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // One frame's process CPU; `wheel` notches go to the middle of the list first.
-double frame_cpu(shell::Shell& shell, RoomFrame& room, float wheel) {
+double frame_cpu(shell::Shell& shell, bench::SignedInFrame& room, float wheel) {
     if (wheel != 0) {
         ImGui::GetIO().AddMousePosEvent(590, 300);
         ImGui::GetIO().AddMouseWheelEvent(0, wheel);
     }
-    const double start = cpu_seconds();
-    shell.frame(room, /*present=*/false);
-    glFinish();
-    return cpu_seconds() - start;
+    return bench::frame_cpu(shell, room);
 }
 
 // Opens a room of `n` lines at its end and lets it settle.
-void open_room(shell::Shell& shell, RoomFrame& room, int n) {
+void open_room(shell::Shell& shell, bench::SignedInFrame& room, int n) {
     room.state.room_msgs = lines(n);
     room.state.jump_bottom = true;
     room.state.at_bottom = true;
@@ -100,27 +64,15 @@ void open_room(shell::Shell& shell, RoomFrame& room, int n) {
     for (int i = 0; i < 8; ++i) frame_cpu(shell, room, 0);
 }
 
-// One window for every benchmark: the icon and picture textures the kit
-// keeps belong to the GL context they were made in.
-shell::Shell* window(std::string& error) {
-    static std::unique_ptr<shell::Shell> shell = [&] {
-        shell::WindowOptions options = shell::default_options();  // 1180 x 780
-        options.visible = false;
-        auto opened = shell::Shell::open(options, error);
-        if (opened) theme::apply();
-        return opened;
-    }();
-    return shell.get();
-}
-
 void RoomFrameByLength(benchmark::State& state) {
     std::string error;
-    shell::Shell* shell = window(error);
+    shell::Shell* shell = bench::window(error);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    RoomFrame room(*shell);
+    bench::SignedInFrame room(*shell);
+    room.open_general();
     constexpr int k_block = 24;
     double rest[2] = {0, 0}, scroll[2] = {0, 0};
     long frames = 0;
@@ -160,12 +112,13 @@ std::shared_ptr<const protocol::EmojiData> full_catalogue() {
 
 void RoomFramePickerOpenOrClosed(benchmark::State& state) {
     std::string error;
-    shell::Shell* shell = window(error);
+    shell::Shell* shell = bench::window(error);
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    RoomFrame room(*shell);
+    bench::SignedInFrame room(*shell);
+    room.open_general();
     room.state.emoji = full_catalogue();
     room.state.config.recent_emoji = {"\xF0\x9F\x91\x8D", "\xF0\x9F\x94\xA5"};
     room.state.emoji_anchor = app::Rect{600, 700, 638, 738};

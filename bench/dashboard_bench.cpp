@@ -4,20 +4,13 @@
 // iteration draws one frame of each; the ratio counter is the target
 // (at most 1.2): only the visible rows may cost anything.
 // Needs DISPLAY (e.g. Xvfb) and, for software GL, LIBGL_ALWAYS_SOFTWARE=1.
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <imgui.h>
 
-#include <chrono>
 #include <utility>
 #include <vector>
 
-#include "app/app.hpp"
-#include "shell/shell.hpp"
-#include "shell/window_context.hpp"
-#include "theme/theme.hpp"
-#include "ui/draw.hpp"
+#include "bench_window.hpp"
 
 namespace {
 
@@ -51,29 +44,11 @@ Lists make_lists(int rooms, int conversations) {
     return state;
 }
 
-struct DashboardFrame final : shell::Application {
-    app::App state;
-    shell::WindowContext ctx;
-    explicit DashboardFrame(shell::Shell& shell) : ctx(shell) {
-        state.token = "bench";
-        state.me = protocol::UserInfo{};
-        state.me->name = "Ada Lovelace";
-        state.me->username = "ada";
-        state.my_id = "db-1";
-        state.conn = app::ConnState::Connected;
-    }
-    void logic(shell::Shell&) override {}
-    void ui(shell::Shell&) override { ui::draw(state, ctx); }
-};
-
 // One frame drawn over `lists` (swapped in and out untimed).
-double frame_seconds(shell::Shell& shell, DashboardFrame& frame, Lists& lists) {
+double frame_seconds(shell::Shell& shell, bench::SignedInFrame& frame, Lists& lists) {
     std::swap(frame.state.rooms, lists.rooms);
     std::swap(frame.state.contacts, lists.contacts);
-    const auto start = std::chrono::steady_clock::now();
-    shell.frame(frame, /*present=*/false);
-    glFinish();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::frame_wall(shell, frame);
     std::swap(frame.state.rooms, lists.rooms);
     std::swap(frame.state.contacts, lists.contacts);
     return seconds;
@@ -81,15 +56,12 @@ double frame_seconds(shell::Shell& shell, DashboardFrame& frame, Lists& lists) {
 
 void DashboardFrameByListLength(benchmark::State& state) {
     std::string error;
-    shell::WindowOptions options = shell::default_options();  // 1180 x 780: two columns
-    options.visible = false;
-    auto shell = shell::Shell::open(options, error);
+    shell::Shell* shell = bench::window(error);  // 1180 x 780: two columns
     if (!shell) {
         state.SkipWithError(error.c_str());
         return;
     }
-    theme::apply();
-    DashboardFrame frame(*shell);
+    bench::SignedInFrame frame(*shell);
     Lists small = make_lists(20, 20), large = make_lists(500, 200);
     for (int i = 0; i < 5; ++i) {  // fonts, the layout cache, the backdrop picture
         frame_seconds(*shell, frame, small);

@@ -1,5 +1,5 @@
-// The state the conversation tests start from: Ada signed in and connected
-// with the room "General" (id 1) open, and lines of that room.
+// The state the screen tests start from: Ada signed in and connected, the
+// room "General" (id 1) open, and lines of that room.
 #pragma once
 #include <string>
 
@@ -8,11 +8,17 @@
 
 namespace tarnwick::test {
 
-inline void open_general(AppHarness& h) {
+// Ada (the harness's signed-in user) with a token and connected, on the
+// desktop's pointer-sized targets.
+inline void signed_in(AppHarness& h) {
     theme::set_touch_targets(false);
     h.app.token = "t";
     h.app.me->username = "ada";
     h.app.conn = app::ConnState::Connected;
+}
+
+inline void open_general(AppHarness& h) {
+    signed_in(h);
     protocol::RoomInfo general;
     general.id = 1;
     general.name = "General";

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "config/config.hpp"
 #include "seed.hpp"
 #include "support/screenshot.hpp"
@@ -181,6 +183,19 @@ std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::
     auto environment = env(name);
     for (const auto& [key, value] : extra) environment[key] = value;
     return std::make_unique<RigClient>(TARNWICK_RIG_CLIENT, args, environment);
+}
+
+std::unique_ptr<RigClient> RigWorld::signed_in(const std::string& name, const std::string& login,
+                                               const std::string& password, const std::string& size) {
+    auto c = client(name, size);
+    if (!c || !c->process().started()) {
+        ADD_FAILURE() << name << ": the client did not start";
+        return nullptr;
+    }
+    EXPECT_TRUE(c->wait_screen("sign-in")) << name;
+    EXPECT_TRUE(c->sign_in(login, password)) << name;
+    EXPECT_TRUE(c->wait_screen("home")) << name;
+    return c;
 }
 
 }  // namespace tarnwick::test

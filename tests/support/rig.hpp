@@ -115,6 +115,10 @@ public:
     // `extra` is added to its environment (a sound server's routing).
     std::unique_ptr<RigClient> client(const std::string& name, const std::string& size = "1180x780",
                                       const std::map<std::string, std::string>& extra = {});
+    // A client started, signed in as `login` and on the home screen; each step
+    // that fails is a test failure. Null only when no process could start.
+    std::unique_ptr<RigClient> signed_in(const std::string& name, const std::string& login,
+                                         const std::string& password, const std::string& size = "1180x780");
 
     ScratchDir dir;
     std::unique_ptr<local_service::Service> service;

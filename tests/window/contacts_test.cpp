@@ -32,12 +32,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(world.error.empty()) << world.error; }
 
     std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& password) {
-        auto c = world.client(name, "1400x900");  // the dashboard's three columns
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(name, password));
-        EXPECT_TRUE(c->wait_screen("home"));
-        return c;
+        return world.signed_in(name, name, password, "1400x900");  // the dashboard's three columns
     }
     // Frames of `c` until `done` holds for its widget log; false after 15 s.
     static bool until(test::RigClient& c, const std::function<bool(const std::vector<test::RigWidget>&)>& done) {

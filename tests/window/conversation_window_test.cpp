@@ -45,12 +45,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(world.error.empty()) << world.error; }
 
     std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& password) {
-        auto c = world.client(name);
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(name, password));
-        EXPECT_TRUE(c->wait_screen("home"));
-        return c;
+        return world.signed_in(name, name, password);
     }
     static std::size_t labelled(const std::vector<test::RigWidget>& log, const std::string& label) {
         return static_cast<std::size_t>(

@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
+#include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -16,14 +17,6 @@
 
 namespace tarnwick {
 namespace {
-
-struct Router final : shell::Application {
-    app::App& state;
-    shell::WindowContext ctx;
-    Router(app::App& s, shell::Shell& shell) : state(s), ctx(shell) {}
-    void logic(shell::Shell&) override {}
-    void ui(shell::Shell&) override { ui::draw(state, ctx); }
-};
 
 app::Msg line(std::string id, std::string sender, std::string name, std::string text) {
     app::Msg m;
@@ -123,7 +116,7 @@ TEST(DetailsScreenshots, EverySectionAndTheCardInADarkAndALightPalette) {
                 present.id = "db-2";
                 state.room_users = {present};
             }
-            Router router(state, *shell);
+            test::RouterFrame router(state, *shell);
             for (int i = 0; i < 10; ++i) shell->frame(router, /*present=*/i < 9);
             int w = 0, h = 0;
             auto px = shell->read_pixels(w, h);

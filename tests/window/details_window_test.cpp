@@ -26,12 +26,8 @@ class DetailsWindow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(world.error.empty()) << world.error; }
     std::unique_ptr<test::RigClient> in_room(const std::string& name, const std::string& password) {
-        auto c = world.client(name);
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(name, password));
-        EXPECT_TRUE(c->wait_screen("home"));
-        EXPECT_TRUE(c->open_room(1));
+        auto c = world.signed_in(name, name, password);
+        EXPECT_TRUE(c && c->open_room(1));
         EXPECT_TRUE(c->wait("Morning, the build is green.", 15s));
         return c;
     }

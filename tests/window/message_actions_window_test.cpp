@@ -53,12 +53,8 @@ protected:
         });
     }
     std::unique_ptr<test::RigClient> in_general(const std::string& name, const std::string& password) {
-        auto c = world.client(name);
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(name, password));
-        EXPECT_TRUE(c->wait_screen("home"));
-        EXPECT_TRUE(c->open_room(1));
+        auto c = world.signed_in(name, name, password);
+        EXPECT_TRUE(c && c->open_room(1));
         EXPECT_TRUE(c->wait("Hello there", 15s));
         // The card grows the last row; the list settles before a pointer rests on it.
         EXPECT_TRUE(c->wait("Example page", 15s));

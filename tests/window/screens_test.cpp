@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
+#include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
@@ -14,21 +15,13 @@
 namespace tarnwick {
 namespace {
 
-struct Router final : shell::Application {
-    app::App& state;
-    shell::WindowContext ctx;
-    Router(app::App& s, shell::Shell& shell) : state(s), ctx(shell) {}
-    void logic(shell::Shell&) override {}
-    void ui(shell::Shell&) override { ui::draw(state, ctx); }
-};
-
 struct Shot {
     std::vector<unsigned char> px;
     int w = 0, h = 0;
 };
 
 Shot draw(shell::Shell& shell, app::App& state, const std::string& name) {
-    Router router(state, shell);
+    test::RouterFrame router(state, shell);
     for (int i = 0; i < 3; ++i) shell.frame(router, /*present=*/i < 2);
     Shot s;
     s.px = shell.read_pixels(s.w, s.h);

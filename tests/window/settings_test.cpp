@@ -34,12 +34,7 @@ protected:
 
     std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& login,
                                                const std::string& password, const std::string& size = "1180x780") {
-        auto c = world.client(name, size);
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(login, password));
-        EXPECT_TRUE(c->wait_screen("home"));
-        return c;
+        return world.signed_in(name, login, password, size);
     }
     bool open_settings(test::RigClient& c) { return c.ok("open-settings") && c.wait_screen("settings"); }
     // The page's lower sections: the account's and this computer's.

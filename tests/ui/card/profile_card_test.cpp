@@ -4,6 +4,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/card/card.hpp"
 #include "ui/draw.hpp"
@@ -112,10 +113,7 @@ TEST(ProfileCardPlace, BesideTheAnchorOrLeftOfItAndInsideTheWindow) {
 class ProfileCardScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
+        test::signed_in(h);
         d.set_screen([this] { ui::draw(h.app, h.ctx); });
         d.frames(2);
         h.sent();

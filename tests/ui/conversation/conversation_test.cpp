@@ -11,6 +11,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
 #include "ui/kit/id.hpp"
@@ -21,15 +22,8 @@ namespace {
 using ui::kit::id_of;
 using CM = protocol::ClientMessage;
 
-app::Msg line(int i, std::string sender = "db-2") {
-    app::Msg m;
-    m.id = fmt::format("m-{}", i);
-    m.sender_id = sender;
-    m.sender_name = sender == "db-1" ? "Ada" : "Brook Mendel";
-    m.mine = sender == "db-1";
-    m.text = fmt::format("line {}", i);
-    m.day = "2024-03-05";
-    m.time = "10:00";
+app::Msg line(int i, const std::string& sender = "db-2") {
+    app::Msg m = test::room_line(fmt::format("m-{}", i), fmt::format("line {}", i), sender);
     m.ts = fmt::format("2024-03-05T10:00:{:02}Z", i % 60);
     return m;
 }
@@ -37,17 +31,8 @@ app::Msg line(int i, std::string sender = "db-2") {
 class Conversation : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
-        protocol::RoomInfo general;
-        general.id = 1;
-        general.name = "General";
-        general.is_member = true;
-        h.app.rooms.push_back(general);
-        h.app.view = app::View::room_of(1);
-        h.app.joined_room = 1;
+        test::open_general(h);
+        h.app.jump_bottom = false;
         d.set_screen([this] { ui::draw(h.app, h.ctx); });
     }
     void fill(int n, int from = 0) {

@@ -8,6 +8,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
 #include "ui/kit/id.hpp"
@@ -40,10 +41,7 @@ app::Msg pinned(std::string id, std::string text) {
 class DetailsScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
+        test::signed_in(h);
         room.id = 1;
         room.name = "General";
         room.is_member = true;

@@ -6,6 +6,7 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
+#include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
 #include "ui/home/home.hpp"
@@ -34,10 +35,7 @@ app::Contact partner(std::string peer, std::string name, std::string preview, st
 class Dashboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        theme::set_touch_targets(false);
-        h.app.token = "t";
-        h.app.me->username = "ada";
-        h.app.conn = app::ConnState::Connected;
+        test::signed_in(h);
         h.app.rooms = {room(1, "General"), room(2, "Garden club"), room(3, "Attic", true, false)};
         h.app.rooms[2].has_password = true;
         h.app.contacts = {partner("db-2", "Brook", "see you\nat noon", 3), partner("db-3", "Cyrus", "  \n ")};
