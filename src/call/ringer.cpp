@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/result.hpp"
 #include "base/thread_name.hpp"
+#include "call/audio/opener.hpp"
 #include "call/live_registry.hpp"
 #include "call/ring_tones.hpp"
 
@@ -29,15 +30,11 @@ std::mutex& opener_lock() {
     static std::mutex m;
     return m;
 }
-Result<std::unique_ptr<audio::AudioIo>> no_device(audio::MicCallback, audio::SpeakerCallback) {
-    return fail("no audio devices");
-}
-
 // No device until the application puts in the computer's own: a process
 // that never chose one, a unit test say, opens none (and leaves no thread
 // inside the sound library behind it).
 audio::Opener& opener_slot() {
-    static audio::Opener opener = &no_device;
+    static audio::Opener opener = &audio::no_devices;
     return opener;
 }
 audio::Opener current_opener() {
@@ -56,7 +53,7 @@ constexpr std::uint64_t k_blip_samples = 450 * audio::samples_per_ms;
 
 void Ringer::use_opener(audio::Opener opener) {
     std::lock_guard hold(opener_lock());
-    opener_slot() = opener ? std::move(opener) : audio::Opener(&no_device);
+    opener_slot() = opener ? std::move(opener) : audio::Opener(&audio::no_devices);
 }
 
 std::optional<Ringer> Ringer::start(bool incoming) {

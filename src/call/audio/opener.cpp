@@ -9,18 +9,16 @@ namespace {
 
 std::mutex chosen_mutex;
 
-// Until a device layer is put in, a call cannot open any device and ends
-// with that reason, as it would on a machine without sound.
-Result<std::unique_ptr<AudioIo>> no_devices(MicCallback, SpeakerCallback) {
-    return fail("no audio devices");
-}
-
 Opener& chosen() {
     static Opener o = &no_devices;
     return o;
 }
 
 }  // namespace
+
+Result<std::unique_ptr<AudioIo>> no_devices(MicCallback, SpeakerCallback) {
+    return fail("no audio devices");
+}
 
 Opener use_opener(Opener next) {
     std::lock_guard lock(chosen_mutex);

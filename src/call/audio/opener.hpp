@@ -8,4 +8,8 @@ namespace tarnwick::call::audio {
 Opener use_opener(Opener next);
 Opener current_opener();
 
+// Opens nothing and fails as a machine without sound would: what runs until
+// a device layer is put in.
+Result<std::unique_ptr<AudioIo>> no_devices(MicCallback, SpeakerCallback);
+
 }  // namespace tarnwick::call::audio
