@@ -124,7 +124,8 @@ Id auto_id(std::string_view label) {
         int frame = 0;
         int count = 0;
     };
-    const Id base = ImGui::GetID(label.data(), label.data() + label.size());
+    // An empty label hashes to the window's own id, which no item may take.
+    const Id base = label.empty() ? ImGui::GetID("##unlabelled") : ImGui::GetID(label.data(), label.data() + label.size());
     const Id key = id_of(base, "auto-count");
     const int frame = ImGui::GetFrameCount();
     auto seen = recall<Seen>(key);

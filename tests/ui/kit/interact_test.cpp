@@ -6,6 +6,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/shapes.hpp"
 
 namespace tarnwick {
 namespace {
@@ -110,6 +111,24 @@ TEST(Interact, HoverTextShowsAfterItsDelayOnly) {
     d.move_to({200, 200});
     d.frame();
     EXPECT_FALSE(tooltip);
+}
+
+// A label the service left empty (a file with no name, say) must not name
+// the window itself, which Dear ImGui refuses as an item's id.
+TEST(Interact, AnEmptyLabelGetsAnIdOfItsOwnTwiceInAFrame) {
+    test::Driver d;
+    kit::Id window = 0, first = 0, second = 0;
+    d.set_screen([&] {
+        kit::begin_screen(kit::id_of("screen"));
+        window = ImGui::GetCurrentWindow()->ID;
+        first = kit::auto_id("");
+        second = kit::auto_id("");
+        kit::end_screen();
+    });
+    d.frames(1);
+    EXPECT_NE(first, window);
+    EXPECT_NE(second, window);
+    EXPECT_NE(first, second);
 }
 
 }  // namespace
