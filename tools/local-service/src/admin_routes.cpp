@@ -91,8 +91,11 @@ Reply kick(Call& c) {
     if (!user_id || !is_member(*r, *user_id)) return error_reply(404, "That user is not in the room.");
     r->members.erase(*user_id);
     c.model.kicked.insert({r->id, *user_id});
+    c.model.evictions.emplace_back(r->id, *user_id);
     Reply rep = json_reply(200, json{{"ok", true}});
     rep.pushes.emplace_back(*user_id, json{{"type", "Kicked"}, {"reason", ""}});
+    for (int32_t member : r->members)
+        rep.pushes.emplace_back(member, json{{"type", "RoomMembersChanged"}, {"room_id", r->id}});
     return rep;
 }
 
