@@ -171,6 +171,23 @@ TEST_F(RoomDialogsWindow, TheOwnerOfARoomIsNotOfferedToLeaveIt) {
     ASSERT_TRUE(ada->wait_gone("Delete room for everyone\xE2\x80\xA6", 5s));
 }
 
+TEST_F(RoomDialogsWindow, DeletingARoomForEveryoneAsksThenSendsBothSidesHome) {
+    auto brook = in_room("brook", "secret-brook", 1, k_brook_line);
+    auto ada = in_room("ada", "secret-ada", 1, k_brook_line);
+    ASSERT_TRUE(pick_option(*ada, "Delete room for everyone\xE2\x80\xA6"));
+    ASSERT_TRUE(ada->wait("Delete \xE2\x80\x9CGeneral\xE2\x80\x9D for everyone? Its messages and files will be "
+                          "gone for good.",
+                          5s));
+    ASSERT_TRUE(ada->wait("Delete room"));
+    ASSERT_TRUE(ada->click("Delete for everyone"));
+    ASSERT_TRUE(world.service->wait_request("DELETE", "/admin/rooms/1", 5s));
+    for (auto* c : {ada.get(), brook.get()}) {
+        EXPECT_TRUE(c->wait_screen("home", 10s)) << "a side stays in the deleted room";
+        EXPECT_TRUE(c->wait_gone("General", 10s)) << "the deleted room stays listed";
+    }
+    EXPECT_TRUE(brook->wait("This room was deleted.", 5s));
+}
+
 TEST_F(RoomDialogsWindow, TheCardsWriteActionOpensTheConversationWithTheComposerFocused) {
     auto ada = in_room("ada", "secret-ada", 1, k_brook_line);
     ASSERT_TRUE(open_members(*ada));

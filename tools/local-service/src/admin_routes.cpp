@@ -55,6 +55,7 @@ Reply delete_room(Call& c) {
     auto id = int_param(c, "id");
     if (!id || !c.model.room(*id)) return error_reply(404, "No such room.");
     std::erase_if(c.model.rooms, [&](const Room& r) { return r.id == *id; });
+    c.model.broadcasts.push_back(json{{"type", "RoomDeleted"}, {"room_id", *id}});
     return Reply{204, "", ""};
 }
 
