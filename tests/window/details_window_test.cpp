@@ -1,9 +1,10 @@
 // The room details pane in real windows against the local service: a pin
-// listed by both clients, a click on it going to the message, unpinning on
+// made from one client's message toolbar listed by both clients, a click on it going to the message, unpinning on
 // one side taking it off both, and the history search finding a word.
 #include <gtest/gtest.h>
 
 #include "support/rig.hpp"
+#include "support/rig_toolbar.hpp"
 
 namespace tarnwick {
 namespace {
@@ -17,7 +18,7 @@ const char* k_seed = R"({
   ],
   "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
   "messages": [
-    {"room": 1, "from": "brook", "id": "m-hello", "ts": "2026-12-20T09:00:00Z", "text": "Morning, the build is green.", "pinned": true},
+    {"room": 1, "from": "brook", "id": "m-hello", "ts": "2026-12-20T09:00:00Z", "text": "Morning, the build is green."},
     {"room": 1, "from": "ada", "id": "m-plan", "ts": "2026-12-20T09:05:00Z", "text": "The deploy waits for Friday."}
   ]
 })";
@@ -37,6 +38,10 @@ protected:
 TEST_F(DetailsWindow, APinShowsOnBothSidesJumpsAndUnpinningTakesItOffBoth) {
     auto ada = in_room("ada", "secret-ada");
     auto brook = in_room("brook", "secret-brook");
+    const auto react = test::rest_on(*ada, "Morning, the build is green.");
+    ASSERT_TRUE(react);
+    ASSERT_TRUE(test::click_in_toolbar(*ada, *react, "Pin"));
+    ASSERT_TRUE(world.service->wait_frame_type("PinMessage", 5s));
     for (auto* c : {ada.get(), brook.get()}) {
         ASSERT_TRUE(c->click("pin"));
         ASSERT_TRUE(c->wait("m-hello", 10s)) << "the pinned message is not listed";

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "support/rig.hpp"
+#include "support/rig_toolbar.hpp"
+#include "support/service_frames.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace tarnwick {
@@ -18,6 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::click_in_toolbar;
+using test::rest_on;
 
 const std::string k_thumbs = "\xF0\x9F\x91\x8D";
 
@@ -75,43 +79,13 @@ protected:
         }
         return false;
     }
-    // Rests the pointer on a message once the list has stopped moving, so
-    // that its toolbar shows.
-    static std::optional<test::RigWidget> rest_on(test::RigClient& c, const std::string& text) {
-        auto w = c.widget(text);
-        for (int i = 0; i < 50 && w; ++i) {
-            auto again = c.widget(text);
-            if (again && again->y0 == w->y0) break;
-            w = again;
-        }
-        if (!w) return std::nullopt;
-        if (!c.ok(fmt::format("wheel 0 @{},{}", (w->x0 + w->x1) * 0.5f, (w->y0 + w->y1) * 0.5f))) return std::nullopt;
-        // Its own toolbar, beside it (another's may still be fading out).
-        for (int i = 0; i < 100; ++i)
-            for (const auto& b : c.log())
-                if (b.label == "React" && b.enabled && b.y0 >= w->y0 - 20 && b.y1 <= w->y1 + 20) return b;
-        return std::nullopt;
-    }
-    // A button of the toolbar whose React button is `react`.
-    static bool click_in_toolbar(test::RigClient& c, const test::RigWidget& react, const std::string& name) {
-        for (const auto& b : c.log())
-            if (b.label == name && b.enabled && std::abs(b.y0 - react.y0) < 1) return c.click_at(b);
-        return false;
-    }
     static void shots(test::RigClient& c, const std::string& what) {
         for (const char* palette : {"light", "midnight"}) {
             ASSERT_TRUE(c.theme(palette));
             ASSERT_TRUE(c.shot(fmt::format("message-actions-{}-{}", what, palette)));
         }
     }
-    std::vector<nlohmann::json> frames_of(const std::string& type) {
-        std::vector<nlohmann::json> out;
-        for (const auto& f : world.service->frames()) {
-            auto j = nlohmann::json::parse(f.text, nullptr, false);
-            if (j.is_object() && j.value("type", "") == type) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> frames_of(const std::string& type) { return test::frames_of(*world.service, type); }
     test::RigWorld world{seed()};
 };
 

@@ -1,3 +1,5 @@
+#include <imgui_internal.h>
+
 #include <algorithm>
 
 #include "app/app.hpp"
@@ -46,6 +48,10 @@ PinClick pin_row(app::App& app, const app::Msg& msg) {
     const ImRect column = kit::end_column();
     const ImRect frame(top, {top.x + width, column.Max.y + k_pad_y});
     kit::space(k_pad_y - ImGui::GetStyle().ItemSpacing.y);
+    // The frame's bottom padding is laid out too: the list's scroll area,
+    // which shrinks to its content, would otherwise cut the last frame off.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, frame.Max.y);
     const kit::Response resp =
         kit::interact(kit::id_of(kit::id_of("pin"), msg.id), frame, kit::Sense::Click, {kit::Role::Button, msg.id});
     kit::fill_paint(slot, [&](ImDrawList* list) { kit::fill_rect(list, frame, 12, p.control_bg); });

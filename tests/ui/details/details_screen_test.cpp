@@ -173,6 +173,19 @@ TEST_F(DetailsScreen, APinJumpsAndClosesThePinsAndItsCrossUnpinsWithoutJumping) 
     EXPECT_TRUE(h.app.show_files) << "the other sections stay";
 }
 
+TEST_F(DetailsScreen, TheLastPinsFrameIsWholeInsideItsShrunkenList) {
+    h.app.pinned = {pinned("m-1", "Deploy at noon"), pinned("m-2", "Ship it")};
+    h.app.room_msgs = h.app.pinned;
+    h.app.show_pins = true;
+    d.frames(3);
+    const auto* row = d.find(id_of(id_of("pin"), "m-2"));
+    ASSERT_TRUE(row);
+    d.press_at({row->rect.GetCenter().x, row->rect.Max.y - 3});
+    d.frames(2);
+    ASSERT_TRUE(h.app.highlight) << "the frame's bottom is cut off by the list";
+    EXPECT_EQ(h.app.highlight->first, "m-2");
+}
+
 TEST_F(DetailsScreen, TheHistorySearchSendsEachNewQueryOnceAndAHitJumps) {
     h.app.show_history = true;
     d.frames(3);

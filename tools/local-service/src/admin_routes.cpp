@@ -55,6 +55,7 @@ Reply delete_room(Call& c) {
     auto id = int_param(c, "id");
     if (!id || !c.model.room(*id)) return error_reply(404, "No such room.");
     std::erase_if(c.model.rooms, [&](const Room& r) { return r.id == *id; });
+    c.model.broadcasts.push_back(json{{"type", "RoomDeleted"}, {"room_id", *id}});
     return Reply{204, "", ""};
 }
 
@@ -91,8 +92,11 @@ Reply kick(Call& c) {
     if (!user_id || !is_member(*r, *user_id)) return error_reply(404, "That user is not in the room.");
     r->members.erase(*user_id);
     c.model.kicked.insert({r->id, *user_id});
+    c.model.evictions.emplace_back(r->id, *user_id);
     Reply rep = json_reply(200, json{{"ok", true}});
     rep.pushes.emplace_back(*user_id, json{{"type", "Kicked"}, {"reason", ""}});
+    for (int32_t member : r->members)
+        rep.pushes.emplace_back(member, json{{"type", "RoomMembersChanged"}, {"room_id", r->id}});
     return rep;
 }
 

@@ -17,7 +17,7 @@ json contact_row_json(const Model& m, const Contact& k, int32_t viewer) {
     const Account* a = m.account(other);
     json j{{"id", k.id}, {"user_id", other}, {"name", a ? a->name : ""}, {"status", k.status},
            {"direction", k.status == "pending" ? (k.from == viewer ? "outgoing" : "incoming") : ""},
-           {"online", false}};
+           {"online", m.online.count(other) > 0}};
     if (a && !a->username.empty()) j["username"] = a->username;
     if (a && a->photo_url) j["photo_url"] = *a->photo_url;
     if (a) j["role"] = a->role;
@@ -114,7 +114,7 @@ Reply user(Call& c) {
     auto id = int_param(c, "id");
     const Account* a = id ? c.model.account(*id) : nullptr;
     if (!a) return error_reply(404, "No such user.");
-    return json_reply(200, member_info_json(*a));
+    return json_reply(200, member_info_json(c.model, *a));
 }
 
 Reply user_search(Call& c) {

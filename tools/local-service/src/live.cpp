@@ -34,6 +34,30 @@ json users_present(Model& m, Hub& hub) {
     return users;
 }
 
+bool in_room(const Hub& hub, int32_t room, int32_t account, uint64_t except = 0) {
+    for (auto& [id, c] : hub.conns)
+        if (c->room == room && c->account == account && id != except) return true;
+    return false;
+}
+
+json users_in_room(Model& m, Hub& hub, int32_t room) {
+    std::set<int32_t> seen;
+    json users = json::array();
+    for (auto& [id, c] : hub.conns)
+        if (c->room == room && seen.insert(c->account).second)
+            if (const Account* a = m.account(c->account)) users.push_back(user_data_json(*a));
+    return users;
+}
+
+// The connection is out of its room; the room hears of it when the account
+// has no other connection there.
+void leave_current_room(Hub& hub, LiveConn& c) {
+    if (!c.room) return;
+    const int32_t room = *c.room;
+    c.room.reset();
+    if (!in_room(hub, room, c.account)) hub.to_room(room, json{{"type", "UserLeft"}, {"id", chat_id(c.account)}});
+}
+
 // The account's private conversations, newest first: partner, last line.
 json recent_conversations(const Model& m, int32_t account) {
     std::map<int32_t, const PrivateMessage*> last;
@@ -62,6 +86,7 @@ void on_join(Model& m, Hub& hub, LiveConn& c, const json&) {
     bool was_present = hub.present(c.account, c.id);
     bool first_join = !c.joined;
     c.joined = true;
+    m.online.insert(c.account);
     hub.send(c, json{{"type", "Users"}, {"users", users_present(m, hub)}});
     if (first_join)
         hub.send(c, json{{"type", "RecentConversations"}, {"conversations", recent_conversations(m, c.account)}});
@@ -100,14 +125,22 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (auto why = join_refusal(*r, c.account, password))
         return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", *why}});
     r->members.insert(c.account);
+    if (c.room != r->id) leave_current_room(hub, c);
+    const bool arrives = !in_room(hub, r->id, c.account);
     c.room = r->id;
     hub.send(c, json{{"type", "RoomJoinSuccess"}, {"room_id", r->id}, {"is_private", r->is_private}});
     hub.send(c, history_of(m, *r));
+    hub.send(c, json{{"type", "Users"}, {"users", users_in_room(m, hub, r->id)}});
+    if (arrives)
+        if (const Account* a = m.account(c.account))
+            for (auto& [id, other] : hub.conns)
+                if (other->room == r->id && id != c.id)
+                    hub.send(*other, json{{"type", "UserJoined"}, {"user", user_data_json(*a)}});
 }
 
 void on_leave_room(Model&, Hub& hub, LiveConn& c, const json&) {
     if (!c.room) return;
-    c.room.reset();
+    leave_current_room(hub, c);
     hub.send(c, json{{"type", "RoomLeft"}});
 }
 
@@ -397,8 +430,18 @@ void close_connection(Model& m, Hub& hub, uint64_t id) {
     auto c = it->second;
     hub.conns.erase(it);
     call_connection_closed(m, hub, id, c->account);
-    if (c->joined && !hub.present(c->account))
+    if (c->joined && !hub.present(c->account)) {
+        m.online.erase(c->account);
         hub.to_joined(json{{"type", "UserLeft"}, {"id", chat_id(c->account)}});
+    } else {
+        leave_current_room(hub, *c);
+    }
+}
+
+void evict(Hub& hub, int32_t room, int32_t account) {
+    for (auto& [id, c] : hub.conns)
+        if (c->account == account && c->room == room) c->room.reset();
+    hub.to_room(room, json{{"type", "UserLeft"}, {"id", chat_id(account)}});
 }
 
 }  // namespace local_service

@@ -46,5 +46,8 @@ void open_connection(Model& m, Hub& hub, std::shared_ptr<LiveConn> c);
 void client_frame(Model& m, Hub& hub, LiveConn& c, const std::string& text);
 // The connection is gone; tells the others when its user is no longer present.
 void close_connection(Model& m, Hub& hub, uint64_t id);
+// Takes every connection of the account out of the room (a kick); the room
+// hears that the user left.
+void evict(Hub& hub, int32_t room, int32_t account);
 
 }  // namespace local_service

@@ -143,6 +143,11 @@ struct Model {
     // Live messages that REST handlers leave for every signed-in connection;
     // the service sends them once the request has been answered.
     std::vector<json> broadcasts;
+    // (room, account) pairs whose live connections a change took out of the room.
+    std::vector<std::pair<int32_t, int32_t>> evictions;
+    // Accounts with a live connection that sent Join; member and contact
+    // records show them online.
+    std::set<int32_t> online;
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;

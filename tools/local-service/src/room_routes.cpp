@@ -66,7 +66,7 @@ Reply members(Call& c) {
     if (!r) return *no;
     json out = json::array();
     for (int32_t id : r->members)
-        if (const Account* a = c.model.account(id)) out.push_back(member_info_json(*a));
+        if (const Account* a = c.model.account(id)) out.push_back(member_info_json(c.model, *a));
     return json_reply(200, out);
 }
 

@@ -49,8 +49,8 @@ json room_info_json(const Model& m, const Room& r, int32_t viewer) {
     return j;
 }
 
-json member_info_json(const Account& a) {
-    json j{{"id", a.id}, {"name", a.name}, {"role", a.role}, {"online", false}, {"can_message", true}};
+json member_info_json(const Model& m, const Account& a) {
+    json j{{"id", a.id}, {"name", a.name}, {"role", a.role}, {"online", m.online.count(a.id) > 0}, {"can_message", true}};
     if (a.photo_url) j["photo_url"] = *a.photo_url;
     if (!a.username.empty()) j["username"] = a.username;
     return j;

@@ -17,6 +17,6 @@ std::string query_value(const Call& c, const char* key);
 
 bool is_member(const Room& r, int32_t account);
 json room_info_json(const Model& m, const Room& r, int32_t viewer);
-json member_info_json(const Account& a);
+json member_info_json(const Model& m, const Account& a);
 
 }  // namespace local_service

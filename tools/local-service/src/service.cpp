@@ -186,6 +186,8 @@ struct Service::Impl : Host {
         rep.pushes.clear();
         for (const json& msg : model.broadcasts) hub.to_joined(msg);
         model.broadcasts.clear();
+        for (auto [room, account] : model.evictions) evict(hub, room, account);
+        model.evictions.clear();
         return rep;
     }
 

@@ -19,11 +19,13 @@ const json pong{{"type", "Pong"}};
 
 class EditsTest : public ServiceTest {
 protected:
-    // A joined connection that has entered the room, its history read.
+    // A joined connection that has entered the room, its history and the
+    // room's present users read.
     std::unique_ptr<Ws> in_room(const std::string& username, int room) {
         auto ws = joined(username);
         ws->send({{"type", "JoinRoom"}, {"room_id", room}, {"password", nullptr}});
         EXPECT_TRUE(ws->next_of("RoomHistory"));
+        EXPECT_TRUE(ws->next_of("Users"));
         return ws;
     }
 
