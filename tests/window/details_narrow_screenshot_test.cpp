@@ -38,16 +38,10 @@ void shots(test::RigClient& c, const std::string& what) {
 TEST(DetailsNarrowScreenshots, TheDetailsPageAndTheCardsSheetAtPhoneWidth) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
-    auto brook = world.client("brook");
-    ASSERT_TRUE(brook->wait_screen("sign-in"));
-    ASSERT_TRUE(brook->sign_in("brook", "secret-brook"));
-    ASSERT_TRUE(brook->wait_screen("home"));
-    ASSERT_TRUE(brook->open_room(1));
-    auto ada = world.client("ada", std::to_string(k_width) + "x" + std::to_string(k_height));
-    ASSERT_TRUE(ada->wait_screen("sign-in"));
-    ASSERT_TRUE(ada->sign_in("ada", "secret-ada"));
-    ASSERT_TRUE(ada->wait_screen("home"));
-    ASSERT_TRUE(ada->open_room(1));
+    auto brook = world.signed_in("brook", "brook", "secret-brook");
+    ASSERT_TRUE(brook && brook->open_room(1));
+    auto ada = world.signed_in("ada", "ada", "secret-ada", std::to_string(k_width) + "x" + std::to_string(k_height));
+    ASSERT_TRUE(ada && ada->open_room(1));
     ASSERT_TRUE(ada->wait("Thanks, deploy it.", 15s));
 
     ASSERT_TRUE(ada->click("users"));

@@ -44,12 +44,7 @@ protected:
 
     std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& password,
                                                const std::string& size = "1180x780") {
-        auto c = world.client(name, size);
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(name, password));
-        EXPECT_TRUE(c->wait_screen("home"));
-        return c;
+        return world.signed_in(name, name, password, size);
     }
     std::unique_ptr<test::RigClient> in_room(const std::string& name, const std::string& password, int room,
                                              const std::string& line, const std::string& size = "1180x780") {
