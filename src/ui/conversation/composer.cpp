@@ -229,6 +229,12 @@ void input_row(app::App& app, app::Context& ctx, const Sizes& s) {
     o.enter = kit::EnterKey::KeepsFocus;
     o.max_height = composer_cap(ImGui::GetMainViewport()->Size.y);
     if (auto last = kit::recall_rect(frame_id)) o.hit = *last;
+    if (app.narrow) {
+        // Inside the field's right end, sensed before the field so that a
+        // press on it does not go to the field; placed by the field's last height.
+        const ImRect r = kit::square_at({start.x + field_w - 22, field_top + last_frame_h - 21}, 36);
+        emoji_button(app, r, kit::interact(kit::id_of("composer-emoji"), r, kit::Sense::Click, {kit::Role::Button, "Emoji"}));
+    }
     ImGui::SetCursorScreenPos({start.x + s.field.left, field_top + s.field.top});
     const kit::EditResponse edit = kit::edit_text(field, app.composer_text, o);
     const ImRect frame(start.x, field_top, start.x + field_w, edit.widget.rect.Max.y + s.field.bottom);
@@ -236,10 +242,6 @@ void input_row(app::App& app, app::Context& ctx, const Sizes& s) {
     if (std::abs(frame.GetHeight() - last_frame_h) > 0.5f) repaint::request();
     const bool focused = edit.focused;
     kit::fill_paint(under, [&](ImDrawList* list) { paint_field_frame(list, frame, focused); });
-    if (app.narrow) {
-        const ImRect r = kit::square_at({frame.Max.x - 22, frame.Max.y - 21}, 36);
-        emoji_button(app, r, kit::interact(kit::id_of("composer-emoji"), r, kit::Sense::Click, {kit::Role::Button, "Emoji"}));
-    }
     if (std::exchange(app.focus_composer_ext, false)) kit::request_focus(field);
     if (edit.changed) app.note_typing();
     mentions(app, field, frame, focused, keys);

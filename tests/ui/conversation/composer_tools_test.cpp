@@ -14,6 +14,7 @@
 #include "support/scratch_dir.hpp"
 #include "ui/conversation/emoji_picker.hpp"
 #include "ui/draw.hpp"
+#include "ui/kit/focus.hpp"
 #include "ui/kit/id.hpp"
 
 namespace tarnwick {
@@ -142,6 +143,20 @@ TEST_F(ComposerTools, TheFaceOpensThePickerIntoTheFieldAndClosesItAgain) {
     EXPECT_EQ(h.app.composer_text, ui::chat::FALLBACK_EMOJI[1]);
     ASSERT_TRUE(d.click("Emoji"));
     EXPECT_FALSE(h.app.emoji_open);
+}
+
+TEST_F(ComposerTools, OnAPhoneTheFaceSitsInTheFieldsRightEndAndLeavesTheFocusAlone) {
+    test::Driver phone{{420, 780}};
+    phone.set_screen([this] { ui::draw(h.app, h.ctx); });
+    phone.frames(3);
+    const auto* field = phone.find(id_of("composer-field"));
+    const auto* face = phone.find(id_of("composer-emoji"));
+    ASSERT_TRUE(field && face);
+    EXPECT_GT(face->rect.Min.x, field->rect.Max.x - 40) << "the face is not at the field's right end";
+    ASSERT_TRUE(phone.click("Emoji"));
+    phone.frames(2);
+    EXPECT_TRUE(h.app.emoji_open);
+    EXPECT_FALSE(ui::kit::has_focus(id_of("composer-field"))) << "the face gave the field the focus";
 }
 
 }  // namespace
