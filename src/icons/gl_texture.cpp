@@ -1,5 +1,7 @@
 #include "icons/gl_texture.hpp"
 
+#include <vector>
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -65,6 +67,22 @@ std::optional<std::uint32_t> gl_upload_rgba(int width, int height, const std::ui
 void gl_delete_texture(std::uint32_t texture) {
     GLuint tex = texture;
     glDeleteTextures(1, &tex);
+}
+
+namespace {
+std::vector<GLuint>& retired() {
+    static std::vector<GLuint> ids;
+    return ids;
+}
+}  // namespace
+
+void gl_retire_texture(std::uint32_t texture) { retired().push_back(texture); }
+
+void gl_delete_retired() {
+    auto& ids = retired();
+    if (ids.empty()) return;
+    glDeleteTextures(static_cast<GLsizei>(ids.size()), ids.data());
+    ids.clear();
 }
 
 TextureMaker gl_texture_maker() { return TextureMaker{&create, &destroy}; }

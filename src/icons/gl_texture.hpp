@@ -17,5 +17,10 @@ TextureMaker gl_texture_maker();
 std::optional<std::uint32_t> gl_upload_rgba(int width, int height, const std::uint8_t* rgba, bool mipmaps,
                                             std::string& error);
 void gl_delete_texture(std::uint32_t texture);
+// A picture the state let go of while the frame may still draw it: kept
+// until gl_delete_retired(), which the shell calls once the frame was
+// rendered. Main thread only.
+void gl_retire_texture(std::uint32_t texture);
+void gl_delete_retired();
 
 }  // namespace tarnwick::icons

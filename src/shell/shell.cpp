@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
 #include "theme/fonts.hpp"
 #include "base/repaint.hpp"
@@ -145,6 +146,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
 Shell::~Shell() {
     repaint::set_waker({});
     if (!window_) return;
+    icons::gl_delete_retired();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -177,6 +179,7 @@ void Shell::frame(Application& app, bool present) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    icons::gl_delete_retired();
     if (before_present) before_present();
     if (present) {
         glfwSwapBuffers(window_);

@@ -34,10 +34,10 @@ std::optional<app::Texture> WindowContext::make_texture(const std::string& name,
         log::get("app")->warn("could not load {}: {}", name, error);
         return std::nullopt;
     }
-    // Textures are dropped by the state on the main thread, while the
-    // window's graphics context is current.
+    // Textures are dropped by the state on the main thread, perhaps after
+    // this frame's drawing already used them: freed once it is rendered.
     return std::make_shared<const app::TexturePicture>(
-        *tex, pixels.width, pixels.height, [](std::uint64_t id) { icons::gl_delete_texture(static_cast<std::uint32_t>(id)); });
+        *tex, pixels.width, pixels.height, [](std::uint64_t id) { icons::gl_retire_texture(static_cast<std::uint32_t>(id)); });
 }
 
 }  // namespace tarnwick::shell

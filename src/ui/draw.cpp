@@ -148,18 +148,18 @@ void draw(app::App& app, app::Context& ctx) {
     if (email_reminder_due(app, now)) email_reminder_bar(app, now);
     if (app.settings_open) {
         central("settings", [&] { account::settings_page(app, ctx); });
-        dialogs::show(app);
+        dialogs::show(app, ctx);
         kit::end_screen();
         return;
     }
     if (app.admin_open) {
         central("admin", [&] { admin_panel(app); });
-        dialogs::show(app);
+        dialogs::show(app, ctx);
         kit::end_screen();
         return;
     }
     main_layout(app, ctx);
-    dialogs::show(app);
+    dialogs::show(app, ctx);
     card::profile_card(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();

@@ -10,6 +10,7 @@
 
 #include "platform/clipboard.hpp"
 #include "support/app_harness.hpp"
+#include "support/fake_clipboard.hpp"
 #include "support/fake_dialogs.hpp"
 #include "support/picture_bytes.hpp"
 
@@ -19,26 +20,17 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct FakeClipboard final : platform::Clipboard {
-    std::optional<std::vector<fs::path>> listed;
-    std::optional<platform::ClipboardPicture> copied;
-    std::optional<std::vector<fs::path>> files() override { return listed; }
-    std::optional<platform::ClipboardPicture> picture() override { return copied; }
-};
-
 struct Attach : ::testing::Test {
     test::AppHarness h;
     test::ScratchDir files;
-    FakeClipboard board;
+    test::FakeClipboard board;
 
     Attach() {
-        platform::set_clipboard(&board);
         h.app.rooms.push_back(protocol::RoomInfo{});
         h.app.rooms.back().id = 4;
         h.app.rooms.back().name = "Garden";
         h.app.view = View::room_of(4);
     }
-    ~Attach() override { platform::set_clipboard(nullptr); }
 
     fs::path file(const std::string& name, std::uintmax_t size = 3) {
         fs::path p = files.path / name;

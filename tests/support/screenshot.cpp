@@ -2,7 +2,9 @@
 
 #include <vips/vips.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <unordered_set>
 
@@ -48,6 +50,22 @@ std::string screenshot_dir() {
 #endif
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+// The picture a screenshot shows at a point, as RGB.
+std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, float y) {
+    static const bool ready = VIPS_INIT("tarnwick-tests") == 0;
+    if (!ready) return std::nullopt;
+    VipsImage* im = vips_image_new_from_file(png.c_str(), nullptr);
+    if (!im) return std::nullopt;
+    double* px = nullptr;
+    int n = 0;
+    const bool got = vips_getpoint(im, &px, &n, static_cast<int>(x), static_cast<int>(y), nullptr) == 0 && n >= 3;
+    std::optional<std::array<int, 3>> out;
+    if (got) out = std::array<int, 3>{static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2])};
+    g_free(px);
+    g_object_unref(im);
+    return out;
 }
 
 }  // namespace tarnwick::test

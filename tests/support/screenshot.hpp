@@ -1,6 +1,8 @@
 // Screenshots for real-window tests: the back buffer to a PNG a person can
 // look at. No pixel goldens: software rendering varies.
 #pragma once
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ bool write_png(const std::string& path, const std::vector<unsigned char>& rgba, 
 
 // How many distinct colours a picture has, counting up to `cap`.
 int distinct_colours(const std::vector<unsigned char>& rgba, int cap = 64);
+
+// The colour a PNG shows at a point, as RGB; nothing when it can't be read.
+std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, float y);
 
 // The folder tests write screenshots into (created on demand).
 std::string screenshot_dir();

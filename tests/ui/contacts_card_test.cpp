@@ -356,7 +356,7 @@ protected:
         theme::set_touch_targets(false);
         d.set_screen([this] {
             ui::kit::begin_screen(id_of("screen"));
-            ui::dialogs::show(h.app);
+            ui::dialogs::show(h.app, h.ctx);
             ui::kit::end_screen();
         });
     }

@@ -2,19 +2,16 @@
 // that owns it, as when a file manager or a screenshot tool copied
 // something: a file list, then a picture.
 #include "platform/clipboard.hpp"
+#include "support/clipboard_owner.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace tarnwick {
 namespace {
@@ -65,38 +62,8 @@ TEST(ClipboardOwner, ServesWhatItWasAskedToCopy) {
     }
 }
 
-struct Owner {
-    pid_t pid = -1;
-    explicit Owner(const char* what) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string env_what = std::string("TARNWICK_CLIPBOARD_OWNER=") + what;
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
-        env.push_back(env_what.data());
-        env.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=ClipboardOwner.*";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        // Wait for its "ready" (gtest prints its own lines first).
-        std::string seen;
-        char c;
-        while (pid > 0 && seen.find("ready\n") == std::string::npos && read(out[0], &c, 1) == 1) seen += c;
-        close(out[0]);
-    }
-    ~Owner() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+struct Owner : test::ClipboardOwner {
+    explicit Owner(const char* what) : ClipboardOwner("ClipboardOwner.*", {{"TARNWICK_CLIPBOARD_OWNER", what}}) {}
 };
 
 // One test, not two: the display has one clipboard, and tests running side

@@ -165,22 +165,6 @@ TEST_F(Dashboard, SignOutLeavesNothingOfTheAccountOnScreen) {
         EXPECT_FALSE(a->widget(gone)) << gone;
 }
 
-// The picture a screenshot shows at a point, as RGB.
-std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, float y) {
-    static const bool ready = VIPS_INIT("tarnwick_window_tests") == 0;
-    if (!ready) return std::nullopt;
-    VipsImage* im = vips_image_new_from_file(png.c_str(), nullptr);
-    if (!im) return std::nullopt;
-    double* px = nullptr;
-    int n = 0;
-    const bool got = vips_getpoint(im, &px, &n, static_cast<int>(x), static_cast<int>(y), nullptr) == 0 && n >= 3;
-    std::optional<std::array<int, 3>> out;
-    if (got) out = std::array<int, 3>{static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2])};
-    g_free(px);
-    g_object_unref(im);
-    return out;
-}
-
 TEST_F(Dashboard, AnAvatarWithAPhotoShowsThePicture) {
     // A magenta photo for Ada, served where the service keeps photos.
     const std::string path = world.dir.path.string() + "/photo.png";
@@ -214,7 +198,7 @@ TEST_F(Dashboard, AnAvatarWithAPhotoShowsThePicture) {
     std::optional<std::array<int, 3>> seen;
     for (int i = 0; i < 50 && !(seen && (*seen)[0] > 200 && (*seen)[1] < 60); ++i) {
         ASSERT_TRUE(a->shot("dashboard-avatar"));
-        seen = pixel_at(test::screenshot_dir() + "/dashboard-avatar.png", x, y);
+        seen = test::pixel_at(test::screenshot_dir() + "/dashboard-avatar.png", x, y);
         ASSERT_TRUE(seen);
     }
     EXPECT_GT((*seen)[0], 200);

@@ -2,9 +2,11 @@
 // like any message picture, made a texture with mipmaps by the window's
 // context, and shown by the toolkit.
 #include <gtest/gtest.h>
+#include <GL/gl.h>
 #include <imgui.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "app/decoder.hpp"
 #include "app/pixels.hpp"
@@ -62,6 +64,44 @@ TEST(PictureTexture, ADecodedPictureIsDrawnFromItsTexture) {
     EXPECT_GT(reddish, 140 * 90);
     EXPECT_LT(reddish, 160 * 110);
     texture.reset();  // released while the window's context is current
+}
+
+// As when Send takes the waiting files in the frame that drew their
+// previews: the texture is let go of after the drawing used it.
+struct DropWhileDrawing final : shell::Application {
+    std::optional<app::Texture> texture;
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
+        if (!texture) return;
+        const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>((*texture)->id));
+        ImGui::GetForegroundDrawList()->AddImage(id, ImVec2(20, 20), ImVec2(20 + 150, 20 + 100));
+        texture.reset();
+    }
+};
+
+TEST(PictureTexture, ATextureLetGoOfWhileItsFrameDrawsIsRenderedThenFreed) {
+    std::string error;
+    auto shell = shell::Shell::open(shell::default_options(), error);
+    ASSERT_TRUE(shell) << error;
+    theme::apply();
+    shell::WindowContext ctx(*shell);
+    std::vector<std::uint8_t> red(64 * 64 * 4, 0);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    auto texture = ctx.make_texture("file-7", app::Pixels{64, 64, red}, false);
+    ASSERT_TRUE(texture);
+    const auto gl_id = static_cast<GLuint>((*texture)->id);
+    DropWhileDrawing app;
+    app.texture = std::move(texture);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    shell->frame(app, /*present=*/false);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int w = 0, h = 0;
+    auto px = shell->read_pixels(w, h);
+    int reddish = 0;
+    for (std::size_t i = 0; i + 3 < px.size(); i += 4) reddish += px[i] > 220 && px[i + 1] < 40 && px[i + 2] < 40;
+    EXPECT_GT(reddish, 140 * 90) << "the picture was not drawn";
+    EXPECT_FALSE(glIsTexture(gl_id)) << "the texture outlived its frame";
 }
 
 TEST(PictureTexture, PixelsOfTheWrongLengthMakeNoTexture) {

@@ -14,6 +14,8 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
+#include "ui/conversation/composer_buttons.hpp"
+#include "ui/conversation/mention_box.hpp"
 #include "ui/conversation/pending_tray.hpp"
 #include "ui/kit/anim.hpp"
 #include "ui/kit/buttons.hpp"
@@ -82,13 +84,16 @@ void typing_pill(const app::App& app, const ImRect& panel, const Sizes& s) {
     repaint::request();
 }
 
-void sending_row(std::uint64_t uploads) {
+void sending_label(std::uint64_t uploads, const ImRect& row) {
     const theme::Palette& p = theme::active();
-    kit::begin_row(kit::id_of("composer-sending"), kit::RowLayout::LeftToRight, {8, 44});
+    const ImVec2 back = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos({row.Min.x, row.GetCenter().y - 8});
+    kit::begin_row(kit::id_of("composer-sending"), kit::RowLayout::LeftToRight, {8, 16});
     kit::spinner(16, p.accent_text);
     kit::label(uploads == 1 ? std::string("Sending\xE2\x80\xA6") : fmt::format("Sending {} files\xE2\x80\xA6", uploads),
                p.text_faint, 13);
     kit::end_row();
+    kit::return_cursor(back);
 }
 
 void paint_field_frame(ImDrawList* dl, const ImRect& frame, bool focused) {
@@ -119,12 +124,84 @@ kit::Response round_send(const ImRect& r) {
     return resp;
 }
 
-void input_row(app::App& app, const Sizes& s) {
+// Enter and Escape belong to the mention box while it is open: Enter picks
+// the first name instead of sending, Escape closes it and leaves the field.
+struct MentionKeys {
+    bool enter = false;
+    bool escape = false;
+};
+
+MentionKeys take_mention_keys(app::App& app, kit::Id field) {
+    MentionKeys keys;
+    if (!app.mention_popup) return keys;
+    const kit::Id owner = kit::id_of("mention-box");
+    for (ImGuiKey k : {ImGuiKey_Enter, ImGuiKey_KeypadEnter}) keys.enter |= kit::take_key(owner, k);
+    if (kit::take_key(owner, ImGuiKey_Escape)) {
+        keys.escape = true;
+        app.mention_popup.reset();
+        if (kit::has_focus(field)) kit::clear_focus();
+    }
+    return keys;
+}
+
+bool pointer_over_mention_box(const app::App& app) {
+    if (!app.mention_popup) return false;
+    const auto box = kit::area_rect(kit::id_of("mention-box"));
+    const auto at = kit::pointer_pos();
+    return box && at && box->Contains(*at);
+}
+
+// Finds the name typed before the cursor, shows its candidates and applies a
+// pick to the text, the stored cursor and the focus.
+void mentions(app::App& app, kit::Id field, const ImRect& frame, bool focused, const MentionKeys& keys) {
+    const auto cursor = kit::edit_cursor(field);
+    const bool looking = focused || keys.enter || (!keys.escape && pointer_over_mention_box(app));
+    std::optional<MentionQuery> typed;
+    if (cursor && app.view.is_room() && looking) typed = mention_query(app.composer_text, cursor->cursor);
+    std::vector<app::MentionHit> candidates;
+    if (typed) candidates = app.mention_candidates(typed->query);
+    if (candidates.empty()) {
+        app.mention_popup.reset();
+        return;
+    }
+    app.mention_popup = std::make_pair(typed->at, candidates);
+    const auto name = mention_box(app, frame, candidates, keys.enter);
+    if (!name) return;
+    MentionPick pick = apply_mention(app.composer_text, typed->at, cursor->cursor, *name);
+    app.composer_text = std::move(pick.text);
+    app.mention_popup.reset();
+    kit::set_edit_cursor(field, pick.cursor);
+    kit::request_focus(field);
+}
+
+void input_row(app::App& app, app::Context& ctx, const Sizes& s) {
     const theme::Palette& p = theme::active();
     const kit::Id field = kit::id_of("composer-field");
     const kit::Id frame_id = kit::id_of(field, "frame");
+    const ImVec2 row_start = ImGui::GetCursorScreenPos();
+    const float row_w = kit::available().x;
+    const float last_frame_h = kit::recall_rect(frame_id).value_or(ImRect{0, 0, 0, 44}).GetHeight();
+    const float row_h = app.uploads > 0 ? 44.f : std::max(44.f, last_frame_h);
+    const float mid = row_start.y + row_h * 0.5f;
+
+    const float attach_w = app.narrow ? 36.f : 42.f;
+    attach_button(app, ctx, ImRect(row_start.x, mid - 22, row_start.x + attach_w, mid + 22));
+    float x = row_start.x + attach_w + s.spacing;
+    if (!app.narrow) {
+        const ImRect r(x, mid - 19, x + 38, mid + 19);
+        emoji_button(app, r, kit::interact(kit::id_of("composer-emoji"), r, kit::Sense::Click, {kit::Role::Button, "Emoji"}));
+        x += 38 + s.spacing;
+    }
+    if (app.uploads > 0) {
+        sending_label(app.uploads, ImRect(x, row_start.y, row_start.x + row_w, row_start.y + row_h));
+        ImGui::SetCursorScreenPos(row_start);
+        ImGui::ItemSize(ImVec2{row_w, row_h});
+        return;
+    }
+
+    const ImVec2 start{x, row_start.y};
     const float send_w = app.narrow ? 44.f : theme::layout_cached(theme::job("Send", p.text, 15, 600))->width + 44;
-    const float field_w = std::max(0.f, kit::available().x - send_w - s.spacing);
+    const float field_w = std::max(0.f, row_start.x + row_w - x - send_w - s.spacing);
     const float text_w = std::max(0.f, std::max(field_w, 80.f) - (s.field.left + s.field.right));
 
     // Focus bookkeeping, from the field's last drawing.
@@ -132,12 +209,13 @@ void input_row(app::App& app, const Sizes& s) {
     if (had_focus && !app.focus_composer) app.jump_bottom = true;
     app.focus_composer = had_focus;
     if (kit::pointer_pressed()) app.composer_focused = had_focus;
-    if (std::exchange(app.focus_composer_ext, false)) kit::request_focus(field);
 
-    // The row is as high as the taller of the field (last frame's) and Send.
-    const ImVec2 start = ImGui::GetCursorScreenPos();
-    const float last_frame_h = kit::recall_rect(frame_id).value_or(ImRect{0, 0, 0, 44}).GetHeight();
-    const float row_h = std::max(44.f, last_frame_h);
+    // A picture or files on the clipboard become attachments, and the field
+    // then pastes no text.
+    if (had_focus && kit::key_pressed(ImGuiKey_V, kit::k_command) && app.paste_files(ctx))
+        kit::take_key(kit::id_of(field, "paste"), ImGuiKey_V, kit::k_command);
+    const MentionKeys keys = take_mention_keys(app, field);
+
     const float field_top = start.y + std::round((row_h - last_frame_h) * 0.5f);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const kit::PaintSlot under = kit::reserve_paint(dl);
@@ -151,6 +229,12 @@ void input_row(app::App& app, const Sizes& s) {
     o.enter = kit::EnterKey::KeepsFocus;
     o.max_height = composer_cap(ImGui::GetMainViewport()->Size.y);
     if (auto last = kit::recall_rect(frame_id)) o.hit = *last;
+    if (app.narrow) {
+        // Inside the field's right end, sensed before the field so that a
+        // press on it does not go to the field; placed by the field's last height.
+        const ImRect r = kit::square_at({start.x + field_w - 22, field_top + last_frame_h - 21}, 36);
+        emoji_button(app, r, kit::interact(kit::id_of("composer-emoji"), r, kit::Sense::Click, {kit::Role::Button, "Emoji"}));
+    }
     ImGui::SetCursorScreenPos({start.x + s.field.left, field_top + s.field.top});
     const kit::EditResponse edit = kit::edit_text(field, app.composer_text, o);
     const ImRect frame(start.x, field_top, start.x + field_w, edit.widget.rect.Max.y + s.field.bottom);
@@ -158,7 +242,9 @@ void input_row(app::App& app, const Sizes& s) {
     if (std::abs(frame.GetHeight() - last_frame_h) > 0.5f) repaint::request();
     const bool focused = edit.focused;
     kit::fill_paint(under, [&](ImDrawList* list) { paint_field_frame(list, frame, focused); });
+    if (std::exchange(app.focus_composer_ext, false)) kit::request_focus(field);
     if (edit.changed) app.note_typing();
+    mentions(app, field, frame, focused, keys);
     if (kit::entered(edit)) {
         app.submit();
         kit::request_focus(field);
@@ -177,8 +263,8 @@ void input_row(app::App& app, const Sizes& s) {
         app.submit();
         if (app.narrow && app.composer_focused) kit::request_focus(field);
     }
-    ImGui::SetCursorScreenPos(start);
-    ImGui::ItemSize(ImVec2{std::max(0.f, field_w + s.spacing + send_w), std::max(row_h, frame.Max.y - start.y)});
+    ImGui::SetCursorScreenPos(row_start);
+    ImGui::ItemSize(ImVec2{row_w, std::max(row_h, frame.Max.y - start.y)});
 }
 
 }  // namespace
@@ -232,7 +318,7 @@ bool context_bar(const std::string& title, const std::string& text) {
     return cancel.clicked;
 }
 
-void composer(app::App& app) {
+void composer(app::App& app, app::Context& ctx) {
     const theme::Palette& p = theme::active();
     const Sizes s = sizes_for(app.narrow);
     kit::Frame frame;
@@ -245,8 +331,7 @@ void composer(app::App& app) {
     if (app.reply_to && context_bar(fmt::format("Replying to {}", app.reply_to->sender_name), app.reply_to->excerpt))
         app.reply_to.reset();
     pending_tray(app);
-    if (app.uploads > 0) sending_row(app.uploads);
-    else input_row(app, s);
+    input_row(app, ctx, s);
     ImGui::PopStyleVar();
     const ImRect panel = kit::end_panel();
     typing_pill(app, panel, s);

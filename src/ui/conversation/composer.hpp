@@ -1,5 +1,6 @@
 // The bar along the bottom of an open conversation: the reply strip while a
-// reply is prepared, then the field "composer-field" and Send (Enter sends,
+// reply is prepared, the files waiting to go, then the attach and emoji
+// buttons, the field "composer-field" and Send (Enter sends,
 // Shift+Enter breaks the line; the field grows to a cap and then scrolls
 // inside), or a spinner while files go up; the typing pill just above it.
 // A private conversation the service refuses messages to gets the locked
@@ -11,11 +12,12 @@
 
 namespace tarnwick::app {
 struct App;
-}
+class Context;
+}  // namespace tarnwick::app
 
 namespace tarnwick::ui::chat {
 
-void composer(app::App& app);
+void composer(app::App& app, app::Context& ctx);
 void locked_bar(app::App& app, const std::string& partner);
 
 // The reply strip: icon, title and excerpt with a cancel button; true when

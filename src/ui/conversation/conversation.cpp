@@ -71,12 +71,12 @@ void conversation(app::App& app, app::Context& ctx) {
     if (view.is_room()) {
         room_header(app, view.room);
         retry_bar(app);
-        composer(app);
+        composer(app, ctx);
     } else if (view.is_pm()) {
         pm_header(app, ctx, view.peer);
         retry_bar(app);
         if (app.no_dm.contains(view.peer)) locked_bar(app, view.peer);
-        else composer(app);
+        else composer(app, ctx);
     }
     if (!view.is_home()) {
         kit::begin_central(kit::id_of("chat-list"));

@@ -105,9 +105,9 @@ float toolbar_width(std::size_t actions) {
     return n * 30 + std::max(0.f, n - 1) + 6;
 }
 
-ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left) {
+ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right) {
     float x = mine ? anchor.Min.x - 10 - width : anchor.Max.x + 10;
-    x = std::max(x, list_left);
+    x = std::max(std::min(x, list_right - width), list_left);
     const float y = std::max(anchor.GetCenter().y - 17, anchor.Min.y);
     return {{x, y}, {x + width, y + k_height}};
 }
@@ -181,7 +181,7 @@ void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread&
     const ImGuiIO& io = ImGui::GetIO();
     const kit::Id wheel_at = kit::id_of(list, "wheel-at");
     if (io.MouseWheel != 0 || io.MouseWheelH != 0) kit::remember_float(wheel_at, static_cast<float>(ImGui::GetTime()));
-    const ImRect rect = desktop_toolbar_rect(anchor, w, msg.mine, clip.Min.x);
+    const ImRect rect = desktop_toolbar_rect(anchor, w, msg.mine, clip.Min.x, clip.Max.x);
     const kit::Id up = kit::id_of(list, "msg-toolbar-up", key);
     ImRect zone = row;
     if (kit::recall<bool>(up).value_or(false)) zone.Add(rect);

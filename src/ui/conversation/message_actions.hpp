@@ -33,8 +33,10 @@ std::vector<Action> actions_of(const app::Msg& msg, bool room);
 // Buttons 30 wide, 1 apart, 3 free at each end; 34 high.
 float toolbar_width(std::size_t actions);
 // The desktop toolbar: left of an own bubble, right of another's, kept
-// right of the list's left edge, centred on the anchor but not above it.
-ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left);
+// inside the list's edges (another's row without a bubble anchors to the
+// whole column, which would put it past the right edge), centred on the
+// anchor but not above it.
+ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right);
 // The phone toolbar's corner: under the anchor, or above it when it would
 // reach past the list's visible bottom.
 ImVec2 phone_toolbar_pos(const ImRect& anchor, float width, bool mine, float list_left, float list_right,

@@ -20,6 +20,7 @@
 #include "ui/conversation/message_actions.hpp"
 #include "ui/conversation/pictures.hpp"
 #include "ui/conversation/reactions.hpp"
+#include "ui/conversation/task_card.hpp"
 #include "ui/conversation/plan.hpp"
 #include "ui/kit/avatars.hpp"
 #include "ui/kit/interact.hpp"
@@ -272,6 +273,10 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
     } else if (is_editing(app, msg)) {
         result.rect = edit_bubble(app, list, msg, continuation, c.left, c.width, y);
         y = result.rect.Max.y;
+    } else if (thread.room && msg.task_list) {
+        // No bubble: the toolbar anchors to the row.
+        const float w = task_card_width(app, *msg.task_list, msg.text, c.width);
+        y = task_card_frame(app, *msg.task_list, msg.text, x_in(c, msg.mine, w), y, w).Max.y;
     } else if (!msg.text.empty()) {
         const auto segs = rich::segments(msg.text, thread.names, thread.me);
         const std::size_t n = emoji_only(msg.text, thread);

@@ -12,12 +12,13 @@
 
 namespace tarnwick::app {
 struct App;
-}
+class Context;
+}  // namespace tarnwick::app
 
 namespace tarnwick::ui::dialogs {
 
 // All dialogs of the signed-in application, in their fixed order.
-void show(app::App& app);
+void show(app::App& app, app::Context& ctx);
 
 // The width a body gets: `wanted`, or in the phone layout what leaves 16
 // points between the dialog and each window edge (at least 220).
@@ -57,3 +58,10 @@ namespace tarnwick::ui::invite_dialog {
 void body(float width, app::App& app, std::optional<std::string>& target);
 
 }  // namespace tarnwick::ui::invite_dialog
+
+namespace tarnwick::ui::attach_menu {
+
+// Photo, Video or File: opens the file dialog for it, then closes.
+void body(float width, app::App& app, app::Context& ctx);
+
+}  // namespace tarnwick::ui::attach_menu

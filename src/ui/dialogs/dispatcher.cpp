@@ -33,6 +33,12 @@ void drop_empty_triggers(app::App& app) {
     if (app.invite_open && !app.view.is_room()) app.invite_open = false;
 }
 
+void attach(app::App& app, app::Context& ctx) {
+    if (!app.attach_open) return;
+    const float w = width_for(app, 340);
+    if (modal(kit::id_of("attach"), w, [&] { attach_menu::body(w, app, ctx); })) app.attach_open = false;
+}
+
 void contact_requests(app::App& app) {
     if (!app.requests_open) return;
     const std::vector<protocol::ContactRow> pending = pending_requests(app);
@@ -220,8 +226,9 @@ ConfirmTexts confirm_texts(const app::Confirm& confirm) {
         confirm);
 }
 
-void show(app::App& app) {
+void show(app::App& app, app::Context& ctx) {
     drop_empty_triggers(app);
+    attach(app, ctx);
     contact_requests(app);
     room_password(app);
     new_room(app);

@@ -47,14 +47,17 @@ TEST(MessageActions, WhatAMessageOffersFollowsItsOwnerItsTextAndTheConversation)
 TEST(MessageActions, TheToolbarStandsBesideTheBubbleOrUnderItOnAPhone) {
     const ImRect bubble({200, 100}, {400, 140});
     const float w = ui::chat::toolbar_width(4);
-    const ImRect own = ui::chat::desktop_toolbar_rect(bubble, w, true, 20);
+    const ImRect own = ui::chat::desktop_toolbar_rect(bubble, w, true, 20, 1000);
     EXPECT_FLOAT_EQ(own.Max.x, 190);
     EXPECT_FLOAT_EQ(own.Min.y, 103);
-    const ImRect theirs = ui::chat::desktop_toolbar_rect(bubble, w, false, 20);
+    const ImRect theirs = ui::chat::desktop_toolbar_rect(bubble, w, false, 20, 1000);
     EXPECT_FLOAT_EQ(theirs.Min.x, 410);
     const ImRect low({200, 100}, {400, 110});
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(low, w, false, 20).Min.y, 100) << "never above the anchor";
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(bubble, w, true, 150).Min.x, 150) << "kept in the list";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(low, w, false, 20, 1000).Min.y, 100) << "never above the anchor";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(bubble, w, true, 150, 1000).Min.x, 150) << "kept in the list";
+    const ImRect column({200, 100}, {900, 160});
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(column, w, false, 20, 920).Max.x, 920)
+        << "another's row without a bubble keeps its toolbar inside the list";
     EXPECT_FLOAT_EQ(ui::chat::phone_toolbar_pos(bubble, w, false, 0, 500, 600).y, 144);
     EXPECT_FLOAT_EQ(ui::chat::phone_toolbar_pos(bubble, w, false, 0, 500, 170).y, 100 - 4 - 34)
         << "near the bottom it stands above";

@@ -47,7 +47,7 @@ protected:
         f.width = 4000;
         f.height = 3000;
         h.app.viewer = f;
-        d.set_screen([this] { ui::dialogs::show(h.app); });
+        d.set_screen([this] { ui::dialogs::show(h.app, h.ctx); });
         d.frames(3);
     }
     std::vector<std::string> sent() {

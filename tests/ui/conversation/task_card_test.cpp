@@ -1,0 +1,91 @@
+// The frame of a task-list post in a room: its width follows the title and
+// the first five items within 200 and 380 points (and the column), a list
+// the loaded room no longer has says so, and the card stands where the
+// bubble would, flush right for an own post.
+#include <gtest/gtest.h>
+
+#include "support/app_harness.hpp"
+#include "support/driver.hpp"
+#include "support/open_room.hpp"
+#include "theme/fonts.hpp"
+#include "theme/text.hpp"
+#include "ui/conversation/task_card.hpp"
+#include "ui/draw.hpp"
+#include "ui/kit/id.hpp"
+
+namespace tarnwick {
+namespace {
+
+using ui::kit::id_of;
+
+protocol::TaskList list_of(std::int32_t id, std::string title, std::vector<std::string> items) {
+    protocol::TaskList l;
+    l.id = id;
+    l.room_id = 1;
+    l.title = std::move(title);
+    for (auto& t : items) {
+        protocol::TaskItem i;
+        i.text = std::move(t);
+        l.items.push_back(std::move(i));
+    }
+    return l;
+}
+
+float width_of(std::string_view text, float size, int weight) {
+    return theme::layout_cached(theme::job(std::string(text), theme::WHITE, size, weight))->width;
+}
+
+class TaskCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::open_general(h);
+        d.set_screen([this] { ui::draw(h.app, h.ctx); });
+        d.frames(1);
+    }
+    test::AppHarness h{test::SignedIn::ada};
+    test::Driver d{{1180, 780}};
+};
+
+TEST_F(TaskCard, TheWidthFollowsTitleAndFirstFiveItemsWithinItsBounds) {
+    const std::string longest(70, 'w');
+    h.app.tasks.lists = {list_of(1, "Trip", {"a", "b"}),
+                         list_of(2, "Trip", {"a", "b", "c", "d", "e", longest}),  // the sixth is not measured
+                         list_of(3, "Trip", {"a", "w w w w w w w w w w w"}), list_of(4, "Trip", {longest})};
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 1, "", 1000), 228) << "a short list is 200 + 28";
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 2, "", 1000), 228);
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 3, "", 1000),
+                    std::max(200.f, width_of("w w w w w w w w w w w", 14, 400) + 27) + 28);
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 4, "", 1000), 380) << "never wider than 380";
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 4, "", 250), 250) << "nor than the column";
+}
+
+TEST_F(TaskCard, AListNotHeldMeasuresThePostsTextAndTheDeletedLine) {
+    const float gone = width_of("This task list was deleted.", 13, 400);
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 9, "Hi", 1000), std::max(width_of("Hi", 14.5f, 700) + 65, gone) + 28);
+    const std::string title = "A long title for the week's groceries";
+    EXPECT_FLOAT_EQ(ui::chat::task_card_width(h.app, 9, title, 1000),
+                    std::max(width_of(title, 14.5f, 700) + 65, gone) + 28);
+}
+
+TEST_F(TaskCard, StandsInPlaceOfTheBubbleAndSaysWhenTheListIsGone) {
+    app::Msg post = test::room_line("m-1", "Groceries", "db-2");
+    post.task_list = 7;
+    app::Msg own = test::room_line("m-2", "Chores", "db-1");
+    own.task_list = 8;
+    h.app.room_msgs = {post, own};
+    h.app.tasks.lists = {list_of(7, "Groceries", {"milk"})};
+    d.frames(4);
+    const auto* theirs = d.find(id_of(id_of("messages"), "task-card", 7));
+    const auto* mine = d.find(id_of(id_of("messages"), "task-card", 8));
+    ASSERT_TRUE(theirs && mine);
+    EXPECT_FALSE(d.find("This task list was deleted.")) << "the room's lists have not arrived";
+    EXPECT_LT(theirs->rect.Min.x, 590) << "another member's post stands on the left";
+    EXPECT_GT(mine->rect.Max.x, 900) << "an own post stands on the right";
+
+    h.app.tasks.loaded_for = 1;
+    d.frames(2);
+    EXPECT_TRUE(d.find("This task list was deleted."));
+}
+
+}  // namespace
+}  // namespace tarnwick
