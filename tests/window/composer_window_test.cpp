@@ -88,12 +88,8 @@ protected:
         });
     }
     std::unique_ptr<test::RigClient> in_general(const std::string& name, const std::string& size = "1180x780") {
-        auto c = world.client(name, size);
-        EXPECT_TRUE(c && c->process().started());
-        EXPECT_TRUE(c->wait_screen("sign-in"));
-        EXPECT_TRUE(c->sign_in(name, "secret-" + name));
-        EXPECT_TRUE(c->wait_screen("home"));
-        EXPECT_TRUE(c->open_room(1));
+        auto c = world.signed_in(name, name, "secret-" + name, size);
+        EXPECT_TRUE(c && c->open_room(1));
         EXPECT_TRUE(c->wait("Back to that", 15s));
         return c;
     }

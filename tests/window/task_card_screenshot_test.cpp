@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
+#include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
@@ -15,14 +16,6 @@
 
 namespace tarnwick {
 namespace {
-
-struct Router final : shell::Application {
-    app::App& state;
-    shell::WindowContext ctx;
-    Router(app::App& s, shell::Shell& shell) : state(s), ctx(shell) {}
-    void logic(shell::Shell&) override {}
-    void ui(shell::Shell&) override { ui::draw(state, ctx); }
-};
 
 app::Msg post(std::string id, std::string sender, std::string name, std::string title, std::int32_t list) {
     app::Msg m;
@@ -78,7 +71,7 @@ TEST(TaskCardScreenshots, TwoPalettes) {
         theme::apply_visuals();
         app::App state;
         prepare(state);
-        Router router(state, *shell);
+        test::RouterFrame router(state, *shell);
         for (int i = 0; i < 8; ++i) shell->frame(router, /*present=*/i < 7);
         int w = 0, h = 0;
         auto px = shell->read_pixels(w, h);
