@@ -58,13 +58,7 @@ std::vector<app::Msg> history() {
 }
 
 void prepare(app::App& s, bool room) {
-    s.token = "t";
-    s.me = protocol::UserInfo{};
-    s.me->name = "Ada Lovelace";
-    s.me->username = "ada";
-    s.my_id = "db-1";
-    s.conn = app::ConnState::Connected;
-    s.connected_at = app::Clock::now();
+    test::sign_in_ada(s);
     protocol::RoomInfo general;
     general.id = 1;
     general.name = "General";

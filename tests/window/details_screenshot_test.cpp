@@ -42,14 +42,8 @@ protocol::MemberInfo member(std::int32_t id, std::string name, std::string usern
 }
 
 void prepare(app::App& s) {
-    s.token = "t";
-    s.me = protocol::UserInfo{};
-    s.me->name = "Ada Lovelace";
-    s.me->username = "ada";
+    test::sign_in_ada(s);
     s.me->role = "admin";
-    s.my_id = "db-1";
-    s.conn = app::ConnState::Connected;
-    s.connected_at = app::Clock::now();
     protocol::RoomInfo general;
     general.id = 1;
     general.name = "General";

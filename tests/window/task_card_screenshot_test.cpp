@@ -31,13 +31,7 @@ app::Msg post(std::string id, std::string sender, std::string name, std::string 
 }
 
 void prepare(app::App& s) {
-    s.token = "t";
-    s.me = protocol::UserInfo{};
-    s.me->name = "Ada Lovelace";
-    s.me->username = "ada";
-    s.my_id = "db-1";
-    s.conn = app::ConnState::Connected;
-    s.connected_at = app::Clock::now();
+    test::sign_in_ada(s);
     protocol::RoomInfo general;
     general.id = 1;
     general.name = "General";
