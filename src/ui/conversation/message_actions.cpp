@@ -159,8 +159,8 @@ void apply_row_choice(app::App& app) {
 }
 
 void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread& thread, const ImRect& row,
-                 const ImRect& bubble, bool bubble_clicked) {
-    const ImRect anchor = bubble.Min.x <= bubble.Max.x ? bubble : row;
+                 const ImRect& column, const ImRect& bubble, bool bubble_clicked) {
+    const ImRect anchor = bubble.Min.x <= bubble.Max.x ? bubble : column;
     const float w = toolbar_width(actions_of(msg, thread.room).size());
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImRect clip = window->InnerClipRect;

@@ -58,8 +58,10 @@ void apply_row_choice(app::App& app);
 
 // The toolbar logic of one drawn row (not for deleted messages): the phone
 // toolbar opens and draws here, the desktop one is queued for draw_toolbars.
+// The pointer over `row` shows it; it stands beside `bubble`, or beside the
+// message's `column` when no bubble was drawn (an empty `bubble`).
 void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread& thread, const ImRect& row,
-                 const ImRect& bubble, bool bubble_clicked);
+                 const ImRect& column, const ImRect& bubble, bool bubble_clicked);
 // Draws the desktop toolbars queued this frame over the rows, clipped to
 // the list; inside the list's scroll area, after the rows.
 void draw_toolbars(app::App& app, kit::Id list);

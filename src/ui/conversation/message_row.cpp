@@ -274,7 +274,7 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
         result.rect = edit_bubble(app, list, msg, continuation, c.left, c.width, y);
         y = result.rect.Max.y;
     } else if (thread.room && msg.task_list) {
-        // No bubble: the toolbar anchors to the row.
+        // No bubble: the toolbar stands beside the message's column.
         const float w = task_card_width(app, *msg.task_list, msg.text, c.width);
         y = task_card_frame(app, *msg.task_list, msg.text, x_in(c, msg.mine, w), y, w).Max.y;
     } else if (!msg.text.empty()) {
@@ -313,8 +313,8 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
     }
     result.bottom = y + 1;
     if (!msg.deleted)
-        row_toolbar(app, list, msg, thread, ImRect({left, row_top}, {left + width, result.bottom}), result.rect,
-                    result.clicked);
+        row_toolbar(app, list, msg, thread, ImRect({left, row_top}, {left + width, result.bottom}),
+                    ImRect({c.left, row_top}, {c.left + c.width, result.bottom}), result.rect, result.clicked);
     const float start = ImGui::GetCursorScreenPos().y;
     ImGui::ItemSize(ImVec2{std::max(0.f, width), result.bottom - start});
     return result;

@@ -87,5 +87,25 @@ TEST_F(TaskCard, StandsInPlaceOfTheBubbleAndSaysWhenTheListIsGone) {
     EXPECT_TRUE(d.find("This task list was deleted."));
 }
 
+// With no bubble the toolbar stands beside the post's column, as it would
+// beside a bubble, not at the far edge of the list.
+TEST_F(TaskCard, AnOwnPostsToolbarStandsLeftOfItsColumn) {
+    app::Msg own = test::room_line("m-2", "Chores", "db-1");
+    own.task_list = 8;
+    h.app.room_msgs = {own};
+    h.app.tasks.lists = {list_of(8, "Chores", {"dishes"})};
+    d.frames(4);
+    const auto* card = d.find(id_of(id_of("messages"), "task-card", 8));
+    ASSERT_TRUE(card);
+    d.move_to(card->rect.GetCenter());
+    d.frames(3);
+    const auto* react = d.find("React");
+    ASSERT_TRUE(react) << "no toolbar over the post";
+    const float list_left = 260, list_right = 1180;
+    const float column_left = list_right - std::min((list_right - list_left) * 0.76f, 600.f);
+    EXPECT_GT(react->rect.Min.x, list_left + 100) << "not pushed to the list's edge";
+    EXPECT_LT(react->rect.Max.x, column_left) << "left of the post's column";
+}
+
 }  // namespace
 }  // namespace tarnwick
