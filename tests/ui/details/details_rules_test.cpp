@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_harness.hpp"
+#include "support/fake_dialogs.hpp"
 #include "ui/details/details.hpp"
 
 namespace tarnwick {
@@ -86,6 +87,33 @@ TEST(SharedFiles, TheSecondLineLeavesOutWhatIsMissing) {
     ASSERT_EQ(date.size(), 13u) << date;
     EXPECT_EQ(date.substr(0, 6), "2026. ");
     EXPECT_EQ(ui::file_line(f), "Brook \xC2\xB7 " + date + " \xC2\xB7 2 KB");
+}
+
+// Only a picture goes to the viewer: any other file would be downloaded
+// there, fail to decode and spin for ever, so it is saved like an attachment.
+TEST(SharedFiles, APictureOpensInTheViewerAndAnyOtherFileIsSaved) {
+    test::AppHarness h{test::SignedIn::ada};
+    test::FakeDialogs dialogs;
+    dialogs.save_answer = h.dir.path / "plan.pdf";
+    protocol::RoomFile pdf;
+    pdf.id = 7;
+    pdf.filename = "plan.pdf";
+    pdf.mime = "application/pdf";
+    ui::open_shared_file(h.app, pdf);
+    EXPECT_FALSE(h.app.viewer);
+    ASSERT_EQ(dialogs.saved.size(), 1u);
+    const auto saves = h.rest_ops<net::Rest::SaveFile>();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].file.id, 7);
+
+    protocol::RoomFile photo = pdf;
+    photo.id = 8;
+    photo.filename = "beach.jpg";
+    photo.mime = "image/jpeg";
+    ui::open_shared_file(h.app, photo);
+    ASSERT_TRUE(h.app.viewer);
+    EXPECT_EQ(h.app.viewer->id, 8);
+    EXPECT_EQ(dialogs.saved.size(), 1u) << "nothing is saved before the viewer's own Save";
 }
 
 TEST(Pins, FilesOnlyShowAClipAndLongTextsAreCutOnOneLine) {
