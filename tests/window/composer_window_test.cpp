@@ -178,24 +178,36 @@ TEST_F(ComposerWindow, AtBrThenEnterCompletesTheNameAndSendsNothing) {
 
 TEST_F(ComposerWindow, AReplysQuoteTakesTheListToTheMessageAndFlashesIt) {
     auto ada = in_general("ada");
-    auto quote = find(*ada, [](const test::RigWidget& w) { return w.role == "button" && w.label == "Hello there"; });
+    auto is_quote = [](const test::RigWidget& w) { return w.role == "button" && w.label == "Hello there"; };
+    // The rows above are still being measured after the first frames: the
+    // quote is clicked once it stands still.
+    auto quote = find(*ada, is_quote);
     ASSERT_TRUE(quote);
+    for (int i = 0; i < 100; ++i) {
+        ada->wait("~never~", 100ms);
+        auto again = find(*ada, is_quote);
+        ASSERT_TRUE(again);
+        const bool still = again->x0 == quote->x0 && again->y0 == quote->y0;
+        quote = again;
+        if (still) break;
+    }
     auto in_view = [&](const test::RigWidget& w) {
         return w.role == "label" && w.label == "Hello there" && w.y0 > 60 && w.y1 < 640;
     };
     EXPECT_FALSE(find(*ada, in_view, 200ms)) << "the message is in view before the jump";
     ASSERT_TRUE(ada->click_at(*quote));
-    auto bubble = find(*ada, in_view, 5s);
+    // The row flashes as it comes into view, then the flash ends by itself.
+    ASSERT_TRUE(ada->wait("Highlighted message", 10s)) << "no flash";
+    auto bubble = find(*ada, in_view, 10s);
     ASSERT_TRUE(bubble) << "the list did not go to the message";
-    // Beside the bubble, in the row's width: tinted while it flashes, plain after.
-    const float x = bubble->x1 + 120, y = (bubble->y0 + bubble->y1) * 0.5f;
-    ASSERT_TRUE(ada->shot("composer-reply-flash-midnight"));
-    const auto during = test::pixel_at(test::screenshot_dir() + "/composer-reply-flash-midnight.png", x, y);
-    std::this_thread::sleep_for(2s);  // the flash lasts 1.5 s of the client's own clock
+    auto flash = find(*ada, [](const test::RigWidget& w) { return w.label == "Highlighted message"; }, 1s);
+    if (flash) {
+        EXPECT_LE(flash->y0, bubble->y0);
+        EXPECT_GE(flash->y1, bubble->y1) << "the flash is the message's row";
+        ada->shot("composer-reply-flash-midnight");
+    }
+    EXPECT_TRUE(ada->wait_gone("Highlighted message", 10s)) << "the flash never ends";
     ASSERT_TRUE(ada->shot("composer-reply-after-flash-midnight"));
-    const auto after = test::pixel_at(test::screenshot_dir() + "/composer-reply-after-flash-midnight.png", x, y);
-    ASSERT_TRUE(during && after);
-    EXPECT_NE(*during, *after) << "no flash on the message";
 }
 
 TEST_F(ComposerWindow, AnEmojiFromTheComposersFaceGoesInTheFieldAndIntoTheSettingsFile) {

@@ -26,6 +26,7 @@
 #include "ui/kit/paint_slot.hpp"
 #include "ui/kit/scroll.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {
@@ -329,6 +330,8 @@ void messages(app::App& app, bool room) {
             const float t = std::clamp(static_cast<float>((app.highlight->second - now) / 1.5), 0.f, 1.f);
             const ImRect f({body_left - 8, row_top - 3}, {body_left + body_w + 8, row_bottom + 3});
             kit::fill_paint(slot, [&](ImDrawList* dl) { kit::fill_rect(dl, f, 8, kit::scaled(p.accent_soft, t)); });
+            // Logged, not an item: it must not take the pointer from the row.
+            kit::log_widget({kit::id_of(list, "flash"), kit::Role::Other, "Highlighted message", f});
         }
         if (target && m.id == *target) {
             target_rect = ImRect({body_left, row_top}, {body_left + body_w, row_bottom});
