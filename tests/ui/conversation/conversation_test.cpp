@@ -128,6 +128,32 @@ TEST_F(Conversation, WhileOfflineEnterKeepsTheTextAndQueuesTheNotice) {
     EXPECT_EQ(h.app.pending_notice->text, "Not connected \xE2\x80\x93 message not sent.");
 }
 
+// The private header's phone places the call with the partner, and the call
+// screen takes over.
+TEST_F(Conversation, ThePrivateHeadersCallButtonInvitesThePartnerOnce) {
+    app::Contact brook;
+    brook.peer_id = "db-2";
+    brook.name = "Brook Mendel";
+    h.app.contacts.push_back(brook);
+    h.app.view = app::View::pm_of("db-2");
+    d.frames(3);
+    auto invites = [this] {
+        std::vector<std::string> peers;
+        for (const auto& c : commands())
+            if (auto* ws = std::get_if<net::NetCommand::Ws>(&c.kind))
+                if (auto* invite = ws->message.get_if<CM::CallInvite>()) peers.push_back(invite->to);
+        return peers;
+    };
+    ASSERT_TRUE(d.click("Voice call"));
+    d.frames(1);
+    EXPECT_EQ(invites(), std::vector<std::string>{"db-2"});
+    ASSERT_TRUE(h.app.call);
+    EXPECT_EQ(h.app.call->peer_name, "Brook Mendel");
+    d.frames(2);
+    EXPECT_FALSE(d.find("Voice call")) << "the call screen stands over the conversation";
+    EXPECT_EQ(invites().size(), 1u);
+}
+
 TEST_F(Conversation, TheRetryBarShowsFromTheTenthFailedAttemptAndRetryHidesIt) {
     fill(3);
     h.app.conn = app::ConnState::Disconnected;
