@@ -107,8 +107,10 @@ TEST_F(RoomDialogsWindow, AdaInvitesBrookByUserNameAndTheRoomAppearsForHim) {
     ASSERT_TRUE(ada->press("Enter"));
     ASSERT_TRUE(ada->wait_gone("Name, @username or email", 5s)) << "the invite dialog stays open";
     ASSERT_TRUE(world.service->wait_request("POST", "/rooms/3/invite", 5s));
+    // The notice goes after its time while the list may still be reloading:
+    // it is waited for first, the room stays.
+    EXPECT_TRUE(brook->wait("Ada Lovelace added you to Lab", 10s));
     ASSERT_TRUE(brook->wait("Lab", 10s)) << "the room does not appear for the invited";
-    EXPECT_TRUE(brook->wait("Ada Lovelace added you to Lab", 5s));
 }
 
 TEST_F(RoomDialogsWindow, ARenameShowsOnTheOtherSide) {
@@ -176,11 +178,12 @@ TEST_F(RoomDialogsWindow, DeletingARoomForEveryoneAsksThenSendsBothSidesHome) {
     ASSERT_TRUE(ada->wait("Delete room"));
     ASSERT_TRUE(ada->click("Delete for everyone"));
     ASSERT_TRUE(world.service->wait_request("DELETE", "/admin/rooms/1", 5s));
+    // The notice goes after its time: it is waited for before the lists.
+    EXPECT_TRUE(brook->wait("This room was deleted.", 10s));
     for (auto* c : {ada.get(), brook.get()}) {
         EXPECT_TRUE(c->wait_screen("home", 10s)) << "a side stays in the deleted room";
         EXPECT_TRUE(c->wait_gone("General", 10s)) << "the deleted room stays listed";
     }
-    EXPECT_TRUE(brook->wait("This room was deleted.", 5s));
 }
 
 TEST_F(RoomDialogsWindow, TheCardsWriteActionOpensTheConversationWithTheComposerFocused) {
