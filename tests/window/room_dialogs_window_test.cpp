@@ -220,9 +220,10 @@ TEST_F(RoomDialogsWindow, AnAdministratorsKickAsksThenRemovesBrook) {
     for (const auto& r : world.service->requests()) EXPECT_NE(r.path, "/admin/kick") << "kicked before the answer";
     ASSERT_TRUE(ada->click("Kick"));
     ASSERT_TRUE(world.service->wait_request("POST", "/admin/kick", 5s));
+    // Both notices come with the kick and last 4 s: they are waited for first.
+    EXPECT_TRUE(brook->wait("You were kicked from the room.", 10s));
     ASSERT_TRUE(ada->wait("Removed from the room for a day", 10s));
     ASSERT_TRUE(brook->wait_screen("home", 10s)) << "the kicked stays in the room";
-    EXPECT_TRUE(brook->wait("You were kicked from the room.", 5s));
     EXPECT_TRUE(ada->wait("1/1", 10s)) << "the kicked is still counted among the members";
 }
 
