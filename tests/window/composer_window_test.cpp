@@ -200,7 +200,12 @@ TEST_F(ComposerWindow, AReplysQuoteTakesTheListToTheMessageAndFlashesIt) {
     ASSERT_TRUE(ada->wait("Highlighted message", 10s)) << "no flash";
     auto bubble = find(*ada, in_view, 10s);
     ASSERT_TRUE(bubble) << "the list did not go to the message";
-    auto flash = find(*ada, [](const test::RigWidget& w) { return w.label == "Highlighted message"; }, 1s);
+    // The flash and the bubble from one frame: the list may still be moving.
+    std::optional<test::RigWidget> flash;
+    for (const auto& w : ada->log()) {
+        if (w.label == "Highlighted message") flash = w;
+        if (in_view(w)) bubble = w;
+    }
     if (flash) {
         EXPECT_LE(flash->y0, bubble->y0);
         EXPECT_GE(flash->y1, bubble->y1) << "the flash is the message's row";
