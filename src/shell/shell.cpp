@@ -156,6 +156,13 @@ Shell::~Shell() {
 
 void Shell::frame(Application& app, bool present) {
     frame_time_ = std::chrono::steady_clock::now();
+    // One time for the whole frame. The logic runs before Dear ImGui's new
+    // frame and would read the last frame's time, stale by as long as the
+    // window idled: a notice made then would be over before it was drawn.
+    const double clock = glfwGetTime();
+    const float step = last_clock_ >= 0 && clock > last_clock_ ? static_cast<float>(clock - last_clock_) : 1.f / 60;
+    last_clock_ = clock;
+    frame_seconds_ = ImGui::GetTime() + step;  // what NewFrame will make of it
     close_requested_ = glfwWindowShouldClose(window_) != 0;
     back_pressed_ = input_.back;
     input_.back = false;
@@ -167,6 +174,7 @@ void Shell::frame(Application& app, bool present) {
     theme::fonts_between_frames();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    ImGui::GetIO().DeltaTime = step;
     // The screens work in points: the window's pixels are converted once here.
     theme::set_pixels_per_point(content_scale());
     theme::convert_input_to_points(ImGui::GetIO());

@@ -68,6 +68,9 @@ public:
     GLFWwindow* window() const { return window_; }
     float content_scale() const;
     std::chrono::steady_clock::time_point frame_time() const { return frame_time_; }
+    // Dear ImGui's time of the current frame, the same in the logic and in
+    // the screens (seconds).
+    double frame_seconds() const { return frame_seconds_; }
 
     // Reads the back buffer after a frame as RGBA rows, top row first.
     std::vector<unsigned char> read_pixels(int& width, int& height) const;
@@ -80,6 +83,8 @@ private:
     bool close_requested_ = false;
     bool back_pressed_ = false;
     std::chrono::steady_clock::time_point frame_time_{};
+    double frame_seconds_ = 0;
+    double last_clock_ = -1;
     std::string last_title_;
     bool drawn_ = false;
 

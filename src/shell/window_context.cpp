@@ -1,7 +1,5 @@
 #include "shell/window_context.hpp"
 
-#include <imgui.h>
-
 #include "icons/gl_texture.hpp"
 #include "base/log.hpp"
 #include "platform/appearance.hpp"
@@ -9,7 +7,7 @@
 
 namespace tarnwick::shell {
 
-double WindowContext::time() const { return ImGui::GetTime(); }
+double WindowContext::time() const { return shell_.frame_seconds(); }
 
 theme::SystemMode WindowContext::system_mode() const {
     switch (platform::color_scheme()) {
