@@ -56,7 +56,7 @@ TEST(CallActions, APlacedCallNamesThePeerByTheBestNameKnown) {
         bool row;
         const char* shown;
     };
-    for (const Case c : {Case{"a nickname first", "Brookie", true, "Brookie"},
+    for (const Case& c : {Case{"a nickname first", "Brookie", true, "Brookie"},
                          Case{"a contact with no conversation yet", std::nullopt, true, "Brook Mendel"},
                          Case{"nobody known", std::nullopt, false, "db-2"}}) {
         SCOPED_TRACE(c.what);

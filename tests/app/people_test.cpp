@@ -52,7 +52,9 @@ TEST(People, LookupsTakeTheFirstSourceThatKnows) {
         EXPECT_EQ(a.contact_name(c.id), c.contact_name);
         EXPECT_EQ(a.display_name_of(c.id), c.display_name);
         EXPECT_EQ(a.photo_for(c.id), c.photo);
-        if (c.id != "db-5") EXPECT_EQ(a.handle_for(c.id), c.handle);
+        if (c.id != "db-5") {
+            EXPECT_EQ(a.handle_for(c.id), c.handle);
+        }
     }
     // A present user without a user name falls through to the member list.
     EXPECT_EQ(a.handle_for("db-5"), "@ann_m");

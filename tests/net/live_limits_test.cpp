@@ -120,7 +120,9 @@ TEST(LiveLimits, AMessageOfTooManyValuesIsSkippedAndTheConnectionStays) {
     ASSERT_TRUE(pong);
     for (const auto& e : h.seen()) {
         EXPECT_FALSE(e.is<E::Disconnected>());
-        if (auto* p = e.get<E::ServerPush>()) EXPECT_EQ(p->message->get<protocol::ServerMessage::RoomsChanged>(), nullptr);
+        if (auto* p = e.get<E::ServerPush>()) {
+            EXPECT_EQ(p->message->get<protocol::ServerMessage::RoomsChanged>(), nullptr);
+        }
     }
     auto lines = log.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {

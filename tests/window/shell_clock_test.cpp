@@ -38,7 +38,9 @@ TEST(ShellClock, TheLogicAndTheScreensOfAFrameReadOneTime) {
     for (size_t i = 0; i < app.in_logic.size(); ++i) {
         EXPECT_EQ(app.in_logic[i], app.in_screens[i]) << "frame " << i;
         EXPECT_EQ(app.ctx_in_screens[i], app.in_screens[i]) << "frame " << i;
-        if (i > 0) EXPECT_GT(app.in_logic[i], app.in_logic[i - 1]) << "frame " << i;
+        if (i > 0) {
+            EXPECT_GT(app.in_logic[i], app.in_logic[i - 1]) << "frame " << i;
+        }
     }
 }
 

@@ -144,7 +144,7 @@ void room_header(app::App& app, std::int32_t room_id) {
     const float reserve = compact ? 162.f : 414.f;
     kit::text_line(title, p.text, size, 700, std::max(60.f, kit::available().x - reserve - 30));
     connection_dot(app);
-    room_tools(app, room_id, title, compact);
+    room_tools(app, room_id, compact);
     kit::end_row();
     kit::end_panel();
     room_menus(app, room_id, title, compact);

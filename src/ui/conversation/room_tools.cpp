@@ -119,7 +119,7 @@ TaskCount task_count(const tasks::Tasks& tasks) {
     return c;
 }
 
-void room_tools(app::App& app, std::int32_t room_id, const std::string& title, bool compact) {
+void room_tools(app::App& app, std::int32_t room_id, bool compact) {
     const theme::Palette& p = theme::active();
     const RoomRights rights = room_rights(app, room_id);
     const float size = app.narrow ? 36.f : 34.f;

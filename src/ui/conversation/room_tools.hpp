@@ -57,7 +57,7 @@ TaskCount task_count(const tasks::Tasks& tasks);
 
 // The tools from the right edge leftwards, in the current row, and the
 // options menu while it is open.
-void room_tools(app::App& app, std::int32_t room_id, const std::string& title, bool compact);
+void room_tools(app::App& app, std::int32_t room_id, bool compact);
 // The options menu and the bell's menu while open; after the header.
 void room_menus(app::App& app, std::int32_t room_id, const std::string& title, bool compact);
 

@@ -164,7 +164,9 @@ TEST_F(CallViews, ARingingCallIsABarOnAWideWindowAndTheScreenOnANarrowOne) {
         const auto* accept = d.find("Accept");
         ASSERT_TRUE(accept) << w;
         EXPECT_FLOAT_EQ(accept->rect.GetWidth(), wide ? 36 : 64) << "the bar's small button or the screen's round one";
-        if (wide) EXPECT_LT(accept->rect.Max.y, 60) << "the bar sits at the top";
+        if (wide) {
+            EXPECT_LT(accept->rect.Max.y, 60) << "the bar sits at the top";
+        }
     }
     width(1000);
     frame();
