@@ -71,6 +71,9 @@ protected:
 TEST_F(Startup, AStoredTokenIsResumedAndTheSessionGoesLive) {
     std::string token = service->sign_in("ada");
     ASSERT_FALSE(token.empty());
+    // A slow check keeps the splash up: a quick one may end before the
+    // first frame, which then shows the home screen at once.
+    service->script_next("GET /user/me", {.delay = 3s, .route_reply = true});
     auto client = start({"--token", token});
     ASSERT_TRUE(client->started());
     EXPECT_TRUE(client->wait_line("screen splash", k_limit));
