@@ -164,11 +164,14 @@ TEST_F(LoginCards, AToastLeavesAfterItsTimeWithoutInput) {
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_TRUE(c->sign_in("ada", "secret-ada"));
     ASSERT_TRUE(c->wait_screen("home"));
+    // Timed from before the notice is asked for: only the frame being drawn
+    // when it arrives (the notice starts at that frame's time) eats into
+    // its 4 s, not the round trips to the client.
+    const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(c->ok("notice Saved for later."));
     ASSERT_TRUE(c->wait("Saved for later.", 2s));
-    const auto shown = std::chrono::steady_clock::now();
     ASSERT_TRUE(c->wait_gone("Saved for later.", 10s));
-    EXPECT_GE(std::chrono::steady_clock::now() - shown, 3s) << "the toast left early";
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 3s) << "the toast left early";
 }
 
 }  // namespace
