@@ -139,13 +139,23 @@ TEST_F(ComposerWindow, APastedPictureGoesWithSendAndIsSavedFromTheOtherSidesView
     ASSERT_TRUE(ada->click("Send"));
     ASSERT_TRUE(ada->wait_gone("1 file(s) attached \xE2\x80\x94 not sent yet", 10s));
 
-    auto picture = find(*brook, [](const test::RigWidget& w) { return w.role == "button" && w.value == "picture"; }, 20s);
+    auto is_picture = [](const test::RigWidget& w) { return w.role == "button" && w.value == "picture"; };
+    auto picture = find(*brook, is_picture, 20s);
     ASSERT_TRUE(picture) << "the picture does not show on the other side";
     EXPECT_EQ(picture->label.rfind("pasted-", 0), 0u) << picture->label;
     const fs::path saved = world.dir.path / "saved.png";
     ASSERT_TRUE(brook->ok("save-as " + saved.string()));
-    ASSERT_TRUE(brook->click_at(*picture));
-    ASSERT_TRUE(brook->wait("Save", 10s));
+    // The row moves after it first shows (the list follows the bottom, the
+    // picture takes its decoded size): a click that found it moved is made
+    // again where it is now.
+    bool viewer = false;
+    for (int i = 0; i < 5 && !viewer; ++i) {
+        if (i > 0) picture = find(*brook, is_picture, 5s);
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(brook->click_at(*picture));
+        viewer = brook->wait("Save", 5s);
+    }
+    ASSERT_TRUE(viewer) << "a click on the picture does not open the viewer";
     shots(*brook, "viewer");
     ASSERT_TRUE(brook->click_id("media-save"));
     std::string head;
