@@ -55,8 +55,8 @@ struct TaskCount {
 };
 TaskCount task_count(const tasks::Tasks& tasks);
 
-// The tools from the right edge leftwards, in the current row, and the
-// options menu while it is open.
+// The tools from the right edge leftwards, in the current row; the options
+// button opens the menu that `room_menus` draws.
 void room_tools(app::App& app, std::int32_t room_id, bool compact);
 // The options menu and the bell's menu while open; after the header.
 void room_menus(app::App& app, std::int32_t room_id, const std::string& title, bool compact);
