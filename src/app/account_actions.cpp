@@ -154,6 +154,8 @@ void App::forget_account() {
     invite_query.clear();
     invite_hits.clear();
     invite_sent.clear();
+    contact_filter.clear();
+    find_mode = false;
     find_query.clear();
     find_hits.clear();
     find_sent.clear();
@@ -166,6 +168,13 @@ void App::forget_account() {
     pick_checked.clear();
     composer_text.clear();
     attachments.clear();
+    new_room_name.clear();
+    new_room_password.clear();
+    room_password.clear();
+    password_room_name.clear();
+    emoji_query.clear();
+    emoji_target.reset();
+    emoji_group_jump.reset();
     reply_to.reset();
     editing.reset();
     reaction_menu.reset();
@@ -218,6 +227,18 @@ void App::forget_account() {
     requests_open = false;
     details_open = false;
     tasks_open = false;
+    new_room_open = false;
+    attach_open = false;
+    emoji_open = false;
+    show_pins = false;
+    show_files = false;
+    show_history = false;
+    focus_edit = false;
+    focus_composer = false;
+    focus_composer_ext = false;
+    jump_bottom = false;
+    home_tab = HomeTab::Chats;
+    admin_tab = AdminTab::Rooms;
     pick_busy = false;
     pick_terms = false;
 }

@@ -236,6 +236,7 @@ struct App {
     double room_typed_at = 0;
     std::optional<std::int32_t> joined_room;
     std::optional<std::int32_t> password_room;
+    std::string password_room_name;  // as the user clicked it (a searched room is in no list)
     std::optional<std::int32_t> clear_room;
     std::optional<std::int32_t> clearing_room;
     std::optional<std::int32_t> joining_room;

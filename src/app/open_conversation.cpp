@@ -21,6 +21,7 @@ void App::open_room(const protocol::RoomInfo& room) {
     // service still refuses a room that has none.
     if (room.has_password.value_or(true)) {
         password_room = room.id;
+        password_room_name = room.name;
         room_password.clear();
         return;
     }

@@ -132,7 +132,8 @@ theme::LayoutJob job_for(const std::vector<Seg>& segs, const Style& style, std::
         theme::TextFormat f = fmt(*edited, 400);
         f.size = k_edited_scale * style.size;
         f.italics = true;
-        job.append(" (edited)", 0, f);
+        // A pill reaches past its text: the mark keeps a space's distance from it.
+        job.append(" (edited)", after_mention ? k_mention_air : 0, f);
     }
     return job;
 }

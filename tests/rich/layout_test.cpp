@@ -73,6 +73,10 @@ TEST(RichLayout, SectionsCarryTheirLook) {
     EXPECT_EQ(s[7].format.color, k_edited);
     EXPECT_EQ(f.laid.galley->job.text.substr(s[7].begin), " (edited)");
 
+    EXPECT_EQ(s[7].leading_space, 0) << "after text the mark's own space is enough";
+    const auto ends = layout_with(f.metrics, segments("Ho @Ann", {"Ann"}, "Bo"), k_style, k_edited, INFINITY);
+    EXPECT_EQ(ends.galley->job.sections.back().leading_space, 3) << "after a pill the mark keeps clear of it";
+
     const auto me = layout_with(f.metrics, segments("@Ann", {"Ann"}, "Ann"), k_style, std::nullopt, INFINITY);
     EXPECT_EQ(me.galley->job.sections[0].format.color, theme::WHITE);
     EXPECT_EQ(me.galley->job.sections.size(), 1u) << "no edited mark unless asked for";

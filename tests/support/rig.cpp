@@ -127,12 +127,12 @@ std::optional<int> RigClient::quit() {
     return process_.wait_exit(20s);
 }
 
-RigWorld::RigWorld(const std::string& seed_json) {
+RigWorld::RigWorld(const std::string& seed_json, const std::string& screen) {
     // -displayfd: the server picks a free display and writes its number.
     std::map<std::string, std::string> xenv;
     if (const char* path = std::getenv("PATH")) xenv["PATH"] = path;
     xserver_ = std::make_unique<ChildProcess>(
-        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp"},
         xenv);
     std::size_t from = 0;
     auto number = xserver_->next_line("", from, 20s);

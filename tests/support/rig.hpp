@@ -107,8 +107,8 @@ class RigWorld {
 public:
     // The service on a free port with this seed and a private X server;
     // every client's settings point at the service and its scratch home is
-    // its own.
-    explicit RigWorld(const std::string& seed_json);
+    // its own. `screen` is the X server's size ("1180x780").
+    explicit RigWorld(const std::string& seed_json, const std::string& screen = "1600x1200");
 
     // Starts client `name` (its home, keychain file and instance port are
     // kept by name, so a second start is a restart). `size` like "560x780";

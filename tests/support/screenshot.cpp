@@ -1,5 +1,7 @@
 #include "support/screenshot.hpp"
 
+#include <algorithm>
+
 #include <vips/vips.h>
 
 #include <array>
@@ -64,6 +66,29 @@ std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, floa
     std::optional<std::array<int, 3>> out;
     if (got) out = std::array<int, 3>{static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2])};
     g_free(px);
+    g_object_unref(im);
+    return out;
+}
+
+std::vector<std::array<int, 3>> row_at(const std::string& png, float y, float x0, float x1) {
+    std::vector<std::array<int, 3>> out;
+    static const bool ready = VIPS_INIT("tarnwick-tests") == 0;
+    if (!ready) return out;
+    VipsImage* im = vips_image_new_from_file(png.c_str(), nullptr);
+    if (!im) return out;
+    const int left = std::max(0, static_cast<int>(x0)), top = static_cast<int>(y);
+    const int width = std::min(vips_image_get_width(im), static_cast<int>(x1)) - left;
+    VipsImage* row = nullptr;
+    if (width > 0 && top >= 0 && top < vips_image_get_height(im) && vips_image_get_bands(im) >= 3 &&
+        vips_image_get_format(im) == VIPS_FORMAT_UCHAR && vips_crop(im, &row, left, top, width, 1, nullptr) == 0) {
+        std::size_t size = 0;
+        auto* bytes = static_cast<unsigned char*>(vips_image_write_to_memory(row, &size));
+        const int bands = vips_image_get_bands(row);
+        for (int i = 0; bytes && i < width; ++i)
+            out.push_back({bytes[i * bands], bytes[i * bands + 1], bytes[i * bands + 2]});
+        g_free(bytes);
+        g_object_unref(row);
+    }
     g_object_unref(im);
     return out;
 }

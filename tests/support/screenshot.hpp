@@ -18,6 +18,10 @@ int distinct_colours(const std::vector<unsigned char>& rgba, int cap = 64);
 // The colour a PNG shows at a point, as RGB; nothing when it can't be read.
 std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, float y);
 
+// The colours of one row of a PNG from x0 up to x1, as RGB; empty when it
+// can't be read.
+std::vector<std::array<int, 3>> row_at(const std::string& png, float y, float x0, float x1);
+
 // The folder tests write screenshots into (created on demand).
 std::string screenshot_dir();
 

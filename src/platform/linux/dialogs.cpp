@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -35,11 +36,43 @@ void add_patterns(GtkFileFilter* filter, const std::string& ext) {
     gtk_file_filter_add_pattern(filter, ("*." + upper).c_str());
 }
 
+// GTK's chooser picks or remembers a size of its own, which can be larger
+// than a small screen (its buttons then out of reach): each one is held
+// within the work area of the monitor under the pointer, where it opens.
+gboolean fit_to_screen(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 1) return TRUE;
+    GObject* object = g_value_get_object(&values[0]);
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(object)) return TRUE;
+    GtkWindow* window = GTK_WINDOW(object);
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = nullptr;
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        int x = 0, y = 0;
+        gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+        monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) return TRUE;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkGeometry hints{};
+    hints.max_width = std::max(1, area.width);
+    hints.max_height = std::max(1, area.height);
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MAX_SIZE);
+    int width = 0, height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    gtk_window_set_default_size(window, std::min(width, hints.max_width), std::min(height, hints.max_height));
+    return TRUE;  // stays for the next dialog
+}
+
 bool gtk_ready() {
     if (auto why = glib::ensure_gtk()) {
         log::get("platform")->warn("no file dialog: {}", *why);
         return false;
     }
+    static const gulong hook = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0,
+                                                          fit_to_screen, nullptr, nullptr);
+    (void)hook;
     return true;
 }
 

@@ -42,6 +42,9 @@ struct Sizes {
     kit::Margin field;
 };
 
+// The pill's height and the gap under it.
+constexpr float k_pill_strip = 30;
+
 Sizes sizes_for(bool narrow) {
     if (narrow) return {{6, 8, 8, 8}, 10, 4, {14, 40, 11, 11}};
     return {{14, 14, 12, 12}, 18, 8, {16, 16, 11, 11}};
@@ -63,7 +66,7 @@ void typing_pill(const app::App& app, const ImRect& panel, const Sizes& s) {
     const theme::Palette& p = theme::active();
     auto g = theme::layout_cached(theme::job(text, p.text_muted, 12.2f, 400));
     const kit::Id id = kit::id_of("typing-pill");
-    kit::begin_area(id, {panel.Min.x + s.pill_left, panel.Min.y - 30}, {}, false);
+    kit::begin_area(id, {panel.Min.x + s.pill_left, panel.Min.y - k_pill_strip}, {}, false);
     const ImRect r = kit::allocate({g->width + 51, 24});
     kit::interact(kit::id_of(id, "text"), r, kit::Sense::Hover, {kit::Role::Label, text});
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -334,6 +337,12 @@ void composer(app::App& app, app::Context& ctx) {
     input_row(app, ctx, s);
     ImGui::PopStyleVar();
     const ImRect panel = kit::end_panel();
+    // The pill gets a strip of its own above the bar, so the list ends above
+    // it and its last message is never under the pill.
+    if (!typer_names(app).empty()) {
+        kit::begin_panel(kit::id_of("typing-strip"), kit::Side::Bottom, {}, k_pill_strip);
+        kit::end_panel();
+    }
     typing_pill(app, panel, s);
 }
 

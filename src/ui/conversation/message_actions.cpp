@@ -105,10 +105,14 @@ float toolbar_width(std::size_t actions) {
     return n * 30 + std::max(0.f, n - 1) + 6;
 }
 
-ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right) {
+ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right,
+                            float visible_top, float visible_bottom) {
     float x = mine ? anchor.Min.x - 10 - width : anchor.Max.x + 10;
     x = std::max(std::min(x, list_right - width), list_left);
-    const float y = std::max(anchor.GetCenter().y - 17, anchor.Min.y);
+    float y = std::max(anchor.GetCenter().y - 17, anchor.Min.y);
+    // A message taller than the view: the toolbar stays in the part of it shown.
+    const float top = std::max(anchor.Min.y, visible_top), bottom = std::min(anchor.Max.y, visible_bottom);
+    if (bottom - top >= k_height) y = std::clamp(y, top, bottom - k_height);
     return {{x, y}, {x + width, y + k_height}};
 }
 
@@ -143,6 +147,8 @@ void apply_row_choice(app::App& app) {
     app.actions_for.reset();
     if (c.name == "Reply") {
         app.reply_to = protocol::ReplyRef{c.message_id, c.sender_name, truncate(c.text, 140)};
+        // What is typed next is the reply (on a phone the keyboard would cover the list).
+        if (!app.narrow) app.focus_composer_ext = true;
     } else if (c.name == "Copy text") {
         ImGui::SetClipboardText(c.text.c_str());
         app.pending_notice = app::PendingNotice{"Copied", false};
@@ -181,7 +187,7 @@ void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread&
     const ImGuiIO& io = ImGui::GetIO();
     const kit::Id wheel_at = kit::id_of(list, "wheel-at");
     if (io.MouseWheel != 0 || io.MouseWheelH != 0) kit::remember_float(wheel_at, static_cast<float>(ImGui::GetTime()));
-    const ImRect rect = desktop_toolbar_rect(anchor, w, msg.mine, clip.Min.x, clip.Max.x);
+    const ImRect rect = desktop_toolbar_rect(anchor, w, msg.mine, clip.Min.x, clip.Max.x, clip.Min.y, clip.Max.y);
     const kit::Id up = kit::id_of(list, "msg-toolbar-up", key);
     ImRect zone = row;
     if (kit::recall<bool>(up).value_or(false)) zone.Add(rect);

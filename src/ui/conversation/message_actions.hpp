@@ -36,7 +36,8 @@ float toolbar_width(std::size_t actions);
 // inside the list's edges (another's row without a bubble anchors to the
 // whole column, which would put it past the right edge), centred on the
 // anchor but not above it.
-ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right);
+ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right,
+                            float visible_top, float visible_bottom);
 // The phone toolbar's corner: under the anchor, or above it when it would
 // reach past the list's visible bottom.
 ImVec2 phone_toolbar_pos(const ImRect& anchor, float width, bool mine, float list_left, float list_right,

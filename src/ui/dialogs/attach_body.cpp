@@ -6,13 +6,13 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
-#include "ui/modal_title.hpp"
+#include "ui/dialogs/modal.hpp"
 
 namespace tarnwick::ui::attach_menu {
 
 void body(float width, app::App& app, app::Context& ctx) {
     const theme::Palette& p = theme::active();
-    if (modal_title("Attach")) kit::close_modal();
+    dialogs::title("Attach");
     kit::space(14);
     enum class Pick { None, Photo, Video, File };
     Pick pick = Pick::None;

@@ -7,13 +7,12 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
-#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {
 
 void clear_body(float width, std::string_view room_name, bool& confirmed) {
     const theme::Palette& p = theme::active();
-    if (modal_title("Clear history")) kit::close_modal();
+    title("Clear history");
     kit::space(10);
     kit::wrapped_label(fmt::format("Delete every message, pinned message, shared file and task list in “{}”? The "
                                    "room and its members stay. This cannot be undone.",

@@ -5,13 +5,12 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
-#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {
 
 void confirm_body(float width, const ConfirmTexts& texts, bool& confirmed) {
     const theme::Palette& p = theme::active();
-    if (modal_title(texts.title)) kit::close_modal();
+    title(texts.title);
     kit::space(10);
     kit::wrapped_label(texts.body, p.text_muted, 14, width);
     kit::space(18);

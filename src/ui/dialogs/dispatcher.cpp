@@ -139,8 +139,13 @@ void invite(app::App& app) {
             app.net.rest(net::Rest{net::Rest::InviteByUsername{room, t.value}});
         app.invite_query.clear();
         app.invite_hits.clear();
+        app.invite_sent.clear();
         app.invite_open = false;
     } else if (close) {
+        // A dismissed invite starts empty next time.
+        app.invite_query.clear();
+        app.invite_hits.clear();
+        app.invite_sent.clear();
         app.invite_open = false;
     }
 }

@@ -20,7 +20,6 @@
 #include "ui/kit/overlay.hpp"
 #include "ui/kit/shapes.hpp"
 #include "ui/kit/text_routines.hpp"
-#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui {
 namespace {
@@ -77,7 +76,7 @@ namespace invite_dialog {
 
 void body(float width, app::App& app, std::optional<std::string>& target) {
     const theme::Palette& p = theme::active();
-    if (modal_title("Invite")) kit::close_modal();
+    dialogs::title("Invite");
     kit::space(8);
     kit::wrapped_label("Search by name, @username or email \xE2\x80\x94 or type any email to invite someone new.",
                        p.text_muted, 13.5f, width);

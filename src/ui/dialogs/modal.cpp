@@ -1,34 +1,111 @@
 #include "ui/dialogs/modal.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <optional>
 
 #include "theme/palette.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/input.hpp"
 #include "ui/kit/layout.hpp"
+#include "ui/kit/memory.hpp"
 #include "ui/kit/overlay.hpp"
 #include "ui/kit/raised.hpp"
+#include "ui/kit/scroll.hpp"
+#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {
 namespace {
 
 constexpr float k_margin = 26;
+constexpr float k_edge = 12;   // the least space between a modal and the window's edge
+constexpr float k_bleed = 4;   // a field's focus ring reaches past the body's sides
+
+// The modal being drawn and whether its scrolling part is open.
+struct Body {
+    kit::Id id = 0;
+    float left = 0, width = 0;
+    bool scrolling = false;
+};
+
+Body& body() {
+    static thread_local Body b;
+    return b;
+}
+
+kit::Id scroll_id(kit::Id modal) { return kit::id_of(modal, "body"); }
+
+// Home, End, Page Up and Page Down move the body unless a field holds the keys.
+void body_keys(kit::Id id, float offset, float page) {
+    if (GImGui->ActiveId != 0) return;  // a focused field edits with them
+    const kit::Id owner = kit::id_of(id, "keys");
+    if (kit::take_key(owner, ImGuiKey_End)) kit::scroll_to(1e9f, false);
+    else if (kit::take_key(owner, ImGuiKey_Home)) kit::scroll_to(0, false);
+    else if (kit::take_key(owner, ImGuiKey_PageDown)) kit::scroll_to(offset + page * 0.85f, false);
+    else if (kit::take_key(owner, ImGuiKey_PageUp)) kit::scroll_to(std::max(0.f, offset - page * 0.85f), false);
+}
+
+void begin_body() {
+    Body& b = body();
+    const kit::Id id = scroll_id(b.id);
+    // The title and buttons rows take what they took last frame; the body
+    // gets the rest of the window's height.
+    const float shown = kit::recall_float(kit::id_of(id, "shown")).value_or(0.f);
+    const auto outer = kit::area_rect(b.id);
+    const float fixed = outer ? outer->GetHeight() - shown : 2 * k_margin + 120;
+    kit::ScrollOptions options;
+    options.shrink = true;
+    options.max_height = std::max(60.f, ImGui::GetMainViewport()->Size.y - 2 * k_edge - fixed);
+    ImGui::SetCursorScreenPos({b.left - k_bleed, ImGui::GetCursorScreenPos().y});
+    kit::begin_column(b.left - k_bleed, b.width + 2 * k_bleed);
+    kit::begin_scroll(id, options);
+    body_keys(id, kit::recall_float(kit::id_of(id, "offset")).value_or(0.f), shown);
+    kit::begin_column(b.left, b.width);
+    b.scrolling = true;
+}
+
+void end_body() {
+    Body& b = body();
+    if (!b.scrolling) return;
+    b.scrolling = false;
+    kit::end_column();
+    const kit::ScrollOutput out = kit::end_scroll();
+    kit::end_column();
+    const kit::Id id = scroll_id(b.id);
+    kit::remember_float(kit::id_of(id, "shown"), out.visible.GetHeight());
+    kit::remember_float(kit::id_of(id, "offset"), out.offset);
+    ImGui::SetCursorScreenPos({b.left, ImGui::GetCursorScreenPos().y});
+}
 
 }  // namespace
 
-bool modal(kit::Id id, float width, const std::function<void()>& body) {
+bool modal(kit::Id id, float width, const std::function<void()>& draw_body) {
     kit::ModalOptions options;
     options.width = width + 2 * k_margin;
     options.backdrop = kit::rgba(0x00000096);
     options.frame.margin = kit::Margin::all(k_margin);
     kit::begin_modal(id, options);
     kit::paint_raised(kit::popup_look(22));
-    kit::begin_column(ImGui::GetCursorScreenPos().x, width);
-    body();
+    const float left = ImGui::GetCursorScreenPos().x;
+    kit::begin_column(left, width);
+    const Body outer = body();  // a modal drawn from inside another's body
+    body() = Body{id, left, width, false};
+    draw_body();
+    end_body();
+    body() = outer;
     kit::end_column();
     return kit::end_modal().close;
 }
 
+void title(std::string_view text) {
+    if (modal_title(text)) kit::close_modal();
+    begin_body();
+}
+
 bool buttons(std::string_view action, Action style, bool enabled) {
+    end_body();
     const theme::Palette& p = theme::active();
     kit::begin_row(kit::id_of("dialog-buttons"), kit::RowLayout::RightToLeft, {-1, 40});
     const bool clicked = style == Action::Danger ? kit::danger(action, false, 40, 0).clicked

@@ -8,13 +8,12 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
-#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {
 
 void new_room_body(float width, std::string& name, std::string& password, bool& create) {
     const theme::Palette& p = theme::active();
-    if (modal_title("Create Room")) kit::close_modal();
+    title("Create Room");
     kit::space(14);
     const kit::Id name_id = kit::id_of("new-room-name");
     // A fresh form starts in the name.

@@ -12,16 +12,16 @@
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
 #include "ui/kit/overlay.hpp"
-#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {
 
 void password_body(float width, std::int32_t room_id, app::App& app, bool& join) {
     const theme::Palette& p = theme::active();
-    if (modal_title("Private room")) kit::close_modal();
+    title("Private room");
     kit::space(6);
-    kit::wrapped_label(fmt::format("Enter password for “{}”:", room_display_name(app, room_id)), p.text_muted, 14,
-                       width);
+    // The name the user clicked: a room found by search is in no list here.
+    const std::string name = app.password_room_name.empty() ? room_display_name(app, room_id) : app.password_room_name;
+    kit::wrapped_label(fmt::format("Enter password for “{}”:", name), p.text_muted, 14, width);
     kit::space(12);
     const kit::Id field = kit::id_of("room-password-field");
     const kit::Id opened = kit::id_of("room-password-opened");

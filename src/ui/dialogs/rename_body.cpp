@@ -8,13 +8,12 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
-#include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {
 
 void rename_body(float width, std::string& name, bool& save) {
     const theme::Palette& p = theme::active();
-    if (modal_title("Rename room")) kit::close_modal();
+    title("Rename room");
     kit::space(6);
     kit::wrapped_label("New name for the room", p.text_muted, 14, width);
     kit::space(12);

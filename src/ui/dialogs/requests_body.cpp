@@ -18,7 +18,7 @@
 #include "ui/kit/overlay.hpp"
 #include "ui/kit/shapes.hpp"
 #include "ui/kit/text_routines.hpp"
-#include "ui/modal_title.hpp"
+#include "ui/dialogs/modal.hpp"
 
 namespace tarnwick::ui::dialogs {
 namespace {
@@ -88,12 +88,10 @@ std::vector<protocol::ContactRow> pending_requests(const app::App& app) {
 std::optional<RequestAnswer> requests_body(float width, const std::vector<protocol::ContactRow>& pending,
                                            app::App& app) {
     std::optional<RequestAnswer> answer;
-    kit::begin_column(ImGui::GetCursorScreenPos().x, width);
-    if (modal_title("Contact requests")) kit::close_modal();
+    title("Contact requests");
     kit::space(10);
     for (const auto& row : pending)
         if (auto a = request_row(app, width, row)) answer = a;
-    kit::end_column();
     return answer;
 }
 

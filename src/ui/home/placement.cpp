@@ -9,6 +9,7 @@ constexpr float k_phone_below = 760;
 constexpr float k_three_above = 1180;
 constexpr float k_max_width = 1360;
 constexpr float k_gap = 18;
+constexpr float k_empty_conversations = 236;
 
 }  // namespace
 
@@ -53,7 +54,9 @@ Placement place(const ImRect& area, std::size_t conversations, app::HomeTab tab)
     }
     const float lw = std::max((inner - k_gap) / 2.2f, 280.f);
     const float n = static_cast<float>(std::max<std::size_t>(conversations, 1));
-    const float hc = std::max(std::min(n * 58 + 86, 0.55f * (bottom - top)), 150.f);
+    // Empty, the card holds its empty state whole.
+    const float least = conversations == 0 ? k_empty_conversations : 150.f;
+    const float hc = std::max(std::min(n * 58 + 86, 0.55f * (bottom - top)), least);
     out.conversations = ImRect({x0, top}, {x0 + lw, top + hc});
     out.contacts = ImRect({x0, top + hc + k_gap}, {x0 + lw, bottom});
     out.rooms = ImRect({x0 + lw + k_gap, top}, {x0 + inner, bottom});

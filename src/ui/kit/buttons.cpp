@@ -11,8 +11,6 @@
 namespace tarnwick::ui::kit {
 namespace {
 
-constexpr Rgba k_disabled_content{191, 191, 191, 191};  // white at 75 %
-
 float text_width(std::string_view text, float size, int weight) {
     if (text.empty()) return 0;
     return theme::layout_cached(theme::job(text, theme::WHITE, size, weight))->width;
@@ -64,8 +62,15 @@ Response primary(std::optional<icons::Icon> icon, std::string_view text, bool fi
             glow.Translate({0, 6});
             shadow(dl, glow, k_pill, scaled(p.accent_glow, 0.7f), 20);
         }
-        accent_fill(dl, r, k_pill, enabled ? 1.f : 0.5f);
-        paint_content(dl, r, s, icon, text, tw, enabled ? k_white : k_disabled_content);
+        if (enabled) {
+            accent_fill(dl, r, k_pill, 1.f);
+            paint_content(dl, r, s, icon, text, tw, k_white);
+        } else {
+            // Faded accent reads as enabled on dark palettes: a disabled button is plain.
+            fill_rect(dl, r, k_pill, p.control_bg);
+            stroke_inside(dl, r, k_pill, 1, p.border);
+            paint_content(dl, r, s, icon, text, tw, p.text_faint);
+        }
     }
     hand_cursor_if_hovered(resp);
     return resp;

@@ -144,7 +144,14 @@ ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap, float margin) {
     const float top = vp->Pos.y + margin, bottom = vp->Pos.y + vp->Size.y - margin;
     float x = std::clamp(anchor.Min.x, left, std::max(left, right - size.x));
     float y = anchor.Max.y + gap;
-    if (y + size.y > bottom && anchor.Min.y - gap - size.y >= top) y = anchor.Min.y - gap - size.y;
+    if (y + size.y <= bottom) return {x, y};
+    // No room below: beside the anchor, ending level with it, so the control
+    // above the anchor (a row's neighbour in a list) stays uncovered; above
+    // it only when neither side has room.
+    const float beside_y = std::max(top, std::min(anchor.Max.y, bottom) - size.y);
+    if (anchor.Min.x - gap - size.x >= left) return {anchor.Min.x - gap - size.x, beside_y};
+    if (anchor.Max.x + gap + size.x <= right) return {anchor.Max.x + gap, beside_y};
+    if (anchor.Min.y - gap - size.y >= top) y = anchor.Min.y - gap - size.y;
     return {x, std::max(top, y)};
 }
 

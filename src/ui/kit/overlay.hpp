@@ -43,8 +43,9 @@ ModalResult end_modal();
 // Inside a modal: it reports close at its end (a Cancel or close button).
 void close_modal();
 
-// Where a popup of `size` goes against `anchor`: below it with `gap`, or
-// above when there is no room below, kept `margin` inside the window.
+// Where a popup of `size` goes against `anchor`: below it with `gap`; with
+// no room below, beside it (left, else right) ending level with its bottom;
+// else above it. Kept `margin` inside the window.
 ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap = 6, float margin = 6);
 
 // Begins a popup's area at `pos` (see place_popup). Pair with end_popup().

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "theme/palette.hpp"
 #include "ui/kit/context.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/widget_log.hpp"
 #include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
@@ -237,12 +239,15 @@ ScrollOutput end_scroll() {
     if (o.bar_shown && st.content > visible_h + 0.5f) {
         Bar bar = bar_geometry(out.visible, out.offset, st.content);
         const bool lit = o.bar_hovered || o.bar_held;
-        Rgba colour = lit ? o.options.bar : scaled(o.options.bar, 0.6f);
+        // Seen at a glance on light cards as on dark ones.
+        const Rgba handle = o.options.bar.value_or(theme::active().text_faint);
+        Rgba colour = lit ? handle : scaled(handle, 0.6f);
         if (lit) bar.handle.Min.x -= 2.f;
         ImDrawList* list = w->DrawList;
         list->PushClipRect(w->Rect().Min, w->Rect().Max, false);
         list->AddRectFilled(bar.handle.Min, bar.handle.Max, to_draw(colour), bar.handle.GetWidth() * 0.5f);
         list->PopClipRect();
+        log_widget({id_of(o.id, "scroll-bar"), Role::Other, "Scroll bar", bar.handle, true, false, ""});
     }
 
     // An initial offset beyond what the window allowed (its first frame knows

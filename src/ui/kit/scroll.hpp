@@ -35,7 +35,7 @@ struct ScrollOptions {
     std::optional<float> max_height;   // at most this high; else the available height
     bool shrink = false;               // as high as the content (up to the height above)
     float animation_seconds = 0.25f;   // duration of animated scrolling
-    Rgba bar = rgba(0x80808080);       // overlay bar handle
+    std::optional<Rgba> bar;           // overlay bar handle; nothing: the palette's faint text
 };
 
 // Begins the area under `id` at the cursor, as wide as the available width.

@@ -47,17 +47,22 @@ TEST(MessageActions, WhatAMessageOffersFollowsItsOwnerItsTextAndTheConversation)
 TEST(MessageActions, TheToolbarStandsBesideTheBubbleOrUnderItOnAPhone) {
     const ImRect bubble({200, 100}, {400, 140});
     const float w = ui::chat::toolbar_width(4);
-    const ImRect own = ui::chat::desktop_toolbar_rect(bubble, w, true, 20, 1000);
+    const ImRect own = ui::chat::desktop_toolbar_rect(bubble, w, true, 20, 1000, 0, 800);
     EXPECT_FLOAT_EQ(own.Max.x, 190);
     EXPECT_FLOAT_EQ(own.Min.y, 103);
-    const ImRect theirs = ui::chat::desktop_toolbar_rect(bubble, w, false, 20, 1000);
+    const ImRect theirs = ui::chat::desktop_toolbar_rect(bubble, w, false, 20, 1000, 0, 800);
     EXPECT_FLOAT_EQ(theirs.Min.x, 410);
     const ImRect low({200, 100}, {400, 110});
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(low, w, false, 20, 1000).Min.y, 100) << "never above the anchor";
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(bubble, w, true, 150, 1000).Min.x, 150) << "kept in the list";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(low, w, false, 20, 1000, 0, 800).Min.y, 100) << "never above the anchor";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(bubble, w, true, 150, 1000, 0, 800).Min.x, 150) << "kept in the list";
     const ImRect column({200, 100}, {900, 160});
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(column, w, false, 20, 920).Max.x, 920)
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(column, w, false, 20, 920, 0, 800).Max.x, 920)
         << "another's row without a bubble keeps its toolbar inside the list";
+    // A message taller than the view: centred in it the toolbar would be off
+    // screen; it keeps to the part of the row that shows.
+    const ImRect tall({200, -900}, {400, 700});
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(tall, w, true, 20, 1000, 0, 500).Min.y, 500 - 34) << "below the view";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(tall, w, true, 20, 1000, 300, 800).Min.y, 300) << "above the view";
     EXPECT_FLOAT_EQ(ui::chat::phone_toolbar_pos(bubble, w, false, 0, 500, 600).y, 144);
     EXPECT_FLOAT_EQ(ui::chat::phone_toolbar_pos(bubble, w, false, 0, 500, 170).y, 100 - 4 - 34)
         << "near the bottom it stands above";

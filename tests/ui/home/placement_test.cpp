@@ -56,8 +56,8 @@ TEST(DashboardPlacement, TwoColumnsSizeTheConversationsCardByItsRows) {
         float height;  // area height
         float card;    // the Conversations card's height
     } cases[] = {
-        {0, 780, 150},    // 58 + 86 = 144 is raised to 150
-        {1, 780, 150},
+        {0, 780, 236},    // the empty state needs more than the 150 a list starts at
+        {1, 780, 150},    // 58 + 86 = 144 is raised to 150
         {3, 780, 260},    // 3 x 58 + 86
         {10, 1500, 666},  // under 55 % of the card area
         {10, 780, 0.55f * (780 - 20 - 86 - 22)},

@@ -218,7 +218,7 @@ TEST(Popup, EscapeCloses) {
     EXPECT_FALSE(s.open);
 }
 
-TEST(Popup, PlacedAboveItsAnchorWhenThereIsNoRoomBelowAndKeptInside) {
+TEST(Popup, PlacedBesideOrAboveItsAnchorWhenThereIsNoRoomBelowAndKeptInside) {
     test::Driver d({400, 300});
     d.set_screen([] {});
     d.frame();
@@ -228,7 +228,10 @@ TEST(Popup, PlacedAboveItsAnchorWhenThereIsNoRoomBelowAndKeptInside) {
         ImVec2 expected;
     } cases[] = {
         {{{10, 10}, {60, 40}}, {100, 50}, {10, 46}},      // room below
-        {{{10, 250}, {60, 280}}, {100, 50}, {10, 194}},   // flipped above
+        {{{10, 250}, {60, 280}}, {100, 50}, {66, 230}},   // beside on the right, level with its bottom
+        {{{290, 250}, {340, 280}}, {100, 50}, {184, 230}},  // beside on the left first
+        {{{10, 250}, {390, 280}}, {100, 50}, {10, 194}},  // too wide for either side: flipped above
+        {{{300, 280}, {340, 298}}, {100, 50}, {194, 244}},  // beside, kept inside the bottom
         {{{380, 10}, {398, 40}}, {100, 50}, {294, 46}},   // pushed in from the right edge
         {{{-50, 10}, {0, 40}}, {100, 50}, {6, 46}},       // pushed in from the left edge
     };

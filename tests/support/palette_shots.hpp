@@ -1,0 +1,24 @@
+// Screenshots of what a rig client shows in each of the four palettes,
+// named "<name>-<palette>", and the same at the wide and the narrow size.
+#pragma once
+#include <string>
+
+#include "support/rig.hpp"
+
+namespace tarnwick::test {
+
+inline constexpr const char* k_palettes[] = {"light", "paper", "midnight", "graphite"};
+
+inline bool palette_shots(RigClient& c, const std::string& name) {
+    bool all = true;
+    for (const char* palette : k_palettes) all = c.theme(palette) && c.shot(name + "-" + palette) && all;
+    return all;
+}
+
+// 1180x780 ("-wide") then 560x460 ("-narrow"); the window stays narrow.
+inline bool sized_shots(RigClient& c, const std::string& name) {
+    return c.size(1180, 780) && palette_shots(c, name + "-wide") && c.size(560, 460) &&
+           palette_shots(c, name + "-narrow");
+}
+
+}  // namespace tarnwick::test
