@@ -57,6 +57,7 @@ const test::RigWidget* find(const std::vector<test::RigWidget>& log, unsigned id
 
 // Inside the window's height, whole.
 bool shown(const test::RigWidget* w, float height) { return w && w->y0 >= 0 && w->y1 <= height; }
+bool shown(const std::optional<test::RigWidget>& w, float height) { return w && shown(&*w, height); }
 
 class DialogFit : public ::testing::Test {
 protected:
@@ -96,7 +97,7 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
         ASSERT_TRUE(until(*brook, [&](const auto& log) { return shown(find(log, accept(ids.front())), h); }));
         auto close = brook->control("Close");
         ASSERT_TRUE(close);
-        EXPECT_TRUE(shown(&*close, h)) << "the title row is off screen";
+        EXPECT_TRUE(shown(close, h)) << "the title row is off screen";
         EXPECT_FALSE(shown(find(brook->log(), accept(ids.back())), h)) << "fifty rows fit the window";
         // The snapshot of the dialog as it opens: palettes at this size.
         EXPECT_TRUE(test::palette_shots(*brook, std::string("dialog-requests-top-") + size.name));
@@ -108,7 +109,7 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
             x.wheel(-3);
             return shown(find(log, accept(ids.back())), h);
         })) << "the wheel does not reach the last request";
-        EXPECT_TRUE(shown(&*brook->control("Close"), h)) << "the title scrolled away with the rows";
+        EXPECT_TRUE(shown(brook->control("Close"), h)) << "the title scrolled away with the rows";
         // Home and End go to either end.
         x.tap("Home");
         ASSERT_TRUE(until(*brook, [&](const auto& log) { return shown(find(log, accept(ids.front())), h); }));
@@ -166,8 +167,8 @@ TEST_F(DialogFit, TheInviteDialogKeepsItsButtonsInViewAndStartsEmptyAfterEachDis
         ASSERT_TRUE(ada->size(w, h));
         auto cancel = ada->control("Cancel");
         ASSERT_TRUE(cancel);
-        EXPECT_TRUE(shown(&*cancel, static_cast<float>(h))) << "the buttons run off the window";
-        EXPECT_TRUE(shown(&*ada->control("Close"), static_cast<float>(h)));
+        EXPECT_TRUE(shown(cancel, static_cast<float>(h))) << "the buttons run off the window";
+        EXPECT_TRUE(shown(ada->control("Close"), static_cast<float>(h)));
     }
     EXPECT_TRUE(test::sized_shots(*ada, "dialog-invite-hits"));
 }

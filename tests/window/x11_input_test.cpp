@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "support/real_input.hpp"
 #include "support/rig.hpp"
 
 // Last: the X11 headers' macros (None, Status, ...) must not reach the ones above.
@@ -28,27 +27,71 @@ struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 
+class RealKeys {
+public:
+    explicit RealKeys(Display* d) : d_(d) {}
+
+    void click(Window w, const test::RigWidget& target) {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), static_cast<int>((target.x0 + target.x1) / 2),
+                              static_cast<int>((target.y0 + target.y1) / 2), &x, &y, &child);
+        XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+        XFlush(d_);
+    }
+
+    // Plain ASCII letters, digits, '-', '.', '@' and Return.
+    void type(const std::string& text) {
+        for (char ch : text) {
+            KeySym sym = ch == '-' ? XK_minus : ch == '.' ? XK_period : ch == '@' ? XK_at : static_cast<KeySym>(ch);
+            tap(sym);
+        }
+        XFlush(d_);
+    }
+
+    void tap(KeySym sym) {
+        KeyCode code = XKeysymToKeycode(d_, sym);
+        bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
+        KeyCode shift_code = XKeysymToKeycode(d_, XK_Shift_L);
+        if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
+        XFlush(d_);
+    }
+
+private:
+    Display* d_;
+};
+
 TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
-    test::RealInput keys(world.display);
-    ASSERT_TRUE(keys.ready()) << keys.error();
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
+    ASSERT_TRUE(display) << "no X display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "the X server lacks XTest";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
-    const unsigned long window = c->xid();
+    const Window window = c->xid();
     ASSERT_NE(window, 0u);
-    keys.focus(window);
+    XRaiseWindow(display.get(), window);
+    XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
+    XSync(display.get(), False);
 
+    RealKeys keys(display.get());
     auto email = c->widget_id("sign-in-email");
     ASSERT_TRUE(email);
     keys.click(window, *email);
     ASSERT_TRUE(c->wait_focus("sign-in-email", 10s)) << "the pointer's click did not reach the field";
     keys.type("ada");
-    keys.tap("Return");
+    keys.tap(XK_Return);
     ASSERT_TRUE(c->wait_focus("sign-in-password", 10s)) << "Return did not move on to the password";
     EXPECT_EQ(c->widget_id("sign-in-email")->value, "ada");
     keys.type("secret-ada");
-    keys.tap("Return");
+    keys.tap(XK_Return);
     ASSERT_TRUE(c->wait_screen("home"));
     auto login = world.service->wait_request("POST", "/login", 5s);
     ASSERT_TRUE(login);

@@ -41,7 +41,7 @@ void add_patterns(GtkFileFilter* filter, const std::string& ext) {
 // within the work area of the monitor under the pointer, where it opens.
 gboolean fit_to_screen(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count < 1) return TRUE;
-    GObject* object = g_value_get_object(&values[0]);
+    auto* object = static_cast<GObject*>(g_value_get_object(&values[0]));
     if (!GTK_IS_FILE_CHOOSER_DIALOG(object)) return TRUE;
     GtkWindow* window = GTK_WINDOW(object);
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
