@@ -128,7 +128,11 @@ TEST_F(DashboardFit, TheContactMenuLeavesTheRequestAboveItUsable) {
     auto ada = world.signed_in("ada", "ada", "secret-ada", "560x460");
     ASSERT_TRUE(ada);
     ASSERT_TRUE(ada->click("Contacts"));
+    ASSERT_TRUE(ada->wait("Brook Mendel", 10s));
+    // The list goes on below the card's edge: to its end, Cleo at the bottom.
+    ASSERT_TRUE(ada->wheel(-5, "Brook Mendel"));
     ASSERT_TRUE(ada->wait("Cleo Park", 10s));
+    ada->shot("debug-contacts");
     const auto accept_id = id_of(row_of(2), "accept");
     auto accept = by_id(*ada, accept_id);
     auto more = by_id(*ada, id_of(row_of(3), "more"));

@@ -94,6 +94,9 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
         ASSERT_TRUE(brook->wait("Contact requests", 10s));
         ASSERT_TRUE(brook->click_id("requests-pill"));
         const float h = static_cast<float>(size.h);
+        brook->shot(std::string("debug-requests-") + size.name);
+        for (const auto& w : brook->log()) if (w.label == "Accept" || w.label.rfind("Member", 0) == 0) printf("DBG %s %u %.0f %.0f\n", w.label.c_str(), w.id, w.y0, w.y1);
+        for (auto i : ids) printf("ID %d %u\n", i, accept(i));
         ASSERT_TRUE(until(*brook, [&](const auto& log) { return shown(find(log, accept(ids.front())), h); }));
         auto close = brook->control("Close");
         ASSERT_TRUE(close);
@@ -151,6 +154,7 @@ TEST_F(DialogFit, TheInviteDialogKeepsItsButtonsInViewAndStartsEmptyAfterEachDis
         SCOPED_TRACE(how);
         ASSERT_TRUE(open_with_hits());
         ASSERT_TRUE(dismiss());
+        ada->shot(std::string("debug-invite-") + how);
         ASSERT_TRUE(ada->wait_gone("Name, @username or email", 5s));
         ASSERT_TRUE(ada->click("Invite"));
         ASSERT_TRUE(ada->wait_focus("invite-field", 5s)) << "the reopened field is not empty";

@@ -74,14 +74,20 @@ TEST(SignOutWindow, TheNextAccountSeesNoneOfWhatTheLastOneLeftBehind) {
     ASSERT_TRUE(c->click("Cancel"));
     ASSERT_TRUE(c->wait_gone("Private room", 5s));
 
-    // The emoji picker left open with a search, then out through the settings.
+    // The emoji picker left open with a search.
     ASSERT_TRUE(c->open_room(1));
     ASSERT_TRUE(c->wait("Morning, all.", 10s));
     ASSERT_TRUE(c->click("Emoji"));
     ASSERT_TRUE(c->click_id("emoji-search"));
     ASSERT_TRUE(c->type("smile"));
     ASSERT_EQ(c->widget_id("emoji-search")->value, "smile");
-    ASSERT_TRUE(c->ok("open-settings"));
+    // Home and out through the account menu (a click outside the picker may
+    // only close it).
+    ASSERT_TRUE(c->click("Back"));
+    if (!c->wait_screen("home", 3s)) ASSERT_TRUE(c->click("Back"));
+    ASSERT_TRUE(c->wait_screen("home"));
+    ASSERT_TRUE(c->click("Account"));
+    ASSERT_TRUE(c->wait("Sign out", 5s));
     ASSERT_TRUE(c->click("Sign out"));
     ASSERT_TRUE(c->wait_screen("sign-in"));
 
@@ -116,6 +122,10 @@ TEST(SignOutWindow, TheNextAccountSeesNoneOfWhatTheLastOneLeftBehind) {
     ASSERT_TRUE(c->open_room(1));
     ASSERT_TRUE(c->wait("Morning, all.", 10s));
     EXPECT_FALSE(c->widget_id("emoji-search")) << "Ada's emoji picker opens for Brook";
+    ASSERT_TRUE(c->click("Emoji"));
+    auto search = c->widget_id("emoji-search");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->value, "") << "Brook's emoji search holds Ada's";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct Body {
     kit::Id id = 0;
     float left = 0, width = 0;
     bool scrolling = false;
+    std::optional<float> end_y;  // where the scrolling part ended
 };
 
 Body& body() {
@@ -50,17 +51,25 @@ void body_keys(kit::Id id, float offset, float page) {
 void begin_body() {
     Body& b = body();
     const kit::Id id = scroll_id(b.id);
-    // The title and buttons rows take what they took last frame; the body
-    // gets the rest of the window's height.
+    // What stands above the body (measured now) and below it (last frame's
+    // buttons row) stays; the body gets the rest of the window's height.
     const float shown = kit::recall_float(kit::id_of(id, "shown")).value_or(0.f);
-    const auto outer = kit::area_rect(b.id);
-    const float fixed = outer ? outer->GetHeight() - shown : 2 * k_margin + 120;
+    const float head = ImGui::GetCursorScreenPos().y - ImGui::GetCurrentWindow()->Pos.y;
+    const float tail = kit::recall_float(kit::id_of(id, "tail")).value_or(80.f) + k_margin;
+    const float fixed = head + tail;
     kit::ScrollOptions options;
     options.shrink = true;
     options.max_height = std::max(60.f, ImGui::GetMainViewport()->Size.y - 2 * k_edge - fixed);
     ImGui::SetCursorScreenPos({b.left - k_bleed, ImGui::GetCursorScreenPos().y});
     kit::begin_column(b.left - k_bleed, b.width + 2 * k_bleed);
+    // The modal is as high as last frame's content, which leaves a growing
+    // body no room: the scroll area may take up to its cap whatever is left.
+    ImGuiWindow* outer_window = ImGui::GetCurrentWindow();
+    const float region_bottom = outer_window->ContentRegionRect.Max.y;
+    outer_window->ContentRegionRect.Max.y =
+        std::max(region_bottom, ImGui::GetCursorScreenPos().y + *options.max_height);
     kit::begin_scroll(id, options);
+    outer_window->ContentRegionRect.Max.y = region_bottom;
     body_keys(id, kit::recall_float(kit::id_of(id, "offset")).value_or(0.f), shown);
     kit::begin_column(b.left, b.width);
     b.scrolling = true;
@@ -70,6 +79,9 @@ void end_body() {
     Body& b = body();
     if (!b.scrolling) return;
     b.scrolling = false;
+    // The body's closing space belongs to it: what follows keeps its distance.
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, w->DC.CursorPos.y);
     kit::end_column();
     const kit::ScrollOutput out = kit::end_scroll();
     kit::end_column();
@@ -77,6 +89,7 @@ void end_body() {
     kit::remember_float(kit::id_of(id, "shown"), out.visible.GetHeight());
     kit::remember_float(kit::id_of(id, "offset"), out.offset);
     ImGui::SetCursorScreenPos({b.left, ImGui::GetCursorScreenPos().y});
+    b.end_y = ImGui::GetCursorScreenPos().y;
 }
 
 }  // namespace
@@ -94,6 +107,8 @@ bool modal(kit::Id id, float width, const std::function<void()>& draw_body) {
     body() = Body{id, left, width, false};
     draw_body();
     end_body();
+    if (const auto end = body().end_y)
+        kit::remember_float(kit::id_of(scroll_id(id), "tail"), ImGui::GetCursorScreenPos().y - *end);
     body() = outer;
     kit::end_column();
     return kit::end_modal().close;

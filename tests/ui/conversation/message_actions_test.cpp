@@ -61,8 +61,13 @@ TEST(MessageActions, TheToolbarStandsBesideTheBubbleOrUnderItOnAPhone) {
     // A message taller than the view: centred in it the toolbar would be off
     // screen; it keeps to the part of the row that shows.
     const ImRect tall({200, -900}, {400, 700});
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(tall, w, true, 20, 1000, 0, 500).Min.y, 500 - 34) << "below the view";
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(tall, w, true, 20, 1000, 300, 800).Min.y, 300) << "above the view";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(tall, w, true, 20, 1000, 0, 500).Min.y, 0)
+        << "centre above the view: at the view's top";
+    const ImRect low_tall({200, -100}, {400, 1700});
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(low_tall, w, true, 20, 1000, 0, 500).Min.y, 500 - 34)
+        << "centre below the view: at the view's bottom";
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(tall, w, true, 20, 1000, -950, 200).Min.y, -117)
+        << "centre in view: stays centred";
     EXPECT_FLOAT_EQ(ui::chat::phone_toolbar_pos(bubble, w, false, 0, 500, 600).y, 144);
     EXPECT_FLOAT_EQ(ui::chat::phone_toolbar_pos(bubble, w, false, 0, 500, 170).y, 100 - 4 - 34)
         << "near the bottom it stands above";
