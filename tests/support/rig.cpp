@@ -104,6 +104,27 @@ std::optional<RigWidget> RigClient::control(const std::string& label) {
     return std::nullopt;
 }
 
+std::optional<RigWidget> RigClient::settled(const std::string& label) {
+    const auto pick = [&](const std::vector<RigWidget>& all) -> std::optional<RigWidget> {
+        const RigWidget* plain = nullptr;
+        for (const auto& w : all)
+            if (w.label == label) {
+                if (w.role != "label") return w;
+                if (!plain) plain = &w;
+            }
+        return plain ? std::optional<RigWidget>(*plain) : std::nullopt;
+    };
+    std::optional<RigWidget> last = pick(log());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        auto now = pick(log());
+        if (now && last && now->x0 == last->x0 && now->y0 == last->y0 && now->x1 == last->x1 && now->y1 == last->y1)
+            return now;
+        last = now;
+    }
+    return std::nullopt;
+}
+
 std::optional<RigWidget> RigClient::widget_id(const std::string& word) {
     for (auto& w : log())
         if (w.id == ui::kit::id_of(word)) return w;

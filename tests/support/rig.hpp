@@ -86,6 +86,10 @@ public:
     std::optional<RigWidget> widget_id(const std::string& word);
     // The first control (anything but a plain label) with this label.
     std::optional<RigWidget> control(const std::string& label);
+    // The control (or else label) with this label once it stands still: the
+    // same place in two frames running (a list still scrolling to its end, a
+    // modal still fitting its content); nothing when it never does in 10 s.
+    std::optional<RigWidget> settled(const std::string& label);
     // The client's X11 window.
     unsigned long xid();
 

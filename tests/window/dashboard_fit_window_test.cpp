@@ -125,14 +125,11 @@ TEST_F(DashboardFit, ADisabledPrimaryButtonLooksDisabledInEveryPalette) {
 TEST_F(DashboardFit, TheContactMenuLeavesTheRequestAboveItUsable) {
     test::RealInput x(world.display);
     ASSERT_TRUE(x.ready()) << x.error();
-    auto ada = world.signed_in("ada", "ada", "secret-ada", "560x460");
+    // Just high enough for Cleo's row at the card's bottom, no room under it.
+    auto ada = world.signed_in("ada", "ada", "secret-ada", "560x530");
     ASSERT_TRUE(ada);
     ASSERT_TRUE(ada->click("Contacts"));
-    ASSERT_TRUE(ada->wait("Brook Mendel", 10s));
-    // The list goes on below the card's edge: to its end, Cleo at the bottom.
-    ASSERT_TRUE(ada->wheel(-5, "Brook Mendel"));
     ASSERT_TRUE(ada->wait("Cleo Park", 10s));
-    ada->shot("debug-contacts");
     const auto accept_id = id_of(row_of(2), "accept");
     auto accept = by_id(*ada, accept_id);
     auto more = by_id(*ada, id_of(row_of(3), "more"));
@@ -144,7 +141,7 @@ TEST_F(DashboardFit, TheContactMenuLeavesTheRequestAboveItUsable) {
         auto e = ada->control(entry);
         ASSERT_TRUE(e) << entry;
         EXPECT_FALSE(overlap(*e, *accept)) << entry << " covers the request's Accept";
-        EXPECT_LE(e->y1, 460) << entry << " is off the window";
+        EXPECT_LE(e->y1, 530) << entry << " is off the window";
     }
     EXPECT_TRUE(test::palette_shots(*ada, "dashboard-contact-menu-narrow"));
     // The Accept beside the open menu takes a real click.

@@ -94,9 +94,6 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
         ASSERT_TRUE(brook->wait("Contact requests", 10s));
         ASSERT_TRUE(brook->click_id("requests-pill"));
         const float h = static_cast<float>(size.h);
-        brook->shot(std::string("debug-requests-") + size.name);
-        for (const auto& w : brook->log()) if (w.label == "Accept" || w.label.rfind("Member", 0) == 0) printf("DBG %s %u %.0f %.0f\n", w.label.c_str(), w.id, w.y0, w.y1);
-        for (auto i : ids) printf("ID %d %u\n", i, accept(i));
         ASSERT_TRUE(until(*brook, [&](const auto& log) { return shown(find(log, accept(ids.front())), h); }));
         auto close = brook->control("Close");
         ASSERT_TRUE(close);
@@ -146,7 +143,7 @@ TEST_F(DialogFit, TheInviteDialogKeepsItsButtonsInViewAndStartsEmptyAfterEachDis
                ada->wait("Member 50", 10s);
     };
     const auto dismissals = std::vector<std::pair<const char*, std::function<bool()>>>{
-        {"Cancel", [&] { return ada->click("Cancel"); }},
+        {"Cancel", [&] { return ada->settled("Cancel") && ada->click("Cancel"); }},
         {"Escape", [&] { return ada->press("Escape") && ada->press("Escape"); }},
         {"backdrop", [&] { return ada->ok("click-at 6 300"); }},
     };
@@ -154,12 +151,12 @@ TEST_F(DialogFit, TheInviteDialogKeepsItsButtonsInViewAndStartsEmptyAfterEachDis
         SCOPED_TRACE(how);
         ASSERT_TRUE(open_with_hits());
         ASSERT_TRUE(dismiss());
-        ada->shot(std::string("debug-invite-") + how);
         ASSERT_TRUE(ada->wait_gone("Name, @username or email", 5s));
         ASSERT_TRUE(ada->click("Invite"));
         ASSERT_TRUE(ada->wait_focus("invite-field", 5s)) << "the reopened field is not empty";
         EXPECT_EQ(ada->widget_id("invite-field")->value, "");
         EXPECT_FALSE(ada->widget("Member 01")) << "the last search's hits are back";
+        ASSERT_TRUE(ada->settled("Cancel"));
         ASSERT_TRUE(ada->click("Cancel"));
         ASSERT_TRUE(ada->wait_gone("Name, @username or email", 5s));
     }

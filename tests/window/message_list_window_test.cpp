@@ -97,14 +97,15 @@ TEST_F(MessageListWindow, WhatIsTypedRightAfterReplyGoesIntoTheComposer) {
     ASSERT_TRUE(ada);
     const unsigned long window = ada->xid();
     x.focus(window);
-    auto bubble = ada->widget(k_last);
+    // The list scrolls to its end as it opens: the pointer goes where the
+    // message comes to rest.
+    auto bubble = ada->settled(k_last);
     ASSERT_TRUE(bubble);
-    for (const auto& w : ada->log()) if (w.label == k_last || w.label == "Reply") printf("DBG %s %s %.0f %.0f %.0f %.0f\n", w.role.c_str(), w.label.c_str(), w.x0, w.y0, w.x1, w.y1);
     x.move(window, *bubble);
-    ada->shot("debug-reply");
-    for (const auto& w : ada->log()) if (w.label == k_last || w.label == "Reply") printf("DBG2 %s %s %.0f %.0f %.0f %.0f\n", w.role.c_str(), w.label.c_str(), w.x0, w.y0, w.x1, w.y1);
     ASSERT_TRUE(ada->wait("Reply", 5s)) << "no toolbar under the real pointer";
-    x.click(window, *ada->control("Reply"));
+    auto reply = ada->settled("Reply");
+    ASSERT_TRUE(reply);
+    x.click(window, *reply);
     ASSERT_TRUE(ada->wait("Replying to Brook Mendel", 5s));
     x.type("on my way");
     ASSERT_TRUE(until(*ada, [&] { return ada->widget_id("composer-field")->value == "on my way"; }))

@@ -83,8 +83,8 @@ TEST(SignOutWindow, TheNextAccountSeesNoneOfWhatTheLastOneLeftBehind) {
     ASSERT_EQ(c->widget_id("emoji-search")->value, "smile");
     // Home and out through the account menu (a click outside the picker may
     // only close it).
-    ASSERT_TRUE(c->click("Back"));
-    if (!c->wait_screen("home", 3s)) ASSERT_TRUE(c->click("Back"));
+    ASSERT_TRUE(c->click("back"));
+    if (!c->wait_screen("home", 3s)) ASSERT_TRUE(c->click("back"));
     ASSERT_TRUE(c->wait_screen("home"));
     ASSERT_TRUE(c->click("Account"));
     ASSERT_TRUE(c->wait("Sign out", 5s));

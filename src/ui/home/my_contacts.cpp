@@ -103,7 +103,8 @@ void contact_menu(const app::App& app, Act& act) {
         return;
     }
     const auto last = kit::area_rect(k_menu);
-    const ImVec2 pos = kit::place_popup(*anchor, {k_menu_width, last ? last->GetHeight() : 130.f});
+    // Placed by the size it was drawn at: its entries make it wider than asked.
+    const ImVec2 pos = kit::place_popup(*anchor, last ? last->GetSize() : ImVec2{k_menu_width, 130.f});
     kit::Frame frame;
     frame.fill = p.popup_bg;
     frame.stroke = p.border_strong;
