@@ -98,9 +98,14 @@ TEST_F(MessageListWindow, WhatIsTypedRightAfterReplyGoesIntoTheComposer) {
     const unsigned long window = ada->xid();
     x.focus(window);
     // The list scrolls to its end as it opens: the pointer goes where the
-    // message comes to rest.
-    auto bubble = ada->settled(k_last);
-    ASSERT_TRUE(bubble);
+    // message comes to rest, above the composer.
+    auto composer = ada->widget_id("composer-field");
+    ASSERT_TRUE(composer);
+    std::optional<test::RigWidget> bubble;
+    ASSERT_TRUE(until(*ada, [&] {
+        bubble = ada->widget(k_last);
+        return bubble && bubble->y1 < composer->y0;
+    })) << "the list does not come to its end";
     x.move(window, *bubble);
     ASSERT_TRUE(ada->wait("Reply", 5s)) << "no toolbar under the real pointer";
     auto reply = ada->settled("Reply");

@@ -78,6 +78,7 @@ TEST(SignOutWindow, TheNextAccountSeesNoneOfWhatTheLastOneLeftBehind) {
     ASSERT_TRUE(c->open_room(1));
     ASSERT_TRUE(c->wait("Morning, all.", 10s));
     ASSERT_TRUE(c->click("Emoji"));
+    ASSERT_TRUE(c->settled("Search emoji"));
     ASSERT_TRUE(c->click_id("emoji-search"));
     ASSERT_TRUE(c->type("smile"));
     ASSERT_EQ(c->widget_id("emoji-search")->value, "smile");
