@@ -85,14 +85,17 @@ TEST(SignOutWindow, TheNextAccountSeesNoneOfWhatTheLastOneLeftBehind) {
     // Home and out through the account menu (a click outside the picker may
     // only close it).
     ASSERT_TRUE(c->click("back"));
-    if (!c->wait_screen("home", 3s)) ASSERT_TRUE(c->click("back"));
-    ASSERT_TRUE(c->wait_screen("home"));
+    if (!c->wait("Account", 3s)) ASSERT_TRUE(c->click("back"));
+    ASSERT_TRUE(c->wait("Account", 10s));
     ASSERT_TRUE(c->click("Account"));
     ASSERT_TRUE(c->wait("Sign out", 5s));
     ASSERT_TRUE(c->click("Sign out"));
     ASSERT_TRUE(c->wait_screen("sign-in"));
 
-    ASSERT_TRUE(c->sign_in("brook", "secret-brook"));
+    // The card offers the last login again: it is typed over.
+    ASSERT_TRUE(c->click_id("sign-in-email") && c->press("A ctrl") && c->type("brook"));
+    ASSERT_TRUE(c->click_id("sign-in-password") && c->press("A ctrl") && c->type("secret-brook"));
+    ASSERT_TRUE(c->press("Enter"));
     ASSERT_TRUE(c->wait_screen("home"));
     ASSERT_TRUE(c->size(560, 460));
     ASSERT_TRUE(c->wait("Chats", 5s));

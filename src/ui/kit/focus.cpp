@@ -36,9 +36,12 @@ void clear_focus() {
 bool take_focus_request(Id id) {
     auto& k = detail::kit();
     if (id == 0 || k.focus_request != id) return false;
-    // A press keeps it until released: taken now, it would cancel the click
-    // it interrupts (a dialog's Cancel, a header's Back).
-    if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) return false;
+    // A click keeps it until the frame after its release: taken sooner, it
+    // would cancel the click it interrupts (a dialog's Cancel, a header's Back).
+    if (ImGui::IsMouseDown(ImGuiMouseButton_Left) || ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+        repaint::request();
+        return false;
+    }
     // A window's first frame drops focus requests: wait for its second.
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     if (w && (w->Appearing || w->RootWindow->Appearing) && ++k.focus_tries < 4) {
