@@ -9,6 +9,7 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
+#include "ui/admin/admin.hpp"
 #include "ui/ambient.hpp"
 #include "ui/call/call_screen.hpp"
 #include "ui/call/incoming_bar.hpp"
@@ -69,10 +70,6 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The administration panel draws
-// into its place; the dashboard, the side list, the conversation, the
-// settings page, the call views and the dialogs are their own.
-void admin_panel(app::App&) {}
 void conversation_layout(app::App& app, app::Context& ctx) { chat::conversation_screen(app, ctx); }
 
 void main_layout(app::App& app, app::Context& ctx) {
@@ -153,7 +150,8 @@ void draw(app::App& app, app::Context& ctx) {
         return;
     }
     if (app.admin_open) {
-        central("admin", [&] { admin_panel(app); });
+        central("admin", [&] { admin::page(app); });
+        admin::confirm_modal(app);
         dialogs::show(app, ctx);
         kit::end_screen();
         return;

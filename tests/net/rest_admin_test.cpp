@@ -21,17 +21,22 @@ using R = Rest;
 
 TEST(RestAdmin, ListsComeAsTheirRows) {
     NetHarness h;
-    h.sign_in();
+    h.connect_live();
+    h.net().ws(protocol::ClientMessage{protocol::ClientMessage::JoinRoom{1, std::nullopt}});
+    ASSERT_TRUE(h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.room == 1; }, 3s));
     auto rooms = test::last_of<E::AdminList>(h, R{R::AdminList{"rooms"}});
     ASSERT_TRUE(rooms);
     EXPECT_EQ(rooms->kind, "rooms");
     ASSERT_EQ(rooms->rows.size(), 1u);
     EXPECT_EQ(rooms->rows[0]["name"], "General");
+    EXPECT_EQ(rooms->rows[0]["creator_name"], "Ada Lovelace");
+    EXPECT_EQ(rooms->rows[0]["can_delete"], true);
     auto users = test::last_of<E::AdminList>(h, R{R::AdminList{"users"}});
     EXPECT_EQ(users->rows.size(), 2u);
+    // Who is in a room now, by the keys the panel reads.
     auto active = test::last_of<E::AdminList>(h, R{R::AdminList{"active-users"}});
     ASSERT_EQ(active->rows.size(), 1u);
-    EXPECT_EQ(active->rows[0]["name"], "Ada Lovelace");
+    EXPECT_EQ(active->rows[0], (nlohmann::json{{"ws_id", "db-1"}, {"db_id", 1}, {"name", "Ada Lovelace"}, {"room_id", 1}}));
 
     h.svc().script_next("GET /admin/users", {.status = 500, .body = ""});
     EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminList{"users"}}).back()),
@@ -42,6 +47,7 @@ TEST(RestAdmin, ActionsSayWhatTheyDidAndWhichListChanged) {
     NetHarness h;
     h.sign_in();
     h.svc().with_model([](local_service::Model& m) {
+        m.account(1)->role = "superadmin";  // roles are a super-administrator's to give
         m.room(1)->members.insert(2);
         local_service::Room spare;
         spare.id = 2;

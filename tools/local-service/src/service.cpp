@@ -181,6 +181,9 @@ struct Service::Impl : Host {
 
     Reply dispatch(const Request& r) override {
         std::lock_guard lock(mu);
+        model.present.clear();
+        for (const auto& [id, conn] : hub.conns)
+            if (conn->room) model.present.emplace_back(conn->account, *conn->room);
         Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
         for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
         rep.pushes.clear();
