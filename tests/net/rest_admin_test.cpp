@@ -110,6 +110,30 @@ TEST(RestAdmin, FailuresUseTheFriendlyTextOnlyWhereTheActionHasOne) {
     EXPECT_EQ(text_of(run_until<E::Error>(b, R{R::AdminList{"rooms"}}).back()), "Failed to load: Administrators only.");
 }
 
+// Roles are a super-administrator's alone, never their own, and a plain
+// administrator cannot delete a super-administrator's account.
+TEST(RestAdmin, RolesAndSuperAdministratorsAreGuarded) {
+    NetHarness h;
+    h.sign_in();  // ada, a plain administrator
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{2, "admin"}}).back()), "Failed to change role.");
+    h.svc().with_model([](local_service::Model& m) {
+        EXPECT_EQ(m.account(2)->role, "user") << "a plain administrator gave a role";
+        m.account(2)->role = "superadmin";
+    });
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminDeleteUser{2}}).back()),
+              "Only a super-administrator can delete that account.");
+    h.svc().with_model([](local_service::Model& m) {
+        EXPECT_NE(m.account(2), nullptr);
+        m.account(1)->role = "superadmin";
+    });
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{1, "user"}}).back()), "Failed to change role.");
+    ASSERT_TRUE(test::last_of<E::AdminDone>(h, R{R::AdminSetRole{2, "admin"}}));
+    h.svc().with_model([](local_service::Model& m) {
+        EXPECT_EQ(m.account(1)->role, "superadmin") << "a super-administrator changed their own role";
+        EXPECT_EQ(m.account(2)->role, "admin");
+    });
+}
+
 TEST(RestAdmin, OneUsersExportIsSavedUnderItsName) {
     NetHarness h;
     h.sign_in();

@@ -12,6 +12,7 @@
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::ui::admin {
 
@@ -34,6 +35,7 @@ void badge(ImDrawList* dl, std::string_view text, kit::Rgba fill, kit::Rgba ink,
     const ImRect r({left, cy - 11}, {left + badge_width(text), cy + 11});
     kit::fill_rect(dl, r, 11, fill);
     theme::paint_text(dl, theme::CENTER_CENTER, text, ink, r.GetCenter(), 11, 700);
+    kit::log_widget({0, kit::Role::Label, std::string(text), r, true, false, ""});
 }
 
 kit::Response small_icon(kit::Id id, icons::Icon icon, bool danger, std::string_view tip, bool enabled) {

@@ -11,6 +11,7 @@
 #include "ui/kit/panels.hpp"
 #include "ui/kit/shapes.hpp"
 #include "ui/kit/text_routines.hpp"
+#include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {
@@ -99,6 +100,8 @@ void cell_text(const ImRect& cell, std::string_view text, kit::Rgba colour, floa
     const std::string shown = kit::fit(text, size, weight, std::max(0.f, cell.GetWidth() - 10));
     theme::paint_text(ImGui::GetWindowDrawList(), theme::LEFT_CENTER, shown, colour, {cell.Min.x, cell.GetCenter().y},
                       size, weight);
+    // Painted rather than laid out, so the log learns of it here, by its full text.
+    kit::log_widget({0, kit::Role::Label, std::string(text), cell, true, false, ""});
 }
 
 }  // namespace tarnwick::ui::admin

@@ -130,7 +130,7 @@ TEST_F(AdminPanel, RoomsShowTypeOnlineCountAndCreatorFromLooseRows) {
     show(app::AdminTab::Rooms);
     EXPECT_TRUE(d.find("(4)"));
     EXPECT_TRUE(d.find("Public")) << "only the boolean false is public";
-    EXPECT_EQ(count("Private"), 0u) << "badges are painted, not labelled";
+    EXPECT_EQ(count("Private"), 3u) << "a missing or mistyped flag is private";
     EXPECT_TRUE(d.find("Open"));
     // Delete only where "can_delete" is the boolean true and the id fits a room id.
     EXPECT_TRUE(control("Delete"));
