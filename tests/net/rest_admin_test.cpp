@@ -115,7 +115,8 @@ TEST(RestAdmin, FailuresUseTheFriendlyTextOnlyWhereTheActionHasOne) {
 TEST(RestAdmin, RolesAndSuperAdministratorsAreGuarded) {
     NetHarness h;
     h.sign_in();  // ada, a plain administrator
-    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{2, "admin"}}).back()), "Failed to change role.");
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{2, "admin"}}).back()),
+              "Only a super-administrator can change roles.");
     h.svc().with_model([](local_service::Model& m) {
         EXPECT_EQ(m.account(2)->role, "user") << "a plain administrator gave a role";
         m.account(2)->role = "superadmin";
@@ -126,7 +127,7 @@ TEST(RestAdmin, RolesAndSuperAdministratorsAreGuarded) {
         EXPECT_NE(m.account(2), nullptr);
         m.account(1)->role = "superadmin";
     });
-    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{1, "user"}}).back()), "Failed to change role.");
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{1, "user"}}).back()), "You cannot change your own role.");
     ASSERT_TRUE(test::last_of<E::AdminDone>(h, R{R::AdminSetRole{2, "admin"}}));
     h.svc().with_model([](local_service::Model& m) {
         EXPECT_EQ(m.account(1)->role, "superadmin") << "a super-administrator changed their own role";

@@ -30,7 +30,7 @@ const char* k_seed = R"({
     {"id": 4, "name": "Dara Ito", "username": "dara", "email": "pal@example.test", "password": "secret-dara"}
   ],
   "rooms": [
-    {"id": 1, "name": "General", "owner": "cyrus", "members": ["brook"]},
+    {"id": 1, "name": "General", "owner": "zed_x", "members": ["brook"]},
     {"id": 2, "name": "Lab", "is_private": true, "owner": "grace"}
   ],
   "messages": [

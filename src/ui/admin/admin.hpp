@@ -8,7 +8,7 @@
 //   content()                     the selected tab's body
 //   rooms(), active()             the Rooms and Active Users tabs
 //   users(), user_controls()      the Users tab with its search
-//   role_control()                a super-administrator's role menu on a user row
+//   role_control(), role_menu()   a super-administrator's role menu on a user row
 //   confirm_modal()               the pending change's confirmation
 //   title(), empty(), badge(), small_icon(), card()   blocks the tabs share
 //   (table.hpp)                   the table grid
@@ -49,6 +49,8 @@ void user_controls(app::App& app, std::optional<std::int32_t> id, std::string_vi
 // id does not fit an account id: the control is then inert.
 void role_control(app::App& app, const nlohmann::json& row, std::optional<std::int32_t> my_id,
                   std::optional<std::int32_t> id, std::string_view name);
+// The menu of the role button that was clicked, in front of the page.
+void role_menu(app::App& app);
 
 // The confirmation of `App::admin_confirm`, when one is pending: confirming
 // runs it, Cancel, Escape or the backdrop drop it.

@@ -193,6 +193,7 @@ void page(app::App& app) {
         phone_page(app);
     else
         desktop_page(app);
+    role_menu(app);
     // Escape leaves the page, unless a confirmation is up (it takes Escape
     // itself) or a menu or field on the page already took the press.
     if (app.admin_open && !app.admin_confirm && kit::key_pressed(ImGuiKey_Escape)) app.admin_open = false;

@@ -1,6 +1,7 @@
 // A super-administrator's role menu on a user row: the current role as a
 // button and a menu of the three roles. Picking another role only records
-// the change; the confirmation sends it.
+// the change; the confirmation sends it. The menu is drawn after the page,
+// in front of it, like the other menus of the screens.
 #include <array>
 #include <string>
 
@@ -23,38 +24,26 @@ namespace {
 constexpr std::array<std::string_view, 3> k_roles{"user", "admin", "superadmin"};
 constexpr float k_menu_width = 150;
 
-// The menu under the button; the role picked, if any.
-std::optional<std::string_view> role_menu(kit::Id id, const ImRect& anchor, std::string_view current) {
-    std::optional<std::string_view> picked;
-    kit::Frame frame;
-    frame.margin = kit::Margin::all(6);
-    kit::begin_popup(kit::id_of(id, "menu"), {anchor.Min.x, anchor.Max.y + 4}, frame);
-    kit::paint_raised(kit::popup_look(12));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
-    kit::begin_column(ImGui::GetCursorScreenPos().x, k_menu_width - 12);
-    for (std::string_view role : k_roles) {
-        const auto icon = role == current ? std::optional(icons::Icon::Check) : std::nullopt;
-        if (kit::menu_row(icon, role)) picked = role;
-    }
-    kit::end_column();
-    ImGui::PopStyleVar();
-    if (kit::end_popup(anchor).close) kit::remember<bool>(kit::id_of(id, "open"), false);
-    return picked;
+// The open menu: the account it is for and the button it hangs under.
+kit::Id menu_key() { return kit::id_of("admin-role-menu"); }
+kit::Id anchor_key() { return kit::id_of(menu_key(), "anchor"); }
+
+std::string_view role_of(const nlohmann::json& row) {
+    const std::string_view text = text_key(row, "role");
+    return text.empty() ? std::string_view("user") : text;
 }
 
 }  // namespace
 
-void role_control(app::App& app, const nlohmann::json& row, std::optional<std::int32_t> my_id,
+void role_control(app::App&, const nlohmann::json& row, std::optional<std::int32_t> my_id,
                   std::optional<std::int32_t> id, std::string_view name) {
     const theme::Palette& p = theme::active();
     if (my_id && id && *my_id == *id) {
         kit::label("You", p.text_faint, 12.5f);
         return;
     }
-    const std::string_view text = text_key(row, "role");
-    const std::string current(text.empty() ? std::string_view("user") : text);
+    const std::string_view current = role_of(row);
     const kit::Id key = kit::id_of(kit::id_of("admin-role"), "", id.value_or(0));
-    const kit::Id open_key = kit::id_of(key, "open");
     const ImRect r = kit::allocate({std::min(kit::available().x, 140.f), 34});
     const kit::Response resp = kit::interact(key, r, id ? kit::Sense::Click : kit::Sense::Hover,
                                              {kit::Role::Button, current, name}, id.has_value());
@@ -69,17 +58,51 @@ void role_control(app::App& app, const nlohmann::json& row, std::optional<std::i
     }
     if (!id) return;
     kit::hand_cursor_if_hovered(resp);
-    bool open = kit::recall<bool>(open_key).value_or(false);
+    const auto open = kit::recall<std::int32_t>(menu_key());
+    const bool mine = open && *open == *id;
     if (resp.clicked) {
-        open = !open;
-        kit::remember<bool>(open_key, open);
+        if (mine) {
+            kit::forget(menu_key());
+            return;
+        }
+        kit::remember<std::int32_t>(menu_key(), *id);
+    } else if (!mine) {
+        return;
     }
-    if (!open) return;
-    const auto picked = role_menu(key, r, current);
-    if (!picked) return;
-    kit::remember<bool>(open_key, false);
-    if (*picked != current)
-        app.admin_confirm = app::admin_confirm::Role{std::string(name), std::string(*picked), *id};
+    // Kept fresh while the page scrolls.
+    kit::remember_rect(anchor_key(), r);
+}
+
+void role_menu(app::App& app) {
+    const auto open = kit::recall<std::int32_t>(menu_key());
+    const auto anchor = kit::recall_rect(anchor_key());
+    if (!open || !anchor) return;
+    const nlohmann::json* row = nullptr;
+    for (const auto& r : app.admin_users)
+        if (int_key(r, "id") == std::optional<std::int64_t>(*open)) row = &r;
+    // The account went away with a reloaded list, or the tab is no longer shown.
+    if (!row || app.admin_tab != app::AdminTab::Users) {
+        kit::forget(menu_key());
+        return;
+    }
+    const std::string_view current = role_of(*row);
+    std::optional<std::string_view> picked;
+    kit::Frame frame;
+    frame.margin = kit::Margin::all(6);
+    kit::begin_popup(menu_key(), {anchor->Min.x, anchor->Max.y + 4}, frame);
+    kit::paint_raised(kit::popup_look(12));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
+    kit::begin_column(ImGui::GetCursorScreenPos().x, k_menu_width - 12);
+    for (std::string_view role : k_roles) {
+        const auto icon = role == current ? std::optional(icons::Icon::Check) : std::nullopt;
+        if (kit::menu_row(icon, role)) picked = role;
+    }
+    kit::end_column();
+    ImGui::PopStyleVar();
+    if (kit::end_popup(*anchor).close) kit::forget(menu_key());
+    if (picked && *picked != current)
+        app.admin_confirm =
+            app::admin_confirm::Role{std::string(text_key(*row, "name")), std::string(*picked), *open};
 }
 
 }  // namespace tarnwick::ui::admin

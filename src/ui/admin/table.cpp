@@ -27,7 +27,10 @@ void header_label(ImDrawList* dl, std::string_view label, float x, float cy) {
     theme::LayoutJob job = theme::job(theme::upper(label), theme::active().text_faint, 11, 700);
     for (auto& s : job.sections) s.format.extra_letter_spacing = 0.6f;
     auto galley = theme::layout_cached(job);
-    theme::paint_galley(dl, *galley, {x, std::round(cy - galley->height * 0.5f)});
+    const ImVec2 at{x, std::round(cy - galley->height * 0.5f)};
+    theme::paint_galley(dl, *galley, at);
+    kit::log_widget({0, kit::Role::Label, std::string(label), ImRect(at, {at.x + galley->width, at.y + galley->height}),
+                     true, false, ""});
 }
 
 }  // namespace

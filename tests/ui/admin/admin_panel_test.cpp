@@ -102,6 +102,11 @@ protected:
             if (e.label == label && e.role != ui::kit::Role::Label && nth-- == 0) return &e;
         return nullptr;
     }
+    const ui::kit::WidgetEntry* item(std::string_view label) {
+        for (const auto& e : ui::kit::widget_log())
+            if (e.label == label && e.role == ui::kit::Role::MenuItem) return &e;
+        return nullptr;
+    }
     std::size_t count(std::string_view label) {
         std::size_t n = 0;
         for (const auto& e : ui::kit::widget_log()) n += e.label == label;
@@ -206,11 +211,15 @@ TEST_F(AdminPanel, ASuperadminPicksAnotherRoleAndOnlyTheConfirmButtonSendsIt) {
     EXPECT_TRUE(d.find("You")) << "the own row";
     const auto* role = control("user");
     ASSERT_TRUE(role) << "a row without a role shows user";
+    EXPECT_EQ(role->value, "Brook");
     ASSERT_TRUE(click(role));
-    ASSERT_TRUE(click(control("user")->role == ui::kit::Role::MenuItem ? control("user") : control("user", 1)));
+    ASSERT_TRUE(item("user")) << "the menu did not open";
+    ASSERT_TRUE(item("admin") && item("superadmin"));
+    ASSERT_TRUE(click(item("user")));
     EXPECT_FALSE(h.app.admin_confirm) << "picking the current role records nothing";
+    EXPECT_FALSE(item("admin")) << "the menu stays open";
     ASSERT_TRUE(click(control("user")));
-    ASSERT_TRUE(click(control("admin")));
+    ASSERT_TRUE(click(item("admin")));
     ASSERT_TRUE(h.app.admin_confirm);
     d.frames(2);
     EXPECT_TRUE(d.find("Make Brook admin?"));
