@@ -80,6 +80,19 @@ protected:
             if (w.role == "button" && w.value == "Brook Mendel") return w;
         return std::nullopt;
     }
+    // Picks `role` in the open role menu (Cyrus's role button is "admin" too).
+    static std::optional<test::RigWidget> menu_item(test::RigClient& c, const std::string& role) {
+        for (const auto& w : c.log())
+            if (w.role == "menu-item" && w.label == role) return w;
+        return std::nullopt;
+    }
+    // A click is answered once its frames are drawn, so the menu is in the log.
+    static bool menu_open(test::RigClient& c) { return menu_item(c, "superadmin").has_value(); }
+    static bool pick(test::RigClient& c, const std::string& role) {
+        if (!menu_open(c)) return false;
+        auto w = menu_item(c, role);
+        return w && c.click_at(*w);
+    }
     test::RigWorld world{k_seed};
 };
 
@@ -114,8 +127,9 @@ TEST_F(AdminWindow, TheSearchMatchesNameUserNameAndEmail) {
         const char* found;
     };
     // Around spaces and capitals are dropped; each case matches one field of one account.
-    const Case cases[] = {{"  BROOK ", "Brook Mendel"}, {"zed", "Cyrus Vance"}, {"PAL@", "Dara Ito"}};
-    const std::vector<std::string> names{"Grace Hopper", "Brook Mendel", "Cyrus Vance", "Dara Ito"};
+    // The rows are told apart by their user-name cells: the sidebar shows Grace's name.
+    const Case cases[] = {{"  BROOK ", "@brook"}, {"zed", "@zed_x"}, {"PAL@", "@dara"}};
+    const std::vector<std::string> names{"@grace", "@brook", "@zed_x", "@dara"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(g->click_id("admin-user-search"));
@@ -139,8 +153,7 @@ TEST_F(AdminWindow, ARoleChangeAsksShowsItsTextAndReloadsWhileCancelEscapeAndBac
     const std::string question = "Make Brook Mendel admin?";
     auto ask = [&] {
         auto b = role_button(*g);
-        return b && b->label == "user" && g->click_at(*b) && g->wait("superadmin", 5s) && g->click("admin") &&
-               g->wait(question, 5s);
+        return b && b->label == "user" && g->click_at(*b) && pick(*g, "admin") && g->wait(question, 5s);
     };
     ASSERT_TRUE(ask());
     ASSERT_TRUE(g->click("Cancel"));
@@ -207,9 +220,10 @@ TEST_F(AdminWindow, DeletingBrooksAccountAsksThenSignsHimOutWithItsText) {
     EXPECT_EQ(requests_to("DELETE", "/admin/users/2"), 0u);
     ASSERT_TRUE(g->click("Delete"));
     ASSERT_TRUE(world.service->wait_request("DELETE", "/admin/users/2", 5s));
-    EXPECT_TRUE(b->wait("This account was deleted.", 10s));
-    EXPECT_TRUE(b->wait_screen("sign-in", 10s)) << "the deleted account stays signed in";
     EXPECT_TRUE(g->wait("Account deleted", 10s));
+    EXPECT_TRUE(b->wait_screen("sign-in", 10s)) << "the deleted account stays signed in";
+    // The sign-in screen draws no toast; the notice is held in Brook's state.
+    EXPECT_TRUE(b->ok("wait-notice This account was deleted.", 5s));
     EXPECT_TRUE(g->wait_gone("Brook Mendel", 10s)) << "the list is not reloaded";
 }
 
@@ -264,9 +278,9 @@ TEST_F(AdminWindow, ScreenshotsOfEveryTabInEachPaletteWideAndNarrow) {
     auto role = role_button(*g);
     ASSERT_TRUE(role);
     ASSERT_TRUE(g->click_at(*role));
-    ASSERT_TRUE(g->wait("superadmin", 5s));
+    ASSERT_TRUE(menu_open(*g));
     EXPECT_TRUE(g->shot("admin-role-menu"));
-    ASSERT_TRUE(g->click("admin"));
+    ASSERT_TRUE(pick(*g, "admin"));
     ASSERT_TRUE(g->wait("Make Brook Mendel admin?", 5s));
     EXPECT_TRUE(g->shot("admin-confirm-wide"));
     ASSERT_TRUE(g->click("Cancel"));
