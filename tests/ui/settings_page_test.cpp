@@ -195,6 +195,11 @@ TEST_F(Settings, TheAnswerOfASaveShowsAsTheGreenBanner) {
     ASSERT_TRUE(saved);
     EXPECT_TRUE(h.app.profile_form.status_ok);
     // Set at weight 500: as wide as the text laid out at 500, not at 400.
+    // The faces are baked between frames, as the window's loop does.
+    theme::fonts_between_frames();
+    d.frames(1);
+    saved = d.find("Profile saved!");
+    ASSERT_TRUE(saved);
     auto width_at = [](int weight) {
         return theme::layout_cached(theme::job("Profile saved!", theme::active().success, 13.5f, weight))->width;
     };

@@ -176,7 +176,7 @@ Reply terms(Call&) {
 }  // namespace
 
 std::optional<std::string> loopback_problem(const std::map<std::string, std::string>& fields) {
-    if (field(fields, "native") != "loopback") return "Only the desktop app's sign-in is served here.";
+    if (field(fields, "native") != "loopback") return "Only the sign-in of the Tarnwick desktop app is served here.";
     if (!port_of(field(fields, "port"))) return "The sign-in address names no valid port of this computer.";
     const std::string state = field(fields, "state");
     if (state.empty() || state.size() > k_max_state ||

@@ -90,7 +90,7 @@ TEST_F(ServiceTest, AWrongPasswordOrAnUnknownAccountShowsTheChooserAgainWithoutL
 TEST_F(ServiceTest, ASignInAddressWithoutAUsablePortOrStateIsRefusedWithAPage) {
     const std::string bad_port = "The sign-in address names no valid port of this computer.";
     const std::string bad_state = "The sign-in address carries no valid state value.";
-    const std::string not_native = "Only the desktop app's sign-in is served here.";
+    const std::string not_native = "Only the sign-in of the Tarnwick desktop app is served here.";
     const std::pair<std::string, std::string> cases[] = {
         {"/auth/google?port=51234&state=" + k_state, not_native},
         {"/auth/google?native=web&port=51234&state=" + k_state, not_native},
