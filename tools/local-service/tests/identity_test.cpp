@@ -120,6 +120,34 @@ TEST_F(ServiceTest, ASignInAddressWithoutAUsablePortOrStateIsRefusedWithAPage) {
     EXPECT_EQ(call(port, "GET", sign_in_target("65535", std::string(256, 'a'))).status, 200u);
 }
 
+TEST(ShippedSeed, EachSampleSignInWorksInTheBrowserAsItDoesWithAPassword) {
+    auto model = local_service::load_seed_file(LOCAL_SERVICE_SEED, fixture::test_hash_iterations);
+    ASSERT_TRUE(model) << model.error;
+    local_service::Service svc(std::move(*model));
+    auto started = svc.start(0);
+    ASSERT_TRUE(started) << started.error;
+    const uint16_t service = *started;
+    // The sign-ins the README lists.
+    const std::pair<const char*, const char*> samples[] = {
+        {"ada", "analytical-engine"}, {"brook", "pea-garden-42"}, {"cyrus", "long-walks-77"}, {"dara", "no-email-here"}};
+    const auto chooser = call(service, "GET", sign_in_target("51234", k_state));
+    ASSERT_EQ(chooser.status, 200u);
+    for (const auto& [login, password] : samples) {
+        SCOPED_TRACE(login);
+        auto direct = test_client::post_json(service, "/login", {{"email", login}, {"password", password}});
+        ASSERT_EQ(direct.status, 200u) << direct.body;
+        const auto user = direct.body_json()["user"];
+        EXPECT_NE(chooser.body.find("@" + std::string(login)), std::string::npos) << "offered in the chooser";
+
+        auto typed = choose(service, {{"login", login}, {"password", password}});
+        ASSERT_EQ(typed.status, 303u) << typed.body;
+        EXPECT_EQ(signed_in_as(service, typed.location, k_state), login);
+        auto picked = choose(service, {{"account", std::to_string(user.value("id", 0))}});
+        ASSERT_EQ(picked.status, 303u) << picked.body;
+        EXPECT_EQ(signed_in_as(service, picked.location, k_state), login);
+    }
+}
+
 TEST_F(ServiceTest, ThePrivacyAndTermsPagesAreServed) {
     for (const auto& [path, heading] : {std::pair{"/privacy", "Privacy notice"}, std::pair{"/terms", "Terms of use"}}) {
         auto a = call(port, "GET", path);
