@@ -128,5 +128,21 @@ TEST_F(BrowserSignIn, TheSampleAccountsPasswordWorksInTheBrowserAndAWrongOneStay
     EXPECT_TRUE(world.service->wait_connection([](const auto& conn) { return conn.user == "db-1" && conn.joined; }, 10s));
 }
 
+TEST_F(BrowserSignIn, TheLegalLinksUnderTheCardOpenPagesTheServiceServes) {
+    auto c = world.client("nell");
+    ASSERT_TRUE(c && c->process().started());
+    ASSERT_TRUE(c->wait_screen("sign-in"));
+    for (const auto& [link, path] : {std::pair{"Privacy notice", "/privacy"}, std::pair{"Terms of use", "/terms"}}) {
+        SCOPED_TRACE(link);
+        const fs::path log = world.dir.path / (std::string(path).substr(1) + ".log");
+        ASSERT_TRUE(c->ok("link-opener " + opener(std::string(path).substr(1), "--pick nothing", log)));
+        ASSERT_TRUE(c->click(link));
+        const auto lines = browsed(log);
+        ASSERT_FALSE(lines.empty()) << "the browser never finished";
+        EXPECT_EQ(lines[0], "open " + world.service->base_url() + path);
+        EXPECT_TRUE(has(lines, "page 200"));
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
