@@ -21,7 +21,7 @@ public:
     // answered within `k_open_wait` (a sound server waking up, or frozen)
     // still gets a ringer, which sounds once the device is open.
     static std::optional<Ringer> start(bool incoming);
-    static constexpr std::chrono::milliseconds k_open_wait{250};
+    static constexpr std::chrono::milliseconds k_open_wait{50};
 
     // Plays the message sound once unless a call engine runs or a blip is
     // still playing; returns at once, true when a sound was set going. Its
