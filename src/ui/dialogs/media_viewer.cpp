@@ -11,6 +11,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
+#include "ui/kit/raised.hpp"
 #include "ui/kit/shapes.hpp"
 
 namespace tarnwick::ui::dialogs {
@@ -50,12 +51,9 @@ void media_viewer(app::App& app) {
     kit::ModalOptions options;
     options.width = content_w + 28;
     options.backdrop = kit::rgba(0x000000dc);
-    options.frame.fill = p.popup_bg;
-    options.frame.stroke = p.border_strong;
-    options.frame.stroke_width = 1;
     options.frame.margin = kit::Margin::all(14);
-    options.frame.rounding = 22;
     kit::begin_modal(kit::id_of("media"), options);
+    kit::paint_raised(kit::popup_look(22));  // the dialogs' frame and shadow
     kit::begin_column(ImGui::GetCursorScreenPos().x, content_w);
     const float row_h = theme::spacing().interact_height;
     const ImVec2 row_at = ImGui::GetCursorScreenPos();

@@ -8,12 +8,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
+#include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
 
 namespace tarnwick {
@@ -265,6 +267,31 @@ TEST_P(OlderPage, KeepsTheLinesInViewWhereTheyWere) {
             EXPECT_NEAR(after->rect.Min.y, y + moved, 1.f) << label << ", frame " << f;
         }
     }
+}
+
+TEST_F(Conversation, ThePageOnItsWayShowsTheToolkitsSpinnerFourteenPointsHighBesideItsLabel) {
+    fill(3);
+    h.app.room_more = true;
+    h.app.room_loading = true;
+    d.frames(3);
+    const auto* label = d.find("Loading earlier messages\xE2\x80\xA6");
+    ASSERT_TRUE(label);
+    // The spinner's square ends 8 points before the label; its centre is 7 in.
+    const ImVec2 centre{label->rect.Min.x - 15, label->rect.GetCenter().y};
+    const ImU32 rgb = ui::kit::to_draw(theme::active().text_faint) & ~IM_COL32_A_MASK;
+    float reach = 0;
+    int painted = 0;
+    for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists) {
+        for (const ImDrawVert& v : list->VtxBuffer) {
+            if ((v.col & ~IM_COL32_A_MASK) != rgb || v.pos.x >= label->rect.Min.x - 4) continue;
+            if (std::abs(v.pos.y - centre.y) > 12 || v.pos.x < centre.x - 12) continue;
+            reach = std::max(reach, std::hypot(v.pos.x - centre.x, v.pos.y - centre.y));
+            ++painted;
+        }
+    }
+    ASSERT_GT(painted, 0) << "no spinner beside the label";
+    // A ring of radius 6 with its stroke and smoothed edge: 14 points across.
+    EXPECT_NEAR(reach, 7.f, 0.5f);
 }
 
 TEST_F(Conversation, APageArrivingAfterAJumpToTheEndLeavesTheListAtTheEnd) {

@@ -29,6 +29,7 @@ struct Reply {
     // Live messages the change causes: (account, message) for every open
     // connection of that account, sent once the reply is made.
     std::vector<std::pair<int32_t, json>> pushes = {};
+    std::string location = {};  // sent as the Location header when set (redirects)
 };
 
 Reply json_reply(unsigned status, const json& body);
