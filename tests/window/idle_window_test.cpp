@@ -111,7 +111,8 @@ TEST_F(IdleWindow, ARoomAtItsEndAndScrolledUpDrawsOnlyItsConnectionDot) {
 TEST_F(IdleWindow, AnEmptyPrivateConversationDrawsOnlyItsConnectionDot) {
     auto c = ada();
     ASSERT_TRUE(c->open_pm("db-2"));
-XX, k_dot_per_second);
+    ASSERT_TRUE(c->wait_screen("conversation"));
+    expect_quiet(*c, "empty private conversation", k_dot_per_second);
 }
 
 TEST_F(IdleWindow, TheSettingsPageDrawsNothingWhileLeftAlone) {
