@@ -235,8 +235,9 @@ int Shell::run(Application& app, int max_turns) {
 
 bool Shell::wait_for_turn() {
     // Input Dear ImGui still holds goes on at once, frame after frame, so
-    // what is typed at full speed lands whole and in order.
-    if (input_queued()) {
+    // what is typed at full speed lands whole and in order. A hidden window
+    // runs no frames to take it: it waits there until the window shows.
+    if (visible() && input_queued()) {
         const int before = input_.events;
         glfwPollEvents();
         if (input_.events != before) settle_ = k_settle_frames;

@@ -61,7 +61,10 @@ public:
     }
 
     // A key with `held` (a modifier's keysym, or 0) down around it; Shift
-    // is added where the key's symbol needs it.
+    // is added where the key's symbol needs it. The server holds each press
+    // a millisecond after the last event: GLFW drops a second press of a key
+    // stamped with the same server time as its first (it takes it for the
+    // input method's duplicate), which no keyboard can make.
     void tap(KeySym sym, KeySym held = 0, bool flush = true) {
         KeyCode code = XKeysymToKeycode(d_, sym);
         bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
@@ -69,7 +72,7 @@ public:
         KeyCode held_code = held ? XKeysymToKeycode(d_, held) : 0;
         if (held_code) XTestFakeKeyEvent(d_, held_code, True, CurrentTime);
         if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
-        XTestFakeKeyEvent(d_, code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, True, 1);
         XTestFakeKeyEvent(d_, code, False, CurrentTime);
         if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
         if (held_code) XTestFakeKeyEvent(d_, held_code, False, CurrentTime);
@@ -160,8 +163,8 @@ TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
     const auto sent_at = std::chrono::steady_clock::now();
     keys.flush();
     XSync(display.get(), False);
-    EXPECT_TRUE(c->wait_focus("composer-field", 10s));
-    // Enter sends once everything typed so far has landed.
+    // Enter sends once everything typed before it has landed; nothing else
+    // (no command of the rig) asks the window for frames meanwhile.
     keys.tap(XK_Return);
     auto chat = world.service->wait_frame_type("Chat", 30s);
     ASSERT_TRUE(chat) << "nothing was sent";
