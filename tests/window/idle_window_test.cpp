@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "support/idle.hpp"
 #include "support/rig.hpp"
@@ -89,8 +90,24 @@ TEST_F(IdleWindow, TheSignInScreenDrawsNothingWhileLeftAlone) {
     expect_quiet(*c, "sign-in", 0);
 }
 
-TEST_F(IdleWindow, TheDashboardDrawsNothingBetweenKeepAlives) {
+// The keep-alive's answers (every 5 s, here four a second) are taken by the
+// frame step and draw nothing.
+TEST_F(IdleWindow, TheDashboardDrawsNothingForKeepAliveAnswers) {
     auto c = ada();
+    std::thread answers([&] {
+        // The pace of the answers, not a wait for the client; they last
+        // through the settling and the measure.
+        const auto until = std::chrono::steady_clock::now() + 3s + test::idle_window();
+        while (std::chrono::steady_clock::now() < until) {
+            world.service->push_user("db-1", R"({"type":"Pong"})");
+            std::this_thread::sleep_for(250ms);
+        }
+    });
+    auto f = test::measure_idle(*c, "dashboard, keep-alive answers four a second");
+    answers.join();
+    ASSERT_TRUE(f);
+    EXPECT_LE(f->drawn, test::allowed_frames(f->seconds, 0));
+    EXPECT_GE(f->turns, f->seconds * 2) << "the answers were not taken while they came";
     expect_quiet(*c, "dashboard", 0);
 }
 
@@ -133,6 +150,28 @@ TEST_F(IdleWindow, TheTypingPillDrawsAtMostSixtyFramesASecond) {
     ASSERT_TRUE(f);
     EXPECT_LE(f->drawn, test::allowed_frames(f->seconds, k_most_per_second));
     EXPECT_GE(f->drawn, f->seconds * 20) << "the dots stopped moving";
+}
+
+// A burst of 100 messages a second into the room at its end: every one is
+// shown, at most 60 frames a second.
+TEST_F(IdleWindow, ABurstOfMessagesDrawsAtMostSixtyFramesASecond) {
+    auto c = ada();
+    ASSERT_TRUE(open_general(*c));
+    constexpr int k_burst = 300;
+    std::thread sender([&] {
+        // The pace of the burst itself, not a wait for the client.
+        for (int i = 0; i < k_burst; ++i) {
+            world.service->push_user("db-1", fmt::format(R"({{"type":"UserChat","id":"db-2","message_id":"burst-{}",)"
+                                                         R"("message":"Burst line {}"}})",
+                                                         i, i));
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    auto f = test::measure_idle(*c, "a burst of 100 messages a second", 2s, 300ms);
+    sender.join();
+    ASSERT_TRUE(f);
+    EXPECT_LE(f->drawn, test::allowed_frames(f->seconds, k_most_per_second));
+    EXPECT_TRUE(c->wait(fmt::format("Burst line {}", k_burst - 1))) << "the last message of the burst is not shown";
 }
 
 // Two clients: the caller's "Calling…" and the callee's ringing bar pulse at
