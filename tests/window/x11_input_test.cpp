@@ -46,6 +46,19 @@ public:
         XFlush(d_);
     }
 
+    // Raises and focuses the client's window and clicks into the field with
+    // this widget id; whether the field then has the keyboard focus.
+    bool click_into(test::RigClient& c, const std::string& field) {
+        const Window window = c.xid();
+        XRaiseWindow(d_, window);
+        XSetInputFocus(d_, window, RevertToParent, CurrentTime);
+        XSync(d_, False);
+        auto target = c.widget_id(field);
+        if (!target) return false;
+        click(window, *target);
+        return c.wait_focus(field, 10s);
+    }
+
     // Plain ASCII letters, digits, ' ', ',', '-', '.', '@' and Return.
     void type(const std::string& text, bool flush = true) {
         for (char ch : text) {
@@ -93,17 +106,9 @@ TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
     ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "the X server lacks XTest";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
-    const Window window = c->xid();
-    ASSERT_NE(window, 0u);
-    XRaiseWindow(display.get(), window);
-    XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
-    XSync(display.get(), False);
-
+    ASSERT_NE(c->xid(), 0u);
     RealKeys keys(display.get());
-    auto email = c->widget_id("sign-in-email");
-    ASSERT_TRUE(email);
-    keys.click(window, *email);
-    ASSERT_TRUE(c->wait_focus("sign-in-email", 10s)) << "the pointer's click did not reach the field";
+    ASSERT_TRUE(keys.click_into(*c, "sign-in-email")) << "the pointer's click did not reach the field";
     keys.type("ada");
     keys.tap(XK_Return);
     ASSERT_TRUE(c->wait_focus("sign-in-password", 10s)) << "Return did not move on to the password";
@@ -133,15 +138,8 @@ TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->open_room(1));
     ASSERT_TRUE(c->wait_screen("conversation"));
-    const Window window = c->xid();
-    XRaiseWindow(display.get(), window);
-    XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
-    XSync(display.get(), False);
     RealKeys keys(display.get());
-    auto field = c->widget_id("composer-field");
-    ASSERT_TRUE(field);
-    keys.click(window, *field);
-    ASSERT_TRUE(c->wait_focus("composer-field", 10s));
+    ASSERT_TRUE(keys.click_into(*c, "composer-field"));
 
     // Typed, then all of it chosen with Ctrl+A and typed over: a line at a
     // time, each ended by Shift+Enter, each with a slip taken back.
