@@ -137,6 +137,9 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     });
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
     glfwSetDropCallback(w, &on_drop);
+    // Shown again or uncovered, the window's content must be drawn anew;
+    // it also brings the first frame of a window that was mapped late.
+    glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { ++shell_of(win)->input_.events; });
     ImGui_ImplOpenGL3_Init("#version 330 core");
     platform::watch_drags(x11_display());
 
