@@ -290,10 +290,12 @@ struct Loop {
                 // it counts as a failed attempt and waits like one (a server
                 // that drops every greeting must not be hammered).
                 log::get("net")->info("live connection: greeting not sent: {}", *failed);
+                // What ended the connection says more than the cancelled write.
+                const std::string why = c->ended && !c->write_timed_out && !c->reason.empty() ? c->reason : *failed;
                 co_await finish(*c);
                 if (channel_closed()) break;
                 attempt = attempts_before;
-                emit(s.sink, NetEvent{NetEvent::Disconnected{*failed}});
+                emit(s.sink, NetEvent{NetEvent::Disconnected{why}});
                 co_await back_off();
                 if (channel_closed()) break;
                 continue;

@@ -85,7 +85,7 @@ TEST(Value, WhereATextBreaksOffIsKept) {
 
 TEST(Value, DepthLimitCountsTheOutermostLevel) {
     EXPECT_TRUE(parse_value(nested(127)).ok());
-    Result<Value> deep = parse_value(nested(128));
+    Result<Document> deep = parse_value(nested(128));
     ASSERT_FALSE(deep.ok());
     EXPECT_EQ(deep.error(), "recursion limit exceeded at line 1 column 128");
     EXPECT_TRUE(parse_value(R"({"a":)" + nested(126) + "}").ok());

@@ -194,6 +194,34 @@ TEST_F(Conversation, OnlyTheRowsNearTheViewAreLaidOutAndTheListOpensAtTheEnd) {
     EXPECT_GT(last->rect.Max.y, field->rect.Min.y - 120) << "the newest line is not at the end of the view";
 }
 
+// However long the first page, the room opens at its end and the next line
+// to arrive is in view.
+TEST_F(Conversation, AFirstPageOfEighteenThousandLinesOpensAtItsEndAndTheNextLineShows) {
+    d.frames(2);
+    protocol::ServerMessage::RoomHistory page;
+    page.room_id = 1;
+    for (int i = 0; i < 18000; ++i) {
+        protocol::ChatEntry e = test::chat_entry(fmt::format("m-{}", i), "db-2", "2024-03-05T10:00:00Z");
+        e.message = fmt::format("line {}", i);
+        page.messages.push_back(std::move(e));
+    }
+    h.server(std::move(page));
+    d.frames(8);
+    const auto* field = d.find(id_of("composer-field"));
+    ASSERT_TRUE(field);
+    const auto* last = d.find("line 17999");
+    ASSERT_TRUE(last) << "the list does not open at its end";
+    EXPECT_LT(last->rect.Max.y, field->rect.Min.y);
+    EXPECT_GT(last->rect.Max.y, field->rect.Min.y - 120) << "the newest line is not at the end of the view";
+    EXPECT_FALSE(d.find("line 0"));
+
+    h.server(protocol::ServerMessage::UserChat{"db-2", "m-18000", "line 18000", std::nullopt});
+    d.frames(4);
+    const auto* next = d.find("line 18000");
+    ASSERT_TRUE(next) << "the line sent next is out of view";
+    EXPECT_LT(next->rect.Max.y, field->rect.Min.y);
+}
+
 TEST_F(Conversation, ScrollingToTheTopAsksForOnePageAndThePrependedPageMovesNothing) {
     fill(40);
     h.app.room_more = true;
