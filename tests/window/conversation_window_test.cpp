@@ -161,6 +161,40 @@ TEST_F(ConversationWindow, ALongRoomScrollsBackPageByPageWithEveryLineOnce) {
     EXPECT_EQ(befores.size(), asked) << "a page was asked for twice";
 }
 
+// A service that sends a room's whole history as its first page: the room
+// still opens at its end, and the line sent next is in view.
+TEST_F(ConversationWindow, AFirstPageOfEighteenThousandLinesOpensAtItsEnd) {
+    auto ada = signed_in("ada", "secret-ada");
+    ASSERT_TRUE(ada->open_room(5));
+    ASSERT_TRUE(ada->wait("Archive line 499", 15s));
+    auto conn = world.service->wait_connection(
+        [](const local_service::ConnectionInfo& c) { return c.user == "db-1" && c.room == 5; }, 10s);
+    ASSERT_TRUE(conn);
+    std::string page = R"({"type":"RoomHistory","room_id":5,"has_more":false,"messages":[)";
+    for (int i = 0; i < 18000; ++i) {
+        if (i) page += ',';
+        page += fmt::format(R"(["m-big-{}","2026-12-21T{:02}:{:02}:00Z","db-2","Brook Mendel","","Big line {}"])", i,
+                            i / 60 % 24, i % 60, i);
+    }
+    page += "]}";
+    ASSERT_TRUE(world.service->push(conn->id, page));
+    ASSERT_TRUE(ada->wait("Big line 17999", 20s)) << "the room did not open at its end";
+    auto composer = ada->widget_id("composer-field");
+    ASSERT_TRUE(composer);
+    auto last = ada->widget("Big line 17999");
+    ASSERT_TRUE(last);
+    EXPECT_LT(last->y1, composer->y0);
+    EXPECT_FALSE(ada->widget("Big line 0"));
+    EXPECT_TRUE(ada->shot("big-history-end"));
+
+    ASSERT_TRUE(world.service->push(
+        conn->id, R"({"type":"UserChat","id":"db-2","message_id":"m-big-next","message":"Sent next"})"));
+    ASSERT_TRUE(ada->wait("Sent next", 10s)) << "the line sent next is out of view";
+    auto next = ada->widget("Sent next");
+    ASSERT_TRUE(next);
+    EXPECT_LT(next->y1, composer->y0);
+}
+
 TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryStartsOver) {
     auto ada = signed_in("ada", "secret-ada");
     ASSERT_TRUE(ada->open_room(1));

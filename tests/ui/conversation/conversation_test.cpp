@@ -197,6 +197,11 @@ TEST_F(Conversation, OnlyTheRowsNearTheViewAreLaidOutAndTheListOpensAtTheEnd) {
 // However long the first page, the room opens at its end and the next line
 // to arrive is in view.
 TEST_F(Conversation, AFirstPageOfEighteenThousandLinesOpensAtItsEndAndTheNextLineShows) {
+    fill(50);
+    h.app.room_more = true;
+    h.app.jump_bottom = true;
+    d.frames(4);
+    for (int i = 0; i < 30; ++i) d.wheel(3, list_centre());
     d.frames(2);
     protocol::ServerMessage::RoomHistory page;
     page.room_id = 1;
@@ -220,6 +225,28 @@ TEST_F(Conversation, AFirstPageOfEighteenThousandLinesOpensAtItsEndAndTheNextLin
     const auto* next = d.find("line 18000");
     ASSERT_TRUE(next) << "the line sent next is out of view";
     EXPECT_LT(next->rect.Max.y, field->rect.Min.y);
+}
+
+// A shared file's name is the sender's to choose: an override would make
+// "invoice\u202Efdp.exe" read "invoiceexe.pdf", a newline would draw a second
+// line over the size.
+TEST_F(Conversation, AFileCardShowsItsNameWithoutBidiControlsOnOneLine) {
+    app::Msg m = line(0);
+    m.text = "";
+    protocol::FileRef file;
+    file.id = 7;
+    file.filename = "invoice\u202Efdp.exe\nsecond";
+    file.mime = "application/octet-stream";
+    file.size = 2048;
+    m.files.push_back(file);
+    h.app.room_msgs.push_back(m);
+    h.app.jump_bottom = true;
+    d.frames(4);
+    EXPECT_TRUE(d.find("invoicefdp.exe\uFFFDsecond"));
+    for (const auto& e : ui::kit::widget_log()) {
+        EXPECT_EQ(e.label.find("\u202E"), std::string::npos) << e.label;
+        EXPECT_EQ(e.label.find('\n'), std::string::npos) << e.label;
+    }
 }
 
 TEST_F(Conversation, ScrollingToTheTopAsksForOnePageAndThePrependedPageMovesNothing) {
