@@ -170,29 +170,38 @@ TEST_F(ConversationWindow, AFirstPageOfEighteenThousandLinesOpensAtItsEnd) {
     auto conn = world.service->wait_connection(
         [](const local_service::ConnectionInfo& c) { return c.user == "db-1" && c.room == 5; }, 10s);
     ASSERT_TRUE(conn);
+    // Scrolled up a little, and the lines shown stay in the page: the list's
+    // anchor is among its rows.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(wheel_list(*ada, 3));
+    ASSERT_TRUE(ada->wait_gone("Archive line 499"));
     std::string page = R"({"type":"RoomHistory","room_id":5,"has_more":false,"messages":[)";
     for (int i = 0; i < 18000; ++i) {
         if (i) page += ',';
-        page += fmt::format(R"(["m-big-{}","2026-12-21T{:02}:{:02}:00Z","db-2","Brook Mendel","","Big line {}"])", i,
-                            i / 60 % 24, i % 60, i);
+        page += fmt::format(R"(["m-arch-{}","2026-12-21T{:02}:{:02}:00Z","db-2","Brook Mendel","","Big line {}"])",
+                            i, i / 60 % 24, i % 60, i);
     }
     page += "]}";
     ASSERT_TRUE(world.service->push(conn->id, page));
-    ASSERT_TRUE(ada->wait("Big line 17999", 20s)) << "the room did not open at its end";
     auto composer = ada->widget_id("composer-field");
     ASSERT_TRUE(composer);
-    auto last = ada->widget("Big line 17999");
-    ASSERT_TRUE(last);
-    EXPECT_LT(last->y1, composer->y0);
+    // Rows just below the view are laid out too: the line is in view once it
+    // stands above the composer.
+    auto in_view = [&](const std::string& label) {
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (!ada->wait(label, 20s)) return false;
+            auto w = ada->widget(label);
+            if (w && w->y1 < composer->y0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(in_view("Big line 17999")) << "the room did not open at its end";
     EXPECT_FALSE(ada->widget("Big line 0"));
     EXPECT_TRUE(ada->shot("big-history-end"));
 
     ASSERT_TRUE(world.service->push(
         conn->id, R"({"type":"UserChat","id":"db-2","message_id":"m-big-next","message":"Sent next"})"));
-    ASSERT_TRUE(ada->wait("Sent next", 10s)) << "the line sent next is out of view";
-    auto next = ada->widget("Sent next");
-    ASSERT_TRUE(next);
-    EXPECT_LT(next->y1, composer->y0);
+    EXPECT_TRUE(in_view("Sent next")) << "the line sent next is out of view";
 }
 
 TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryStartsOver) {
