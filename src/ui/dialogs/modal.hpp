@@ -1,7 +1,8 @@
 // The one look of the dialog layer's modals (backdrop, frame, shadow), the
 // title row every body starts with and the buttons row every form dialog
 // ends with. Between the two the body scrolls, so a modal never grows past
-// the window and its title and buttons stay in view. Inside this folder only.
+// the window and its title and buttons stay in view. The administration
+// page's confirmation shares them.
 #pragma once
 #include <functional>
 #include <string_view>
