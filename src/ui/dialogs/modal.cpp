@@ -29,7 +29,16 @@ struct Body {
     float left = 0, width = 0;
     bool scrolling = false;
     std::optional<float> end_y;  // where the scrolling part ended
+    float head = 0;              // what stands above it, from the modal's top
+    float shown = 0;             // its height this frame
+    float content = 0;           // the height of what it holds
 };
+
+// The least space a modal keeps to the window's top and bottom, with what
+// stands above and below its body, leaves the body this much.
+float body_cap(float head, float tail) {
+    return std::max(60.f, ImGui::GetMainViewport()->Size.y - 2 * k_edge - head - tail - k_margin);
+}
 
 Body& body() {
     static thread_local Body b;
@@ -55,11 +64,11 @@ void begin_body() {
     // buttons row) stays; the body gets the rest of the window's height.
     const float shown = kit::recall_float(kit::id_of(id, "shown")).value_or(0.f);
     const float head = ImGui::GetCursorScreenPos().y - ImGui::GetCurrentWindow()->Pos.y;
-    const float tail = kit::recall_float(kit::id_of(id, "tail")).value_or(80.f) + k_margin;
-    const float fixed = head + tail;
+    const float tail = kit::recall_float(kit::id_of(id, "tail")).value_or(80.f);
     kit::ScrollOptions options;
     options.shrink = true;
-    options.max_height = std::max(60.f, ImGui::GetMainViewport()->Size.y - 2 * k_edge - fixed);
+    options.max_height = body_cap(head, tail);
+    b.head = head;
     ImGui::SetCursorScreenPos({b.left - k_bleed, ImGui::GetCursorScreenPos().y});
     kit::begin_column(b.left - k_bleed, b.width + 2 * k_bleed);
     // The modal is as high as last frame's content, which leaves a growing
@@ -90,6 +99,8 @@ void end_body() {
     kit::remember_float(kit::id_of(id, "offset"), out.offset);
     ImGui::SetCursorScreenPos({b.left, ImGui::GetCursorScreenPos().y});
     b.end_y = ImGui::GetCursorScreenPos().y;
+    b.shown = out.visible.GetHeight();
+    b.content = out.content_size.y;
 }
 
 }  // namespace
@@ -107,8 +118,18 @@ bool modal(kit::Id id, float width, const std::function<void()>& draw_body) {
     body() = Body{id, left, width, false};
     draw_body();
     end_body();
-    if (const auto end = body().end_y)
-        kit::remember_float(kit::id_of(scroll_id(id), "tail"), ImGui::GetCursorScreenPos().y - *end);
+    if (const auto end = body().end_y) {
+        const float tail = ImGui::GetCursorScreenPos().y - *end;
+        kit::remember_float(kit::id_of(scroll_id(id), "tail"), tail);
+        // The body takes its height from what it held last frame, so a new
+        // (or grown) body would settle over several frames, the modal
+        // re-centred and its buttons moved each time. The modal is measured
+        // at the height the body will have next frame instead: it stands
+        // still from its first shown frame on.
+        const Body& b = body();
+        const float next = std::min(b.content, body_cap(b.head, tail));
+        if (next > b.shown + 0.5f) ImGui::GetCurrentWindow()->DC.CursorMaxPos.y += next - b.shown;
+    }
     body() = outer;
     kit::end_column();
     return kit::end_modal().close;
