@@ -4,6 +4,7 @@
 #pragma once
 
 #include "crypto.hpp"
+#include "emoji_catalogue.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -119,10 +120,10 @@ struct StoredFile {
 struct Model {
     int hash_iterations = 100000;
     std::vector<StoredFile> files;
-    size_t max_upload = size_t{8} << 20;  // larger files are answered 413
+    size_t max_upload = size_t{10} << 20;  // the client's own limit; larger files are answered 413
     std::chrono::milliseconds call_ring_timeout{30000};  // an unanswered call ends with "timeout"
     std::chrono::milliseconds call_rejoin_grace{10000};  // a side that lost its connection may resume
-    json emoji = json{{"groups", json::array()}, {"emoji", json::array()}};
+    json emoji = emoji_catalogue();  // a test may put a small one in its place
     json ice_servers = json::array();
     std::map<std::string, json> link_previews;          // link -> LinkPreview
     std::map<std::string, std::string> preview_images;  // name under /link-preview/image/ -> bytes
@@ -176,6 +177,7 @@ json user_data_json(const Account& a);
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
 json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
+json pm_entry_json(const Model& m, const PrivateMessage& p);
 json file_ref_json(const StoredFile& f);
 // The files a line or private message carries, as FileRef records.
 json files_json(const Model& m, const std::string& message_id);

@@ -166,19 +166,6 @@ Reply room_history(Call& c) {
     return json_reply(200, json{{"messages", out}, {"has_more", from > 0}});
 }
 
-json pm_entry_json(const Model& m, const PrivateMessage& p) {
-    const Account* s = m.account(p.from);
-    json j{{"id", p.id}, {"ts", p.ts}, {"sender_id", chat_id(p.from)}, {"recipient_id", chat_id(p.to)},
-           {"sender_name", s ? s->name : ""}, {"sender_role", s ? s->role : ""}, {"message", p.message},
-           {"msg_type", ""}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
-           {"edited", p.edited}, {"deleted", false}};
-    if (p.reply_to) {
-        json r = reply_ref_json(m, *p.reply_to);
-        if (!r.is_null()) j["reply_to"] = r;
-    }
-    return j;
-}
-
 Reply pm_history(Call& c) {
     auto peer = account_of_chat_id(c.params["peer"]);
     if (!peer || !c.model.account(*peer)) return error_reply(404, "No such conversation.");
