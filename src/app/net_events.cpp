@@ -367,8 +367,20 @@ struct Reactor {
         if (uploading && given_back && given_back->view == app.view) {
             if (app.composer_text.empty()) app.composer_text = std::move(given_back->text);
             if (!app.reply_to) app.reply_to = std::move(given_back->reply_to);
+            give_back_files(std::move(given_back->files), e);
         }
         app.notice(ctx, std::move(e.text), true);
+    }
+
+    // The refused files go back to the front of the tray, the refused one (or,
+    // when the batch failed as a whole, each) with the failure's text; files
+    // attached meanwhile stay behind them, as many as the tray holds.
+    void give_back_files(std::vector<Attachment> files, const E::UploadFailed& e) {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (!e.file || *e.file == i) files[i].refused = e.text;
+        for (auto& later : app.attachments)
+            if (files.size() < k_tray_files) files.push_back(std::move(later));
+        app.attachments = std::move(files);
     }
 
     // Another request failed: an upload still on its way is left to finish.

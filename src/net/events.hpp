@@ -132,6 +132,9 @@ struct NetEvent {
     // The files did not all go up, or the message naming them could not be sent.
     struct UploadFailed {
         std::string text;
+        // The place in the batch of the file that was refused; none when the
+        // batch as a whole could not be announced.
+        std::optional<std::size_t> file = std::nullopt;
     };
     struct OlderRoomHistory {
         std::int32_t room_id = 0;

@@ -327,6 +327,17 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "pick-file") {
+        // Every later open dialog answers with this one file at once; the
+        // save dialog stays as it was.
+        platform::Dialogs now = platform::use_dialogs({});
+        now.open = [path = arg](const platform::OpenFileRequest&) {
+            return std::optional<std::vector<std::filesystem::path>>(std::vector<std::filesystem::path>{path});
+        };
+        platform::use_dialogs(std::move(now));
+        reply("ok");
+        return true;
+    }
     if (verb == "notice" || verb == "error-notice") {
         app.notice(ctx, arg, verb == "error-notice");
         reply("ok");
