@@ -75,10 +75,9 @@ protected:
         } while (std::chrono::steady_clock::now() < end);
         return f();
     }
-    // The coloured pixels of a widget's box on a fresh screenshot.
-    static int colour_in(test::RigClient& c, const test::RigWidget& w, const std::string& shot) {
-        if (!c.shot(shot)) return -1;
-        return test::colourful_pixels(test::screenshot_dir() + "/" + shot + ".png", static_cast<int>(w.x0),
+    // The coloured pixels of a widget's box on the last probe screenshot.
+    static int colour_in(const test::RigWidget& w) {
+        return test::colourful_pixels(test::screenshot_dir() + "/local-world-probe.png", static_cast<int>(w.x0),
                                       static_cast<int>(w.y0), static_cast<int>(w.x1), static_cast<int>(w.y1));
     }
     static std::optional<test::RigWidget> find(test::RigClient& c, const std::string& role, const std::string& label) {
@@ -109,47 +108,44 @@ protected:
 
 TEST_F(LocalWorldWindow, EmojiAreDrawnInColourInAMessageAChipAndThePickersFirstRow) {
     auto ada = in_general("ada");
-    // The emoji-only message: its bubble is the picture alone.
-    std::optional<test::RigWidget> bubble, chip;
-    ASSERT_TRUE(until(*ada, [&] {
-        bubble = find(*ada, "label", k_party);
-        chip = find(*ada, "button", k_thumbs);
-        return bubble && chip;
-    }));
-    int in_bubble = 0, in_chip = 0;
+    // The emoji-only message (its bubble is the picture alone) and cyrus's
+    // reaction chip, found again on each try: the list settles as it loads.
+    int in_bubble = -1, in_chip = -1;
     EXPECT_TRUE(until(*ada, [&] {
-        in_bubble = colour_in(*ada, *bubble, "local-world-probe");
-        in_chip = colour_in(*ada, *chip, "local-world-probe");
+        auto bubble = find(*ada, "label", k_party);
+        auto chip = find(*ada, "button", k_thumbs);
+        if (!bubble || !chip || !ada->shot("local-world-probe")) return false;
+        in_bubble = colour_in(*bubble);
+        in_chip = colour_in(*chip);
         return in_bubble > 300 && in_chip > 40;
     })) << "coloured pixels: message " << in_bubble << ", reaction chip " << in_chip;
     shots(*ada, "conversation");
 
-    // The picker's first row: the catalogue's first eight emoji, each in colour.
+    // The picker: the catalogue's emoji in its order, eight to a row, each in
+    // colour; the first six rows fill its first screen.
     ASSERT_TRUE(ada->theme("light"));
     ASSERT_TRUE(ada->click("Emoji"));
     const auto rows = local_service::emoji_rows();
-    ASSERT_GE(rows.size(), 8u);
-    std::vector<test::RigWidget> cells;
-    ASSERT_TRUE(until(*ada, [&] {
-        cells.clear();
-        for (std::size_t k = 0; k < 8; ++k)
-            if (auto w = find(*ada, "button", rows[k].chars)) cells.push_back(*w);
-        return cells.size() == 8;
-    })) << "the picker's first row is not drawn";
-    for (std::size_t k = 1; k < 8; ++k) EXPECT_NEAR(cells[k].y0, cells[0].y0, 1) << "one row";
-    std::vector<int> colour(8, 0);
+    ASSERT_GE(rows.size(), 48u);
+    std::vector<int> colour(48, -1);
+    std::optional<test::RigWidget> first, eighth;
     EXPECT_TRUE(until(*ada, [&] {
+        std::vector<std::optional<test::RigWidget>> cells;
+        for (std::size_t k = 0; k < 48; ++k) cells.push_back(find(*ada, "button", rows[k].chars));
+        first = cells[0];
+        eighth = cells[7];
         if (!ada->shot("local-world-probe")) return false;
         bool all = true;
-        for (std::size_t k = 0; k < 8; ++k) {
-            const auto& w = cells[k];
-            colour[k] = test::colourful_pixels(test::screenshot_dir() + "/local-world-probe.png",
-                                               static_cast<int>(w.x0), static_cast<int>(w.y0),
-                                               static_cast<int>(w.x1), static_cast<int>(w.y1));
-            all &= colour[k] > 150;
+        for (std::size_t k = 0; k < 48; ++k) {
+            colour[k] = cells[k] ? colour_in(*cells[k]) : -1;
+            // A missing picture leaves the cell blank or grey (0); the
+            // dotted line face is mostly outline, the others far above.
+            all &= colour[k] > (k < 8 ? 150 : 15);
         }
         return all;
     })) << fmt::format("coloured pixels per cell: {}", fmt::join(colour, " "));
+    ASSERT_TRUE(first && eighth);
+    EXPECT_NEAR(eighth->y0, first->y0, 1) << "the first eight stand in one row";
     shots(*ada, "picker");
     // Every picture came from the service's pictures, asked for without a session.
     EXPECT_TRUE(world.service->wait_request("GET", "/emoji/1f600.webp", 5s));
