@@ -5,7 +5,8 @@
 // is read again after a restart; a file just under the 10 MiB limit goes and
 // arrives; a file the service refuses stays in the tray with the refusal.
 // Screenshots (local-world-<what>-<palette>) of the conversation with emoji,
-// the picker and the refused file, in light and midnight.
+// the picker in light and midnight; of the refused file in the four palettes,
+// wide and narrow.
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "emoji_catalogue.hpp"
 #include "support/rig.hpp"
@@ -213,7 +215,15 @@ TEST_F(LocalWorldWindow, AFileTheServiceRefusesStaysInTheTrayWithTheRefusal) {
     auto field = ada->widget_id("composer-field");
     ASSERT_TRUE(field);
     EXPECT_EQ(field->value, "the scan") << "the text came back with the file";
-    shots(*ada, "refused-file");
+    // Wide and narrow, in every palette.
+    for (const auto& [w, h, width] : {std::tuple{1180, 780, "wide"}, std::tuple{560, 460, "narrow"}}) {
+        ASSERT_TRUE(ada->size(w, h));
+        ASSERT_TRUE(ada->wait("big-scan.pdf is too large", 10s));
+        for (const char* palette : {"light", "midnight", "graphite", "paper"}) {
+            ASSERT_TRUE(ada->theme(palette));
+            ASSERT_TRUE(ada->shot(fmt::format("local-world-refused-file-{}-{}", width, palette)));
+        }
+    }
     // Removed, it goes with its refusal.
     ASSERT_TRUE(ada->click("Remove"));
     ASSERT_TRUE(ada->wait_gone("1 file(s) attached \xE2\x80\x94 not sent yet", 10s));
