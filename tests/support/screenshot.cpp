@@ -53,7 +53,6 @@ std::string screenshot_dir() {
     return dir;
 }
 
-// The picture a screenshot shows at a point, as RGB.
 int colourful_pixels(const std::string& png, int x0, int y0, int x1, int y1) {
     static const bool ready = VIPS_INIT("tarnwick-tests") == 0;
     if (!ready) return -1;
@@ -81,6 +80,7 @@ int colourful_pixels(const std::string& png, int x0, int y0, int x1, int y1) {
     return count;
 }
 
+// The picture a screenshot shows at a point, as RGB.
 std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, float y) {
     static const bool ready = VIPS_INIT("tarnwick-tests") == 0;
     if (!ready) return std::nullopt;
