@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <tuple>
 
 #include "emoji_catalogue.hpp"
@@ -58,6 +59,32 @@ std::string seed() {
     })";
 }
 
+// Polls the client's frames until `f` holds or the time is up.
+bool until(test::RigClient& c, const std::function<bool()>& f, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        if (f()) return true;
+        c.wait("~never~", 100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return f();
+}
+// The coloured pixels of a widget's box on the last probe screenshot.
+int colour_in(const test::RigWidget& w) {
+    return test::colourful_pixels(test::screenshot_dir() + "/local-world-probe.png", static_cast<int>(w.x0),
+                                  static_cast<int>(w.y0), static_cast<int>(w.x1), static_cast<int>(w.y1));
+}
+std::optional<test::RigWidget> find(test::RigClient& c, const std::string& role, const std::string& label) {
+    for (const auto& w : c.log())
+        if (w.role == role && w.label == label) return w;
+    return std::nullopt;
+}
+void shots(test::RigClient& c, const std::string& what) {
+    for (const char* palette : {"light", "midnight"}) {
+        ASSERT_TRUE(c.theme(palette));
+        ASSERT_TRUE(c.shot(fmt::format("local-world-{}-{}", what, palette)));
+    }
+}
+
 class LocalWorldWindow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(world.error.empty()) << world.error; }
@@ -67,31 +94,6 @@ protected:
         EXPECT_TRUE(c && c->open_room(1));
         EXPECT_TRUE(c->wait("Back to work", 15s));
         return c;
-    }
-    // Polls the client's frames until `f` holds or the time is up.
-    static bool until(test::RigClient& c, const std::function<bool()>& f, std::chrono::milliseconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (f()) return true;
-            c.wait("~never~", 100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return f();
-    }
-    // The coloured pixels of a widget's box on the last probe screenshot.
-    static int colour_in(const test::RigWidget& w) {
-        return test::colourful_pixels(test::screenshot_dir() + "/local-world-probe.png", static_cast<int>(w.x0),
-                                      static_cast<int>(w.y0), static_cast<int>(w.x1), static_cast<int>(w.y1));
-    }
-    static std::optional<test::RigWidget> find(test::RigClient& c, const std::string& role, const std::string& label) {
-        for (const auto& w : c.log())
-            if (w.role == role && w.label == label) return w;
-        return std::nullopt;
-    }
-    static void shots(test::RigClient& c, const std::string& what) {
-        for (const char* palette : {"light", "midnight"}) {
-            ASSERT_TRUE(c.theme(palette));
-            ASSERT_TRUE(c.shot(fmt::format("local-world-{}-{}", what, palette)));
-        }
     }
     fs::path file_of(const std::string& name, std::size_t bytes) {
         fs::path p = world.dir.path / name;
@@ -229,6 +231,56 @@ TEST_F(LocalWorldWindow, AFileTheServiceRefusesStaysInTheTrayWithTheRefusal) {
     ASSERT_TRUE(ada->wait_gone("1 file(s) attached \xE2\x80\x94 not sent yet", 10s));
     for (const auto& w : ada->log()) EXPECT_NE(w.id, refusal) << "the refusal outlived its file";
     world.service->with_model([](local_service::Model& m) { EXPECT_TRUE(m.files.empty()); });
+}
+
+// The shipped sample world as `scripts/run` starts it: General opens on its
+// latest lines with their emoji and reactions in colour, and further back
+// holds the harbour picture and the link with its preview.
+TEST(SampleWorldWindow, AdaMeetsGeneralWithItsEmojiItsPictureAndItsLinkPreview) {
+    const std::string folder = std::string(TARNWICK_SOURCE_DIR) + "/tools/local-service/";
+    std::ifstream in(folder + "seed.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    // Its files are named from the seed's own folder.
+    std::string seed = text.str();
+    const std::string relative = R"("path": "sample/)";
+    for (auto at = seed.find(relative); at != std::string::npos; at = seed.find(relative, at + 1))
+        seed.replace(at, relative.size(), R"("path": ")" + folder + "sample/");
+    test::RigWorld world(seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    auto ada = world.signed_in("ada", "ada", "analytical-engine");
+    ASSERT_TRUE(ada && ada->open_room(1));
+    ASSERT_TRUE(ada->wait("Nice work. Release notes later today?", 15s));
+    int in_bubble = -1, in_chip = -1;
+    EXPECT_TRUE(until(*ada, [&] {
+        auto bubble = find(*ada, "label", k_party);
+        auto chip = find(*ada, "button", "\xF0\x9F\x99\x8C");  // the raised hands given to brook's line
+        if (!bubble || !chip || !ada->shot("local-world-probe")) return false;
+        in_bubble = colour_in(*bubble);
+        in_chip = colour_in(*chip);
+        return in_bubble > 300 && in_chip > 40;
+    })) << "coloured pixels: message " << in_bubble << ", reaction chip " << in_chip;
+    shots(*ada, "sample-general");
+
+    // Back through the day to the picture and the link.
+    std::optional<test::RigWidget> picture, card;
+    int in_picture = -1;
+    EXPECT_TRUE(until(
+        *ada,
+        [&] {
+            picture = find(*ada, "button", "evening-harbour.jpg");
+            card = find(*ada, "link", "Tarnwick 0.9 release notes");
+            if (!picture || !card) {
+                ada->wheel(2, "@720,400");  // over the message list
+                return false;
+            }
+            if (!ada->shot("local-world-probe")) return false;
+            in_picture = colour_in(*picture);
+            return in_picture > 2000;
+        },
+        40s))
+        << "picture " << picture.has_value() << " (" << in_picture << " coloured), link card " << card.has_value();
+    shots(*ada, "sample-picture");
 }
 
 }  // namespace

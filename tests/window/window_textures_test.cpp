@@ -16,6 +16,9 @@
 #include "support/log_capture.hpp"
 #include "theme/theme.hpp"
 
+// Last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace tarnwick {
 namespace {
 
@@ -65,6 +68,14 @@ Counts count(const std::vector<std::uint8_t>& px, int w, int x0, int x1, int y0,
 
 TEST(WindowTextures, ASecondWindowDrawsItsOwnIconsAndPicturesWithoutGraphicsErrors) {
     test::LogCapture log("app");
+    // An X server resets when its last client leaves and refuses connections
+    // meanwhile: held open, the display is there for the second window.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display) << "no X display";
+    struct Closer {
+        Display* d;
+        ~Closer() { XCloseDisplay(d); }
+    } closer{display};
     std::optional<app::Texture> left_over;
     {
         std::string error;
