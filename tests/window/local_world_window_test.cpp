@@ -269,9 +269,10 @@ TEST(SampleWorldWindow, AdaMeetsGeneralWithItsEmojiItsPictureAndItsLinkPreview) 
         *ada,
         [&] {
             picture = find(*ada, "button", "evening-harbour.jpg");
-            card = find(*ada, "link", "Tarnwick 0.9 release notes");
-            if (!picture || !card) {
-                ada->wheel(2, "@720,400");  // over the message list
+            if (!card) card = find(*ada, "link", "Tarnwick 0.9 release notes");
+            // Until the picture stands whole in the list, between its header and the composer.
+            if (!picture || picture->y0 < 60 || picture->y1 > 700) {
+                ada->wheel(!picture || picture->y0 < 60 ? 2 : -1, "@720,400");  // over the message list
                 return false;
             }
             if (!ada->shot("local-world-probe")) return false;
@@ -280,6 +281,7 @@ TEST(SampleWorldWindow, AdaMeetsGeneralWithItsEmojiItsPictureAndItsLinkPreview) 
         },
         40s))
         << "picture " << picture.has_value() << " (" << in_picture << " coloured), link card " << card.has_value();
+    EXPECT_TRUE(card) << "the link's preview card";
     shots(*ada, "sample-picture");
 }
 
