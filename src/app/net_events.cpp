@@ -344,9 +344,14 @@ struct Reactor {
     }
 
     void operator()(E::AdminList& e) {
-        if (e.kind == "rooms") app.admin_rooms = std::move(e.rows);
-        else if (e.kind == "users") app.admin_users = std::move(e.rows);
-        else app.admin_active = std::move(e.rows);
+        if (e.kind == "rooms") {
+            app.admin_rooms = std::move(e.rows);
+        } else if (e.kind == "users") {
+            app.admin_users = std::move(e.rows);
+            ++app.admin_users_serial;
+        } else {
+            app.admin_active = std::move(e.rows);
+        }
     }
 
     void operator()(E::AdminDone& e) {

@@ -149,6 +149,9 @@ struct Model {
     // Accounts with a live connection that sent Join; member and contact
     // records show them online.
     std::set<int32_t> online;
+    // (account, room) of every live connection inside a room, copied from
+    // the connections before each request, so routes can see who is where.
+    std::vector<std::pair<int32_t, int32_t>> present;
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
