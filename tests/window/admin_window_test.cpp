@@ -33,7 +33,7 @@ const char* k_seed = R"({
     {"id": 4, "name": "Dara Ito", "username": "dara", "email": "pal@example.test", "password": "secret-dara"}
   ],
   "rooms": [
-    {"id": 1, "name": "General", "owner": "zed_x", "members": ["brook"]},
+    {"id": 1, "name": "General", "max_capacity": 25, "owner": "zed_x", "members": ["brook"]},
     {"id": 2, "name": "Lab", "is_private": true, "owner": "grace"}
   ],
   "messages": [
@@ -106,6 +106,7 @@ TEST_F(AdminWindow, OpeningAsksForTheThreeListsAndDashboardBackAndEscapeLeave) {
         EXPECT_TRUE(world.service->wait_request("GET", path, 5s)) << path;
     EXPECT_TRUE(g->wait("General", 5s));
     EXPECT_TRUE(g->wait("Cyrus Vance @zed_x", 5s)) << "the creator column";
+    EXPECT_TRUE(g->wait("0 / 25", 5s)) << "the online column with the room's capacity";
     ASSERT_TRUE(g->click("Dashboard"));
     ASSERT_TRUE(g->wait_screen("home", 5s));
 
