@@ -21,6 +21,7 @@ theme::SystemMode WindowContext::system_mode() const {
 void WindowContext::request_repaint() { repaint::request(); }
 void WindowContext::repaint_after(app::Clock::duration delay) { repaint::after(delay); }
 std::function<void()> WindowContext::repainter() const { return [] { repaint::request(); }; }
+std::function<void()> WindowContext::waker() const { return [] { repaint::wake(); }; }
 void WindowContext::apply_theme() { theme::apply(); }
 
 std::optional<app::Texture> WindowContext::make_texture(const std::string& name, const app::Pixels& pixels,

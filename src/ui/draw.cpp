@@ -13,7 +13,6 @@
 #include "ui/ambient.hpp"
 #include "ui/call/call_screen.hpp"
 #include "ui/call/incoming_bar.hpp"
-#include "ui/card/card.hpp"
 #include "ui/conversation/conversation.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
@@ -162,7 +161,6 @@ void draw(app::App& app, app::Context& ctx) {
     }
     main_layout(app, ctx);
     dialogs::show(app, ctx);
-    card::profile_card(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();
 }

@@ -389,6 +389,8 @@ TEST_F(Sending, TheSaveDialogSuggestsOnlyASafeName) {
         {"..\\..\\win.txt", "win.txt"},
         {"a\nb.txt", "ab.txt"},
         {"..", ""},
+        // Reads as "invoiceexe.pdf" with the override kept.
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
     };
     for (const auto& [given, suggested] : cases) {
         protocol::FileRef file;

@@ -94,7 +94,8 @@ RigEngine::RigEngine(shell::Shell& shell) : shell_(shell) {
                 std::lock_guard lock(mutex_);
                 queued_.push_back(line);
             }
-            repaint::request();
+            // The frame step looks first: a count of frames draws none.
+            repaint::wake();
         }
     });
     reader_.detach();
@@ -115,6 +116,24 @@ void RigEngine::take_shot() {
     bool ok = write_png(shot_path_, px, w, h, error);
     shot_path_.clear();
     reply(ok ? "ok" : "error " + error);
+}
+
+std::string RigEngine::frame_counts() const {
+    return "frames " + std::to_string(shell_.turns()) + " " + std::to_string(shell_.frames_run()) + " " +
+           std::to_string(shell_.frames_drawn());
+}
+
+void RigEngine::frame_step() {
+    std::lock_guard lock(mutex_);
+    if (current_.empty() && !queued_.empty()) {
+        auto [serial, command] = split(queued_.front());
+        if (command == "frames") {
+            queued_.pop_front();
+            serial_ = serial;
+            reply(frame_counts());
+        }
+    }
+    if (!queued_.empty()) repaint::request();
 }
 
 void RigEngine::after_draw(app::App& app, app::Context& ctx) {
@@ -362,6 +381,10 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         using CM = protocol::ClientMessage;
         app.net.ws(CM{CM::PrivateChat{to, text, std::nullopt, std::nullopt}});
         reply("ok");
+        return true;
+    }
+    if (verb == "frames") {
+        reply(frame_counts());
         return true;
     }
     if (verb == "xid") {
