@@ -142,7 +142,9 @@ TEST_F(AdminWindow, TheSearchMatchesNameUserNameAndEmail) {
         ASSERT_TRUE(g->type(c.typed));
         ASSERT_TRUE(g->wait(c.found, 5s));
         for (const auto& n : names)
-            if (n != c.found) EXPECT_TRUE(g->wait_gone(n, 5s)) << n << " stays";
+            if (n != c.found) {
+                EXPECT_TRUE(g->wait_gone(n, 5s)) << n << " stays";
+            }
         EXPECT_TRUE(g->wait("(4)", 1s)) << "the count follows the search";
     }
     ASSERT_TRUE(g->type("nobody"));
@@ -295,7 +297,9 @@ TEST_F(AdminWindow, ScreenshotsOfEveryTabInEachPaletteWideAndNarrow) {
             for (const auto& tab : s.tabs) {
                 ASSERT_TRUE(g->click(tab)) << tab;
                 ASSERT_TRUE(g->wait(tab == "Active" ? "Active Users" : tab, 5s));
-                if (tab != "Rooms") ASSERT_TRUE(g->wait("Brook Mendel", 5s));
+                if (tab != "Rooms") {
+                    ASSERT_TRUE(g->wait("Brook Mendel", 5s));
+                }
                 std::string word = tab == "Active Users" ? "active" : tab;
                 std::transform(word.begin(), word.end(), word.begin(), ::tolower);
                 EXPECT_TRUE(g->shot(fmt::format("admin-{}-{}-{}", word, palette, s.name)));
