@@ -285,13 +285,6 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
-    if (verb == "wait-notice") {
-        // The held notice, also where no toast is drawn (the signed-out screens).
-        waiting_ = true;
-        if (!app.toast || app.toast->text != arg) return false;
-        reply("ok");
-        return true;
-    }
     if (verb == "wait-screen") {
         waiting_ = true;
         if (arg != ui::screen_name(ui::screen_for(app))) return false;

@@ -41,6 +41,10 @@ struct RoomLine {
     bool edited = false;
 };
 
+// The capacity the client's new-room dialog asks for, and so of a room
+// that names none.
+inline constexpr int32_t k_room_capacity = 50;
+
 struct Room {
     int32_t id = 0;
     std::string name;
@@ -49,7 +53,7 @@ struct Room {
     std::optional<int32_t> owner_id;
     std::set<int32_t> members;
     std::string created_at;
-    int32_t max_capacity = 0;
+    int32_t max_capacity = k_room_capacity;
     std::vector<RoomLine> lines;
     std::vector<std::string> pins;  // line ids, in the order pinned
 };

@@ -49,7 +49,7 @@ Reply create_room(Call& c) {
     r.id = c.model.fresh_id();
     r.name = *name;
     r.is_private = c.body.value("is_private", false);
-    r.max_capacity = int_field(c.body, "max_capacity").value_or(0);
+    r.max_capacity = int_field(c.body, "max_capacity").value_or(k_room_capacity);
     if (auto pw = text_field(c.body, "password"); pw && !pw->empty())
         r.password = hash_password(*pw, c.model.hash_iterations);
     r.owner_id = c.me->id;

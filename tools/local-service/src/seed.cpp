@@ -1,6 +1,7 @@
 // Seed reading. Shape of a seed file (every list optional):
 //   accounts:         [{id, name, username, email?, password, role?, photo_url?, theme?}]
-//   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?}]
+//   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?,
+//                      max_capacity?}]
 //   messages:         [{room, from: username, text, ts?, id?, reply_to?, pinned?, files?: [file id], reactions?}]
 //   private_messages: [{from, to, text, ts?, id?, reply_to?, files?: [file id], reactions?}]
 //     reactions:      [{emoji, by: [username]}]
@@ -113,6 +114,10 @@ void read_rooms(Model& m, const json& seed) {
             }
         }
         r.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
+        if (l[i].contains("max_capacity")) {
+            r.max_capacity = integer(l[i], at, "max_capacity");
+            if (r.max_capacity < 1) throw SeedFault(at + ": \"max_capacity\" must be at least 1");
+        }
         if (m.room(r.id)) throw SeedFault(at + ": the id " + std::to_string(r.id) + " is taken");
         m.rooms.push_back(std::move(r));
     }

@@ -32,6 +32,9 @@ TEST(Seed, FaultsAreNamedWithTheirPlace) {
         {R"({"rooms": [{"id": 1, "name": "R", "owner": "ghost"}]})",
          "rooms[0]: no account with the user name \"ghost\""},
         {R"({"messages": [{"room": 5, "from": "a1", "text": "hi"}]})", "messages[0]: no room with that id"},
+        {R"({"rooms": [{"id": 1, "name": "R", "max_capacity": "12"}]})",
+         "rooms[0]: \"max_capacity\" must be a 32-bit integer"},
+        {R"({"rooms": [{"id": 1, "name": "R", "max_capacity": 0}]})", "rooms[0]: \"max_capacity\" must be at least 1"},
         {R"({"contacts": [{"from": "x", "to": "y", "status": "friends"}]})", "contacts[0]: no account"},
         {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
              "files": [{"id": 1, "filename": "f", "mime": "text/plain", "from": "a1"}]})",
@@ -54,6 +57,14 @@ TEST(Seed, FaultsAreNamedWithTheirPlace) {
         ASSERT_FALSE(m);
         EXPECT_NE(m.error.find(c.error), std::string::npos) << m.error;
     }
+}
+
+TEST(Seed, ARoomKeepsItsCapacityOrTakesTheNewRoomOne) {
+    auto m = local_service::model_from_seed_text(
+        R"({"rooms": [{"id": 1, "name": "Small", "max_capacity": 12}, {"id": 2, "name": "Plain"}]})", 1);
+    ASSERT_TRUE(m) << m.error;
+    EXPECT_EQ(m->room(1)->max_capacity, 12);
+    EXPECT_EQ(m->room(2)->max_capacity, 50);
 }
 
 TEST(Seed, AnEmptyObjectIsAnEmptyService) {
@@ -169,6 +180,12 @@ TEST(Program, ServesTheShippedSeedOnThePortItWritesDown) {
                                                          {"password", "analytical-engine"}});
     EXPECT_EQ(login.status, 200u) << login.body;
     EXPECT_EQ(login.body_json()["user"]["name"], "Ada Lovelace");
+    // Every shipped room has a capacity, so the lists never show "of 0".
+    auto rooms = test_client::call(port, "GET", "/rooms", "",
+                                   {{"Authorization", "Bearer " + login.body_json()["token"].get<std::string>()}});
+    ASSERT_EQ(rooms.status, 200u) << rooms.body;
+    ASSERT_FALSE(rooms.body_json().empty());
+    for (const auto& r : rooms.body_json()) EXPECT_GE(r.at("max_capacity").get<int>(), 1) << r.dump();
     kill(child, SIGTERM);
     int st = 0;
     waitpid(child, &st, 0);
