@@ -38,6 +38,7 @@ struct RoomLine {
     std::string message;
     std::optional<std::string> reply_to;  // id of the quoted line
     bool edited = false;
+    std::optional<int32_t> task_list;  // the line that announces this task list
 };
 
 struct Room {
