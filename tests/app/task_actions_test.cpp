@@ -66,8 +66,14 @@ TEST_F(TaskActions, ChangesOfATaskGoAsTheirObjects) {
 TEST_F(TaskActions, MarkingALoadedTaskStuckReloadsItsThread) {
     h.app.tasks.comments[42] = {};
     run({{Act::MarkStuck{42, " no tent "}}});
-    EXPECT_EQ(updates(), (std::vector<std::string>{R"(42 {"note":"no tent","status":"blocked"})"}));
-    ASSERT_EQ(h.rest_ops<Rest::TaskComments>().size(), 1u);
+    // Reading what was sent takes it, so both are read from one take.
+    std::vector<std::string> sent;
+    for (const auto& c : h.net.sent())
+        if (auto* r = std::get_if<net::NetCommand::Rest>(&c.kind)) {
+            if (auto* u = std::get_if<Rest::UpdateTask>(&r->op.kind)) sent.push_back(u->changes.dump());
+            if (auto* k = std::get_if<Rest::TaskComments>(&r->op.kind)) sent.push_back("comments of " + std::to_string(k->item_id));
+        }
+    EXPECT_EQ(sent, (std::vector<std::string>{R"({"note":"no tent","status":"blocked"})", "comments of 42"}));
     EXPECT_TRUE(h.app.tasks.comments_requested.contains(42));
 }
 

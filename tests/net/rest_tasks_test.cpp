@@ -49,7 +49,10 @@ TEST(RestTasks, ListsItemsAndCommentsRoundTrip) {
     EXPECT_EQ(posted->comment.body, "Looks good");
     EXPECT_EQ(posted->comment.item_id, item);
     auto comments = test::last_of<E::TaskComments>(h, R{R::TaskComments{item}});
-    ASSERT_EQ(comments->comments.size(), 1u);
+    // The thread holds the status change recorded by the service, then the comment.
+    ASSERT_EQ(comments->comments.size(), 2u);
+    EXPECT_EQ(comments->comments[0].kind, "done");
+    EXPECT_EQ(comments->comments[1].body, "Looks good");
     EXPECT_FALSE(comments->failed);
     // The service answers 204 with no body: the comment is gone all the same.
     auto removed = run_until<E::CommentRemoved>(h, R{R::DeleteComment{item, posted->comment.id}});

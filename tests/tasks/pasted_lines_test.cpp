@@ -24,7 +24,8 @@ TEST(StripBullet, TakesOffListMarksInTheirOrderOnly) {
         {"3a. Pack", "3a. Pack"},
         {"[ ] 2. Pack", "2. Pack"},  // white space after the box keeps the number
         {"[x] Done already", "[x] Done already"},
-        {" \xE2\x80\xA2 - * ", ""},
+        {" \xE2\x80\xA2-* ", ""},
+        {"\xE2\x80\xA2 - Pack", "- Pack"},  // marks end at the first space
         {"  plain text  ", "plain text"},
         {"\xE3\x80\x80wide space\xE3\x80\x80", "wide space"},  // U+3000 is white space too
         {"", ""},

@@ -3,7 +3,7 @@
 // conversation shows its card and follows as Ada adds, ticks and assigns; a
 // list the service refuses shows the refusal and keeps what Ada typed; a
 // failed comments load is asked for again. Screenshots of Brook's card
-// (task-card-window-<palette>-<size>) in two palettes, wide and narrow.
+// (task-card-window-<palette>-<size>) in every palette, wide and narrow.
 #include <gtest/gtest.h>
 
 #include "support/rig.hpp"
@@ -102,7 +102,7 @@ TEST_F(TaskListsWindow, AListFromPastedLinesShowsAtTheOtherSideAndFollowsEveryCh
     ASSERT_TRUE(brook->click("Buy food"));
     ASSERT_TRUE(ada->wait("2/4", 10s));
 
-    for (const char* palette : {"midnight", "light"})
+    for (const char* palette : {"midnight", "light", "graphite", "paper"})
         for (const auto& [w, h, size] : {std::tuple{1180, 780, "wide"}, std::tuple{560, 460, "narrow"}}) {
             ASSERT_TRUE(brook->theme(palette));
             ASSERT_TRUE(brook->size(w, h));

@@ -100,13 +100,13 @@ std::vector<std::string> rows() {
     return out;
 }
 
-TEST(TaskPickerScreenshots, TwoPalettesWideAndNarrow) {
+TEST(TaskPickerScreenshots, EveryPaletteWideAndNarrow) {
     std::string error;
     auto shell = shell::Shell::open(shell::default_options(), error);
     ASSERT_TRUE(shell) << error;
     theme::apply();
-    const char* names[] = {"midnight", "light"};
-    for (std::uint8_t palette = 0; palette < 2; ++palette)
+    const char* names[] = {"midnight", "light", "graphite", "paper"};
+    for (std::uint8_t palette = 0; palette < 4; ++palette)
         for (const auto& [w, h, size] : {std::tuple{1180, 780, "wide"}, std::tuple{560, 460, "narrow"}}) {
             theme::ACTIVE = palette;
             theme::apply_visuals();

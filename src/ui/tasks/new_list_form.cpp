@@ -9,6 +9,7 @@
 #include "ui/kit/focus.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/tasks/widgets.hpp"
 
 namespace tarnwick::tasks {
 namespace {

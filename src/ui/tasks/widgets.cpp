@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "theme/painters.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"

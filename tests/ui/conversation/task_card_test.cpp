@@ -12,6 +12,7 @@
 #include "ui/conversation/task_card.hpp"
 #include "ui/draw.hpp"
 #include "ui/kit/id.hpp"
+#include "ui/tasks/widgets.hpp"
 
 namespace tarnwick {
 namespace {
@@ -179,7 +180,8 @@ TEST_F(TaskCard, WhileTheListsLoadTheCardShowsThePostsTextAlone) {
     d.frames(4);
     EXPECT_TRUE(d.find("Groceries"));
     EXPECT_FALSE(d.find("Open"));
-    EXPECT_FALSE(d.find("0/0"));
+    // No counts: the header's members count reads "0/0" too, so by the card's id.
+    EXPECT_FALSE(d.find(tasks::pair_id("card-counts", 7)));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(TaskPeople, ANameComesFromThePeopleThenTheFallbackThenSomeone) {
     EXPECT_EQ(ctx.person("db-99", std::nullopt), "someone");
 }
 
-struct Picker : ::testing::Test {
+struct AssigneePicker : ::testing::Test {
     test::AppHarness h{test::SignedIn::ada};
     test::Driver d{{900, 700}};
     protocol::TaskItem task;
@@ -127,7 +127,7 @@ struct Picker : ::testing::Test {
     }
 };
 
-TEST_F(Picker, ListsNobodyAndEveryoneThenFiltersByPartOfAName) {
+TEST_F(AssigneePicker, ListsNobodyAndEveryoneThenFiltersByPartOfAName) {
     open();
     EXPECT_EQ(rows(), (std::vector<std::string>{"Nobody", "Ada Lovelace", "brook Mendel", "Brook mendel",
                                                 "Cyrus Vance", "Dee"}));
@@ -149,7 +149,7 @@ TEST_F(Picker, ListsNobodyAndEveryoneThenFiltersByPartOfAName) {
     EXPECT_TRUE(d.find("Nobody here by that name.")) << "Enter without a match closed the picker";
 }
 
-TEST_F(Picker, EnterTakesTheFirstMatchAndAClickTakesItsRow) {
+TEST_F(AssigneePicker, EnterTakesTheFirstMatchAndAClickTakesItsRow) {
     open();
     d.type_text("brook");
     d.frames(2);
@@ -170,7 +170,7 @@ TEST_F(Picker, EnterTakesTheFirstMatchAndAClickTakesItsRow) {
     EXPECT_EQ(assigned(), (std::vector<std::string>{"42:db-3"}));
 }
 
-TEST_F(Picker, ChoosingTheCurrentAssigneeSendsNothing) {
+TEST_F(AssigneePicker, ChoosingTheCurrentAssigneeSendsNothing) {
     open();
     ASSERT_TRUE(d.click("Nobody"));
     d.frames(2);

@@ -168,19 +168,24 @@ Reply update_item(Call& c) {
     if (!l) return error_reply(404, "No such task.");
     TaskItem& it = l->items[i];
     const std::string was = it.status;
-    if (auto text = text_field(c.body, "text")) {
-        if (text->empty()) return error_reply(400, "Give the task a text.");
-        it.text = *text;
-    }
-    if (auto status = text_field(c.body, "status")) {
-        if (*status != "open" && *status != "done" && *status != "blocked") return error_reply(400, "Unknown status.");
-        it.status = *status;
-    }
-    if (c.body.contains("note")) it.note = text_field(c.body, "note");
+    // Everything is checked before anything changes: a refused change leaves the task as it was.
+    auto text = text_field(c.body, "text");
+    if (text && text->empty()) return error_reply(400, "Give the task a text.");
+    auto status = text_field(c.body, "status");
+    if (status && *status != "open" && *status != "done" && *status != "blocked")
+        return error_reply(400, "Unknown status.");
+    std::optional<int32_t> assignee;
     if (c.body.contains("assignee_id")) {
         auto who = text_field(c.body, "assignee_id");
-        it.assignee = who ? account_of_chat_id(*who) : std::nullopt;
+        if (who && !who->empty()) {
+            assignee = account_of_chat_id(*who);
+            if (!assignee || !c.model.account(*assignee)) return error_reply(400, "No such person.");
+        }
     }
+    if (text) it.text = *text;
+    if (status) it.status = *status;
+    if (c.body.contains("note")) it.note = text_field(c.body, "note");
+    if (c.body.contains("assignee_id")) it.assignee = assignee;
     it.updated_at = now_rfc3339();
     it.updated_by = c.me->id;
     Reply rep = changed(c, 200, *l);

@@ -133,6 +133,48 @@ TEST_F(TaskListsTest, CommentsGoByTheirAuthorOrThoseWhoManageTheList) {
     (void)list;
 }
 
+TEST_F(TaskListsTest, OutsidersChangeNothingAndARefusedChangeLeavesTheTaskAsItWas) {
+    // Room 2 is private to Ada and Brook: Cyrus may not see or touch its lists.
+    auto made = as("ada", "POST", "/rooms/2/tasks", R"({"items": ["Budget"], "title": "Core plans"})");
+    ASSERT_EQ(made.status, 201u) << made.body;
+    const json l = made.body_json();
+    const std::string list = std::to_string(l["id"].get<int>()), task = std::to_string(l["items"][0]["id"].get<int>());
+    struct Case {
+        const char *method, *target, *body;
+    };
+    for (const Case& k : {Case{"GET", "/rooms/2/tasks", ""}, Case{"POST", "/rooms/2/tasks", R"({"title": "Mine"})"},
+                          Case{"PATCH", "/tasks/{l}", R"({"title": "Mine"})"}, Case{"DELETE", "/tasks/{l}", ""},
+                          Case{"POST", "/tasks/{l}/items", R"({"text": "More"})"},
+                          Case{"PATCH", "/task-items/{t}", R"({"status": "done"})"},
+                          Case{"DELETE", "/task-items/{t}", ""}, Case{"GET", "/task-items/{t}/comments", ""},
+                          Case{"POST", "/task-items/{t}/comments", R"({"body": "hi"})"}}) {
+        std::string target = k.target;
+        if (auto at = target.find("{l}"); at != std::string::npos) target.replace(at, 3, list);
+        if (auto at = target.find("{t}"); at != std::string::npos) target.replace(at, 3, task);
+        SCOPED_TRACE(std::string(k.method) + " " + target);
+        EXPECT_EQ(as("cyrus", k.method, target, k.body).status, 404u);
+    }
+
+    // A change with one bad field is refused whole.
+    for (const char* body : {R"({"status": "later", "text": "Changed"})", R"({"assignee_id": "db-999", "text": "Changed"})",
+                             R"({"assignee_id": "someone", "status": "done"})", R"({"text": ""})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(as("ada", "PATCH", "/task-items/" + task, body).status, 400u);
+    }
+    svc->with_model([](local_service::Model& m) {
+        const auto& it = m.task_lists.back().items.at(0);
+        EXPECT_EQ(it.text, "Budget");
+        EXPECT_EQ(it.status, "open");
+        EXPECT_FALSE(it.assignee);
+    });
+    auto assigned = as("ada", "PATCH", "/task-items/" + task, R"({"assignee_id": "db-2"})");
+    ASSERT_EQ(assigned.status, 200u) << assigned.body;
+    EXPECT_EQ(assigned.body_json()["items"][0]["assignee_name"], "Brook Mendel");
+    auto unassigned = as("ada", "PATCH", "/task-items/" + task, R"({"assignee_id": ""})");
+    ASSERT_EQ(unassigned.status, 200u);
+    EXPECT_FALSE(unassigned.body_json()["items"][0].contains("assignee_id")) << "the empty id means nobody";
+}
+
 TEST(TaskSeed, ASeededListHasItsTasksAndItsLineInTheRoom) {
     auto m = local_service::model_from_seed_text(R"({
       "accounts": [{"id": 1, "name": "Ada", "username": "ada", "password": "x"},
