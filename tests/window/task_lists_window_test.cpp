@@ -114,9 +114,9 @@ TEST_F(TaskListsWindow, AListFromPastedLinesShowsAtTheOtherSideAndFollowsEveryCh
 TEST_F(TaskListsWindow, ARefusedListShowsWhyAndKeepsWhatWasTyped) {
     auto ada = in_room("ada", "secret-ada");
     fill_form(*ada, "Chores", {"Dishes", "Laundry"});
-    world.service->script_next("POST /rooms/1/tasks", {.status = 500, .body = ""});
+    world.service->script_next("POST /rooms/1/tasks", {.status = 500, .body = R"({"error": "Lists are read-only for a moment."})"});
     ASSERT_TRUE(ada->click("Create list"));
-    ASSERT_TRUE(ada->wait("Couldn\xE2\x80\x99t save. Try again.", 10s)) << "the refusal is not shown";
+    ASSERT_TRUE(ada->wait("Lists are read-only for a moment.", 10s)) << "the service's refusal is not shown";
     const auto title = ada->widget_id("new-list-title");
     const auto items = ada->widget_id("new-list-items");
     ASSERT_TRUE(title && items) << "the form closed on a refusal";

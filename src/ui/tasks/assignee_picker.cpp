@@ -24,6 +24,7 @@ namespace tarnwick::tasks {
 namespace {
 
 constexpr float k_width = 248;
+constexpr float k_list_height = 260;  // at most; it scrolls beyond
 
 kit::Id chip_id(std::int32_t task) { return pair_id("assignee", task); }
 kit::Id open_key(std::int32_t task) { return kit::id_of(chip_id(task), "open"); }
@@ -102,11 +103,14 @@ void assignee_popup(const protocol::TaskItem& task, Tasks& tasks, const Ctx& ctx
     kit::begin_popup(popup, pos);
     kit::paint_raised(kit::popup_look(12));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
-    kit::begin_column(pos.x, k_width);
-
+    kit::begin_column(pos.x, k_width);  // the rule and the list take the popup's width, not the window's
     kit::space(8);
     const kit::Id search = pair_id("assign-search", task.id);
-    if (!kit::has_focus(search) && kit::nothing_focused()) kit::request_focus(search);
+    // Typing goes to the search at once; not while a row is being pressed,
+    // since taking the focus then would cancel the row's click.
+    if (!kit::has_focus(search) && kit::nothing_focused() && !ImGui::IsAnyItemActive() &&
+        !ImGui::IsMouseDown(ImGuiMouseButton_Left))
+        kit::request_focus(search);
     kit::begin_column(pos.x + 8, k_width - 16);
     const kit::EditResponse field =
         kit::field_with(search, tasks.assign_query, "Find a person\xE2\x80\xA6", 34, icons::Icon::Search, 8);
@@ -121,7 +125,7 @@ void assignee_popup(const protocol::TaskItem& task, Tasks& tasks, const Ctx& ctx
         if (query.empty() || protocol::lower(entry.second).find(query) != std::string::npos) matches.push_back(&entry);
 
     std::optional<std::string> chosen;
-    kit::begin_scroll(pair_id("assign-list", task.id), {.max_height = 260, .shrink = true});
+    kit::begin_scroll(pair_id("assign-list", task.id), {.max_height = k_list_height, .shrink = true});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 1});
     kit::begin_column(ImGui::GetCursorScreenPos().x + 5, k_width - 10);
     kit::space(5);
@@ -136,14 +140,19 @@ void assignee_popup(const protocol::TaskItem& task, Tasks& tasks, const Ctx& ctx
     kit::space(5);
     kit::end_column();
     ImGui::PopStyleVar();
-    kit::end_scroll();
-
+    const kit::ScrollOutput list = kit::end_scroll();
+    // The popup is as high as it measured last frame, which holds the list
+    // back to what it had then: the room the list wants is taken below it,
+    // and the next frame's popup has it.
+    const float short_by = std::min(k_list_height, list.content_size.y) - list.visible.GetHeight();
+    if (short_by > 0.5f) kit::allocate({1, short_by});
     kit::end_column();
     ImGui::PopStyleVar();
     bool close = false;
     if ((field.enter || field.submitted) && !chosen && !query.empty() && !matches.empty()) chosen = matches.front()->first;
     if (chosen) close = true;
-    if (kit::end_popup(*anchor).close) close = true;
+    const kit::PopupResult ended = kit::end_popup(*anchor);
+    if (ended.close) close = true;
     if (close) kit::remember<bool>(open_key(task.id), false);
     if (chosen && *chosen != current) acts.push_back({Act::Assign{task.id, *chosen}});
 }
