@@ -134,6 +134,13 @@ TEST(TaskPickerScreenshots, EveryPaletteWideAndNarrow) {
                 shell->frame(frame);
             }
             EXPECT_EQ(rows(), (std::vector<std::string>{"Bram Okafor", "Brook Mendel"})) << base;
+            // Escape closes it, so the next size starts from a closed picker.
+            ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
+            shell->frame(frame);
+            ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
+            for (int i = 0; i < 3; ++i) shell->frame(frame);
+            EXPECT_TRUE(rows().empty()) << "Escape left the picker open";
+            EXPECT_TRUE(frame.acts.empty()) << "looking through the picker assigned someone";
         }
 }
 

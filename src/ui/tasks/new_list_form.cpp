@@ -64,8 +64,11 @@ void new_list_form(Tasks& tasks, Acts& acts) {
     bool close = false;
     framed(p.accent_wash, std::nullopt, 12, 12, 12, [&] {
         take_pending_focus(tasks, k_title);
+        take_pending_focus(tasks, k_items);
         const kit::EditResponse t = kit::field_with(k_title, title, "List title", 40, std::nullopt, 12);
-        if (t.submitted) kit::request_focus(k_items);
+        // From the next frame on: the tasks field, drawn below in this one,
+        // would take this Enter as a line break.
+        if (t.submitted) tasks.pending_focus = k_items;
         kit::space(8);
         framed(p.inset_bg, p.border, 12, 12, 9, [&] {
             kit::EditOptions o;
