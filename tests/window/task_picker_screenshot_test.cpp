@@ -16,6 +16,7 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/shapes.hpp"
 #include "ui/kit/widget_log.hpp"
 #include "ui/tasks/assignee_picker.hpp"
 #include "ui/tasks/widgets.hpp"
@@ -66,6 +67,9 @@ struct PickerFrame final : shell::Application {
     void ui(shell::Shell&) override {
         const tasks::Ctx ctx = tasks::Ctx::of(state);
         const theme::Palette& p = theme::active();
+        // The palette's own window under everything, as the app paints it.
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, size, kit::to_draw(p.window_bg));
         kit::begin_screen(kit::id_of("screen"));
         kit::Frame f;
         f.margin = kit::Margin::all(24);

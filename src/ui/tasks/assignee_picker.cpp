@@ -74,7 +74,7 @@ void assignee_chip(const protocol::TaskItem& task, Tasks& tasks, const Ctx& ctx)
     const kit::Response resp = kit::interact(chip_id(task.id), r, kit::Sense::Click, {kit::Role::Button, label});
     const bool open = kit::recall<bool>(open_key(task.id)).value_or(false);
     kit::hand_cursor_if_hovered(resp);
-    kit::hover_text(resp, "Assignee");
+    if (!open) kit::hover_text(resp, "Assignee");  // it would cover the search
     kit::remember_rect(anchor_key(task.id), r);
     if (resp.clicked) {
         tasks.assign_query.clear();
