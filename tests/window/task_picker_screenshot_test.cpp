@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <array>
+#include <tuple>
 #include <imgui.h>
 
 #include "app/app.hpp"
@@ -135,6 +137,22 @@ TEST(TaskPickerScreenshots, EveryPaletteWideAndNarrow) {
                 auto px = shell->read_pixels(pw, ph);
                 const std::string name = base + (*query ? "-search" : "");
                 EXPECT_TRUE(test::write_png(test::screenshot_dir() + "/" + name + ".png", px, pw, ph, error)) << error;
+                // The popup is painted in its own fill over the window's: inside
+                // the list's right margin, level with its first row, and right of it.
+                const kit::WidgetEntry* first = nullptr;
+                for (const auto& e : kit::widget_log())
+                    if (!first && e.role == kit::Role::MenuItem) first = &e;
+                ASSERT_TRUE(first) << name << ": no rows";
+                const float y = first->rect.GetCenter().y;
+                const theme::Palette& p = theme::active();
+                for (const auto& [x, want, what] : {std::tuple{first->rect.Max.x + 2, p.popup_bg, "popup"},
+                                                    std::tuple{first->rect.Max.x + 200, p.window_bg, "window"}}) {
+                    const auto seen = test::pixel_at(test::screenshot_dir() + "/" + name + ".png", x, y);
+                    ASSERT_TRUE(seen);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR((*seen)[c], (std::array<int, 3>{want.r, want.g, want.b})[c], 12)
+                            << name << ": the " << what << "'s fill, channel " << c;
+                }
                 shell->frame(frame);
             }
             EXPECT_EQ(rows(), (std::vector<std::string>{"Bram Okafor", "Brook Mendel"})) << base;
