@@ -65,7 +65,8 @@ void task_row(app::App& app, const protocol::TaskItem& task, Acts& acts) {
     if (task.assignee_id) who = "@" + assignee_name(app, task);
     float who_w = 0;
     if (who) who_w = theme::layout_cached(theme::job(*who, p.accent_text, 12, 600))->width + 9;
-    text_block(task.text, done ? p.text_faint : p.text, 14, 400, kit::available().x - who_w, 0, done);
+    // The available width is counted before the row's spacing to the text.
+    text_block(task.text, done ? p.text_faint : p.text, 14, 400, kit::available().x - 9 - who_w, 0, done);
     if (who) {
         auto g = theme::layout_cached(theme::job(*who, p.accent_text, 12, 600));
         // Level with the first line of the task's text.
@@ -101,7 +102,7 @@ void card(app::App& app, std::int32_t list_id, std::string_view fallback) {
     const float counts_w = list ? theme::layout_cached(theme::job(counts, p.text_faint, 12, 700))->width : 0.f;
     const float reserve = list ? counts_w + 10 : 0.f;
     text_block(list ? std::string_view(list->title) : fallback, deleted ? p.text_muted : p.text, 14.5f, 700,
-               kit::available().x - reserve, 20);
+               kit::available().x - 8 - reserve, 20);
     if (list) {
         auto g = theme::layout_cached(theme::job(counts, p.text_faint, 12, 700));
         const ImRect r = kit::allocate({g->width, 20});
