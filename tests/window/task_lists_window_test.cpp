@@ -135,20 +135,21 @@ TEST_F(TaskListsWindow, AFailedCommentsLoadIsAskedForAgain) {
     ASSERT_TRUE(ada->wait("Dishes", 10s));
     const std::string path = "/task-items/" + std::to_string(task_ids().at(0)) + "/comments";
     world.service->script_next("GET " + path, {.status = 500, .body = ""});
-    auto loads = [&] {
-        std::size_t n = 0;
-        for (const auto& r : world.service->requests()) n += r.method == "GET" && r.path == path;
-        return n;
-    };
-    ASSERT_TRUE(ada->ok("task load-comments " + std::to_string(task_ids().at(0))));
+    const std::string task = std::to_string(task_ids().at(0));
+    ASSERT_TRUE(ada->ok("task load-comments " + task));
     ASSERT_TRUE(world.service->wait_request("GET", path, 10s));
-    // Once the failure is back the next opening asks again; before that a
-    // second ask waits for the first.
-    for (int tries = 0; tries < 200 && loads() < 2; ++tries) {
-        ASSERT_TRUE(ada->ok("task load-comments " + std::to_string(task_ids().at(0))));
-        world.service->wait_request([&](const local_service::Request&) { return loads() >= 2; }, 50ms);
+    world.service->clear_log();
+    // While the failure is on its way a second ask waits for the first; once
+    // it is back, the next opening asks again.
+    bool asked = false;
+    for (int tries = 0; tries < 100 && !asked; ++tries) {
+        ASSERT_TRUE(ada->ok("task load-comments " + task));
+        asked = world.service->wait_request("GET", path, 100ms).has_value();
     }
-    EXPECT_EQ(loads(), 2u) << "the failed load was not asked for again, or asked for more than once";
+    EXPECT_TRUE(asked) << "the failed load was not asked for again";
+    std::size_t again = 0;
+    for (const auto& r : world.service->requests()) again += r.method == "GET" && r.path == path;
+    EXPECT_EQ(again, 1u) << "asked for more than once at a time";
 }
 
 }  // namespace
