@@ -43,8 +43,12 @@ protected:
         ASSERT_TRUE(c.press("Enter"));
         ASSERT_TRUE(c.wait_focus("new-list-items", 10s));
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) ASSERT_TRUE(c.press("Enter"));
-            if (!lines[i].empty()) ASSERT_TRUE(c.type(lines[i]));
+            if (i > 0) {
+                ASSERT_TRUE(c.press("Enter"));
+            }
+            if (!lines[i].empty()) {
+                ASSERT_TRUE(c.type(lines[i]));
+            }
         }
     }
     // The ids of the room's lists and of the first list's tasks, as the service holds them.
