@@ -286,15 +286,23 @@ struct Reactor {
     void operator()(E::TaskListSaved& e) {
         std::int32_t room = e.list.room_id;
         app.tasks.store(room, std::move(e.list));
+        app.tasks.draft_taken(e.ask);
     }
     void operator()(E::TaskListRemoved& e) { app.tasks.remove(e.room_id, e.list_id); }
-    void operator()(E::TaskComments& e) { app.tasks.comments_loaded(e.item_id, std::move(e.comments)); }
-    void operator()(E::CommentPosted& e) { app.tasks.comment_added(std::move(e.comment)); }
+    void operator()(E::TaskComments& e) {
+        if (e.failed) app.tasks.comments_unavailable(e.item_id);
+        else app.tasks.comments_loaded(e.item_id, std::move(e.comments));
+    }
+    void operator()(E::CommentPosted& e) {
+        app.tasks.comment_added(std::move(e.comment));
+        app.tasks.draft_taken(e.ask);
+    }
     void operator()(E::CommentRemoved& e) { app.tasks.comment_deleted(e.item_id, e.comment_id); }
 
     void operator()(E::TaskFailed& e) {
         std::string text = e.message;
         if (text.empty() || text.rfind("HTTP ", 0) == 0) text = "Couldn’t save. Try again.";
+        app.tasks.draft_refused(e.ask);
         app.notice(ctx, std::move(text), true);
         std::optional<std::int32_t> room = e.room_id;
         if (!room && app.view.is_room()) room = app.view.room;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "app/task_actions.hpp"
 #include "notify/links.hpp"
 #include "platform/dialogs.hpp"
 #include "shell/shell.hpp"
@@ -81,6 +82,19 @@ std::string entry_line(const ui::kit::WidgetEntry& e) {
         << (e.enabled ? 1 : 0) << '\t' << (e.focused ? 1 : 0) << '\t' << e.rect.Min.x << ',' << e.rect.Min.y << ','
         << e.rect.Max.x << ',' << e.rect.Max.y << '\t' << e.id;
     return out.str();
+}
+
+// "add <list> <text>", "toggle <task>", "assign <task> <chat id or nothing>",
+// "load-comments <task>".
+std::optional<tasks::Act> task_act(const std::string& arg) {
+    auto [what, rest] = split(arg);
+    auto [id, text] = split(rest);
+    const std::int32_t n = std::atoi(id.c_str());
+    if (what == "add") return tasks::Act{tasks::Act::AddTask{n, text}};
+    if (what == "toggle") return tasks::Act{tasks::Act::Toggle{n}};
+    if (what == "assign") return tasks::Act{tasks::Act::Assign{n, text}};
+    if (what == "load-comments") return tasks::Act{tasks::Act::LoadComments{n}};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -396,6 +410,16 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     }
     if (verb == "frames") {
         reply(frame_counts());
+        return true;
+    }
+    if (verb == "task") {  // one action, as a task screen sends it
+        auto act = task_act(arg);
+        if (!act) {
+            reply("error unknown task action " + arg);
+            return true;
+        }
+        tasks::apply(app, app.view.room, {*act});
+        reply("ok");
         return true;
     }
     if (verb == "xid") {

@@ -193,7 +193,7 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
            {"sender_name", s ? s->name : ""},
            {"sender_role", s ? s->role : ""},
            {"message", line.message},
-           {"msg_type", ""},
+           {"msg_type", line.task_list ? "tasks" : ""},
            {"files", files_json(m, line.id)},
            {"reactions", reactions_json(m, line.id)},
            {"edited", line.edited},
@@ -202,6 +202,7 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
         json r = reply_ref_json(m, room, *line.reply_to);
         if (!r.is_null()) j["reply_to"] = r;
     }
+    if (line.task_list) j["task_list_id"] = *line.task_list;
     return j;
 }
 

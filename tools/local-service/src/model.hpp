@@ -39,6 +39,7 @@ struct RoomLine {
     std::string message;
     std::optional<std::string> reply_to;  // id of the quoted line
     bool edited = false;
+    std::optional<int32_t> task_list;  // the line that announces this task list
 };
 
 // The capacity the client's new-room dialog asks for, and so of a room

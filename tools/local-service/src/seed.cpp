@@ -10,6 +10,9 @@
 //   link_previews:    [{url, title, description?, site?}]  (served by GET /link-preview)
 //   contacts:         [{from, to, status: "accepted" | "pending"}]
 //   ice_servers:      [{urls: [text], username?, credential?}]  (served by GET /calls/ice-servers)
+//   task_lists:       [{room, by: username, title, id?, created_at?,
+//                       items?: [{text, status?, assignee?: username, note?}]}]
+//                     (each list's line is added to its room's messages)
 #include "seed.hpp"
 
 #include <filesystem>
@@ -266,6 +269,42 @@ void read_ice_servers(Model& m, const json& seed) {
     }
 }
 
+TaskItem seed_item(Model& m, const json& obj, const std::string& at, int32_t by, const std::string& ts) {
+    TaskItem it{m.fresh_id(), text(obj, at, "text"), opt_text(obj, at, "status").value_or("open"),
+                std::nullopt, opt_text(obj, at, "note"), ts, by};
+    if (it.status != "open" && it.status != "done" && it.status != "blocked")
+        throw SeedFault(at + ": \"status\" must be \"open\", \"done\" or \"blocked\"");
+    if (auto who = opt_text(obj, at, "assignee")) it.assignee = account_by_name(m, at, *who);
+    return it;
+}
+
+void read_task_lists(Model& m, const json& seed) {
+    const json& l = list(seed, "task_lists");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("task_lists", i);
+        Room* r = m.room(integer(l[i], at, "room"));
+        if (!r) throw SeedFault(at + ": no room with that id");
+        TaskList t;
+        t.id = l[i].contains("id") ? integer(l[i], at, "id") : m.fresh_id();
+        t.room_id = r->id;
+        t.title = text(l[i], at, "title");
+        t.created_by = account_by_name(m, at, text(l[i], at, "by"));
+        t.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
+        if (auto it = l[i].find("items"); it != l[i].end()) {
+            if (!it->is_array()) throw SeedFault(at + ": \"items\" must be a list");
+            for (size_t k = 0; k < it->size(); ++k) {
+                const std::string item_at = at + ".items[" + std::to_string(k) + "]";
+                if (!(*it)[k].is_object()) throw SeedFault(item_at + ": must be an object");
+                t.items.push_back(seed_item(m, (*it)[k], item_at, t.created_by, t.created_at));
+            }
+        }
+        RoomLine line{m.next_message_id("m-"), t.created_at, t.created_by, t.title};
+        line.task_list = t.id;
+        r->lines.push_back(std::move(line));
+        m.task_lists.push_back(std::move(t));
+    }
+}
+
 }  // namespace
 
 Result<Model> model_from_seed(const json& seed, int hash_iterations, const std::string& folder) {
@@ -281,6 +320,7 @@ Result<Model> model_from_seed(const json& seed, int hash_iterations, const std::
         read_contacts(m, seed);
         read_ice_servers(m, seed);
         read_link_previews(m, seed);
+        read_task_lists(m, seed);
     } catch (const SeedFault& e) {
         return Result<Model>::fail(e.what());
     } catch (const json::exception& e) {
