@@ -150,7 +150,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
 Shell::~Shell() {
     repaint::set_waker({});
     if (!window_) return;
-    icons::gl_delete_retired();
+    icons::gl_context_ended();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();

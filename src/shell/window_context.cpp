@@ -36,7 +36,9 @@ std::optional<app::Texture> WindowContext::make_texture(const std::string& name,
     // Textures are dropped by the state on the main thread, perhaps after
     // this frame's drawing already used them: freed once it is rendered.
     return std::make_shared<const app::TexturePicture>(
-        *tex, pixels.width, pixels.height, [](std::uint64_t id) { icons::gl_retire_texture(static_cast<std::uint32_t>(id)); });
+        *tex, pixels.width, pixels.height, [context = icons::gl_context_serial()](std::uint64_t id) {
+            icons::gl_retire_texture(static_cast<std::uint32_t>(id), context);
+        });
 }
 
 }  // namespace tarnwick::shell
