@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "theme/palette.hpp"
@@ -62,11 +63,14 @@ void begin_body() {
     const kit::Id id = scroll_id(b.id);
     // What stands above the body (measured now) and below it (last frame's
     // buttons row) stays; the body gets the rest of the window's height.
-    const float shown = kit::recall_float(kit::id_of(id, "shown")).value_or(0.f);
+    const std::optional<float> last_shown = kit::recall_float(kit::id_of(id, "shown"));
+    const float shown = last_shown.value_or(0.f);
     const float head = ImGui::GetCursorScreenPos().y - ImGui::GetCurrentWindow()->Pos.y;
     const float tail = kit::recall_float(kit::id_of(id, "tail")).value_or(80.f);
     kit::ScrollOptions options;
-    options.shrink = true;
+    // Its first frame knows nothing of its content: the body is drawn at
+    // its greatest height, so every row is laid out and measured once.
+    options.shrink = last_shown.has_value();
     options.max_height = body_cap(head, tail);
     b.head = head;
     ImGui::SetCursorScreenPos({b.left - k_bleed, ImGui::GetCursorScreenPos().y});
@@ -123,12 +127,13 @@ bool modal(kit::Id id, float width, const std::function<void()>& draw_body) {
         kit::remember_float(kit::id_of(scroll_id(id), "tail"), tail);
         // The body takes its height from what it held last frame, so a new
         // (or grown) body would settle over several frames, the modal
-        // re-centred and its buttons moved each time. The modal is measured
+        // re-centred and its buttons moved each time (and the first one, drawn
+        // at the greatest height, too high). The modal is measured
         // at the height the body will have next frame instead: it stands
         // still from its first shown frame on.
         const Body& b = body();
         const float next = std::min(b.content, body_cap(b.head, tail));
-        if (next > b.shown + 0.5f) ImGui::GetCurrentWindow()->DC.CursorMaxPos.y += next - b.shown;
+        if (std::abs(next - b.shown) > 0.5f) ImGui::GetCurrentWindow()->DC.CursorMaxPos.y += next - b.shown;
     }
     body() = outer;
     kit::end_column();
