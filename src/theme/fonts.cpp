@@ -9,6 +9,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -233,6 +234,8 @@ bool FontCache::between_frames() {
     // Building clears the atlas's texture id: the texture itself is kept and
     // filled again.
     const ImTextureID texture = atlas->TexID;
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t added = wanted_.size();
     for (const FontKey& k : wanted_) add(k);
     wanted_.clear();
     atlas->Build();
@@ -244,6 +247,11 @@ bool FontCache::between_frames() {
             make_texture(*atlas);
         upload_alpha(*atlas);
     }
+    // Every face is rasterised again on each bake: the start-up profile reads this.
+    log::get("theme")->debug(
+        "fonts baked: {} new, {} in all, atlas {}x{}, {:.1f} ms", added, baked_.size(), atlas->TexWidth,
+        atlas->TexHeight,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     ++generation_;
     repaint::request();
     return true;
