@@ -190,6 +190,7 @@ struct App {
         View view;
         std::string text;
         std::optional<protocol::ReplyRef> reply_to;
+        std::vector<Attachment> files = {};  // back into the tray when they are refused
     };
     std::optional<UploadText> upload_text;
     // Unread summaries asked of the service, and the marks made while one is

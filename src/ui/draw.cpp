@@ -119,6 +119,10 @@ void draw(app::App& app, app::Context& ctx) {
     kit::begin_screen(kit::id_of("screen"));
     if (!app.token) {
         signed_out(app, ctx);
+        // A sign-out that the service forced (a deleted account) tells why
+        // in a notice; it has to be seen on the card the user lands on.
+        // Dialogs and the drop hint belong to the session and stay away.
+        toast(app, ctx);
         kit::end_screen();
         return;
     }

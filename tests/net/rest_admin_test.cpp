@@ -31,6 +31,7 @@ TEST(RestAdmin, ListsComeAsTheirRows) {
     EXPECT_EQ(rooms->rows[0]["name"], "General");
     EXPECT_EQ(rooms->rows[0]["creator_name"], "Ada Lovelace");
     EXPECT_EQ(rooms->rows[0]["can_delete"], true);
+    EXPECT_EQ(rooms->rows[0]["max_capacity"], 50) << "the panel's Capacity and Online columns";
     auto users = test::last_of<E::AdminList>(h, R{R::AdminList{"users"}});
     EXPECT_EQ(users->rows.size(), 2u);
     // Who is in a room now, by the keys the panel reads.

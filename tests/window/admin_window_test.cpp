@@ -8,10 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <tuple>
 
 #include "account_routes.hpp"
 #include "support/rig.hpp"
+#include "support/screenshot.hpp"
 
 namespace tarnwick {
 namespace {
@@ -30,7 +33,7 @@ const char* k_seed = R"({
     {"id": 4, "name": "Dara Ito", "username": "dara", "email": "pal@example.test", "password": "secret-dara"}
   ],
   "rooms": [
-    {"id": 1, "name": "General", "owner": "zed_x", "members": ["brook"]},
+    {"id": 1, "name": "General", "max_capacity": 25, "owner": "zed_x", "members": ["brook"]},
     {"id": 2, "name": "Lab", "is_private": true, "owner": "grace"}
   ],
   "messages": [
@@ -103,6 +106,7 @@ TEST_F(AdminWindow, OpeningAsksForTheThreeListsAndDashboardBackAndEscapeLeave) {
         EXPECT_TRUE(world.service->wait_request("GET", path, 5s)) << path;
     EXPECT_TRUE(g->wait("General", 5s));
     EXPECT_TRUE(g->wait("Cyrus Vance @zed_x", 5s)) << "the creator column";
+    EXPECT_TRUE(g->wait("0 / 25", 5s)) << "the online column with the room's capacity";
     ASSERT_TRUE(g->click("Dashboard"));
     ASSERT_TRUE(g->wait_screen("home", 5s));
 
@@ -138,7 +142,9 @@ TEST_F(AdminWindow, TheSearchMatchesNameUserNameAndEmail) {
         ASSERT_TRUE(g->type(c.typed));
         ASSERT_TRUE(g->wait(c.found, 5s));
         for (const auto& n : names)
-            if (n != c.found) EXPECT_TRUE(g->wait_gone(n, 5s)) << n << " stays";
+            if (n != c.found) {
+                EXPECT_TRUE(g->wait_gone(n, 5s)) << n << " stays";
+            }
         EXPECT_TRUE(g->wait("(4)", 1s)) << "the count follows the search";
     }
     ASSERT_TRUE(g->type("nobody"));
@@ -222,9 +228,35 @@ TEST_F(AdminWindow, DeletingBrooksAccountAsksThenSignsHimOutWithItsText) {
     ASSERT_TRUE(world.service->wait_request("DELETE", "/admin/users/2", 5s));
     EXPECT_TRUE(g->wait("Account deleted", 10s));
     EXPECT_TRUE(b->wait_screen("sign-in", 10s)) << "the deleted account stays signed in";
-    // The sign-in screen draws no toast; the notice is held in Brook's state.
-    EXPECT_TRUE(b->ok("wait-notice This account was deleted.", 5s));
+    // Brook's sign-in card tells him why, in the error toast: its cross
+    // icon is painted where the box's log entry says, and gone with it.
+    const std::string why = "This account was deleted.";
+    ASSERT_TRUE(b->wait(why, 5s)) << "no notice on the sign-in card";
+    auto box = b->widget(why);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(b->widget("Sign in")) << "the toast hides the card";
+    ASSERT_TRUE(b->shot("admin-deleted-sign-in"));
+    ASSERT_TRUE(b->wait_gone(why, 10s));
+    ASSERT_TRUE(b->shot("admin-deleted-sign-in-later"));
+    const float ix = box->x0 + 25, iy = (box->y0 + box->y1) * 0.5f;
+    auto with = test::pixel_at(test::screenshot_dir() + "/admin-deleted-sign-in.png", ix, iy);
+    auto without = test::pixel_at(test::screenshot_dir() + "/admin-deleted-sign-in-later.png", ix, iy);
+    ASSERT_TRUE(with && without);
+    int apart = 0;
+    for (int i = 0; i < 3; ++i) apart += std::abs((*with)[i] - (*without)[i]);
+    EXPECT_GT(apart, 60) << "the toast is logged but not painted";
     EXPECT_TRUE(g->wait_gone("Brook Mendel", 10s)) << "the list is not reloaded";
+
+    // The notice over the sign-in card in each palette, wide and narrow.
+    for (const auto& [w, h, size] : {std::tuple{1180, 780, "wide"}, std::tuple{560, 460, "narrow"}}) {
+        ASSERT_TRUE(b->size(w, h));
+        for (const char* palette : {"light", "paper", "midnight", "graphite"}) {
+            ASSERT_TRUE(b->theme(palette));
+            ASSERT_TRUE(b->ok("error-notice " + why));
+            ASSERT_TRUE(b->wait(why, 5s));
+            EXPECT_TRUE(b->shot(fmt::format("admin-deleted-sign-in-{}-{}", palette, size)));
+        }
+    }
 }
 
 TEST_F(AdminWindow, ADownloadOfBrooksDataEqualsTheServicesExport) {
@@ -265,7 +297,9 @@ TEST_F(AdminWindow, ScreenshotsOfEveryTabInEachPaletteWideAndNarrow) {
             for (const auto& tab : s.tabs) {
                 ASSERT_TRUE(g->click(tab)) << tab;
                 ASSERT_TRUE(g->wait(tab == "Active" ? "Active Users" : tab, 5s));
-                if (tab != "Rooms") ASSERT_TRUE(g->wait("Brook Mendel", 5s));
+                if (tab != "Rooms") {
+                    ASSERT_TRUE(g->wait("Brook Mendel", 5s));
+                }
                 std::string word = tab == "Active Users" ? "active" : tab;
                 std::transform(word.begin(), word.end(), word.begin(), ::tolower);
                 EXPECT_TRUE(g->shot(fmt::format("admin-{}-{}-{}", word, palette, s.name)));

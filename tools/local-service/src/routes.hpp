@@ -6,6 +6,7 @@
 
 #include "model.hpp"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@ struct Request {
     std::map<std::string, std::string> query;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    std::chrono::steady_clock::time_point at{};  // when the service logged it
 };
 
 struct Reply {

@@ -163,6 +163,7 @@ struct Service::Impl : Host {
     void log_request(const Request& r) override {
         std::lock_guard lock(mu);
         requests.push_back(r);
+        requests.back().at = std::chrono::steady_clock::now();
         changed.notify_all();
     }
 
