@@ -148,6 +148,9 @@ struct Model {
     // Accounts with a live connection that sent Join; member and contact
     // records show them online.
     std::set<int32_t> online;
+    // Room -> a RoomHistory frame that answers the next join of that room in
+    // place of the room's own page, for a test's service with other pages.
+    std::map<int32_t, std::string> next_history;
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
