@@ -10,6 +10,7 @@
 #include "support/peak_memory.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace tarnwick::net {
 namespace {
@@ -119,6 +120,35 @@ TEST(LiveLimits, AMessageOverTheCapEndsTheConnectionBeforeItIsHeld) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->reason, "the server sent a message larger than 2 MiB");
     EXPECT_TRUE(h.next<E::Connected>(5s));
+}
+
+// A server that answers every handshake at once with a message over the
+// cap, so the reading ends while the greeting may still be going out: each
+// next handshake still waits the back-off.
+TEST(LiveLimits, AServerSendingTooMuchAtEveryHandshakeIsTriedAgainOnlyAfterTheBackOff) {
+    auto timing = test::fast_timing();
+    timing.backoff_unit = 300ms;  // far longer than a handshake here, so a skipped wait shows
+    NetHarness h(timing);
+    h.sign_in();
+    const std::string huge = R"({"type":"Unknown","pad":")" + std::string(frame_cap, 'p') + R"("})";
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    std::set<std::uint64_t> served;
+    constexpr int handshakes = 4;
+    for (int i = 0; i < handshakes; ++i) {
+        auto conn = h.svc().wait_connection([&](const auto& c) { return !served.count(c.id); }, 10s);
+        ASSERT_TRUE(conn) << "handshake " << i;
+        served.insert(conn->id);
+        h.svc().push(conn->id, huge);
+        ASSERT_TRUE(h.next<E::Disconnected>(10s)) << "handshake " << i;
+    }
+    std::vector<std::chrono::steady_clock::time_point> at;
+    for (const auto& r : h.svc().requests())
+        if (r.method == "GET" && r.path == "/ws") at.push_back(r.at);
+    ASSERT_GE(at.size(), std::size_t{handshakes});
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], timing.backoff_unit) << "handshake " << i;
+    h.net().send(NetCommand{C::Logout{}});
+    EXPECT_TRUE(h.svc().wait_connections(0, 5s));
 }
 
 // A room's history of `n` short lines in the array form of a line.
