@@ -10,7 +10,6 @@
 #include "support/peak_memory.hpp"
 
 #include <algorithm>
-#include <set>
 
 namespace tarnwick::net {
 namespace {
@@ -123,24 +122,18 @@ TEST(LiveLimits, AMessageOverTheCapEndsTheConnectionBeforeItIsHeld) {
 }
 
 // A server that answers every handshake at once with a message over the
-// cap, so the reading ends while the greeting may still be going out: each
-// next handshake still waits the back-off.
+// cap, so the reading ends while the greeting is still going out (the name
+// in it makes it long to write): each next handshake still waits the
+// back-off.
 TEST(LiveLimits, AServerSendingTooMuchAtEveryHandshakeIsTriedAgainOnlyAfterTheBackOff) {
     auto timing = test::fast_timing();
     timing.backoff_unit = 300ms;  // far longer than a handshake here, so a skipped wait shows
     NetHarness h(timing);
     h.sign_in();
-    const std::string huge = R"({"type":"Unknown","pad":")" + std::string(frame_cap, 'p') + R"("})";
-    h.net().send(NetCommand{C::Connect{"Ada"}});
-    std::set<std::uint64_t> served;
+    h.svc().greet_new(R"({"type":"Unknown","pad":")" + std::string(frame_cap, 'p') + R"("})");
+    h.net().send(NetCommand{C::Connect{more_than_the_buffers}});
     constexpr int handshakes = 4;
-    for (int i = 0; i < handshakes; ++i) {
-        auto conn = h.svc().wait_connection([&](const auto& c) { return !served.count(c.id); }, 10s);
-        ASSERT_TRUE(conn) << "handshake " << i;
-        served.insert(conn->id);
-        h.svc().push(conn->id, huge);
-        ASSERT_TRUE(h.next<E::Disconnected>(10s)) << "handshake " << i;
-    }
+    for (int i = 0; i < handshakes; ++i) ASSERT_TRUE(h.next<E::Connected>(10s)) << "handshake " << i;
     std::vector<std::chrono::steady_clock::time_point> at;
     for (const auto& r : h.svc().requests())
         if (r.method == "GET" && r.path == "/ws") at.push_back(r.at);
