@@ -4,6 +4,7 @@
 #include "app/lists.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -69,38 +70,45 @@ std::optional<std::vector<Msg>> merge_history(std::vector<Msg>& kept, std::vecto
     // before the first shared line when none comes before it.
     std::vector<std::size_t> shared_at(kept.size(), none);
     std::vector<bool> claimed(page.size(), false);
-    std::size_t first_shared = none;
+    std::size_t first_shared = none;  // the page index of the first shared kept line
+    std::size_t leading = 0;           // kept lines before that one
     for (std::size_t k = 0; k < kept.size(); ++k) {
         if (!protocol::is_line_id(kept[k].id)) continue;
         auto it = in_page.find(kept[k].id);
         if (it == in_page.end() || claimed[it->second]) continue;
         claimed[it->second] = true;
         shared_at[k] = it->second;
-        if (first_shared == none) first_shared = it->second;
+        if (first_shared == none) {
+            first_shared = it->second;
+            leading = k;
+        }
     }
     if (first_shared == none) return page;
     std::vector<std::vector<std::size_t>> after(page.size());
-    std::vector<std::size_t> leading;
-    std::size_t anchor = none;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
+    for (std::size_t k = leading, anchor = none; k < kept.size(); ++k) {
         if (shared_at[k] != none)
             anchor = shared_at[k];
         else
-            (anchor == none ? leading : after[anchor]).push_back(k);
+            after[anchor].push_back(k);
     }
     in_page.clear();  // its keys view the page's ids, which now move
     for (std::size_t i = 0; i < page.size(); ++i)
         if (folded_into[i] != none) page[folded_into[i]] = std::move(page[i]);
-    std::vector<Msg> merged;
-    merged.reserve(kept.size() + page.size());
+    // When the page starts at a kept line (a page overlapping the list's
+    // end), the kept lines before it stay where they are and only the rest
+    // is built anew.
+    const std::size_t stay = first_shared == 0 ? leading : 0;
+    std::vector<Msg> rest;
+    rest.reserve(kept.size() - stay + page.size());
     for (std::size_t i = 0; i < page.size(); ++i) {
         if (folded_into[i] != none) continue;
-        if (i == first_shared)
-            for (std::size_t k : leading) merged.push_back(std::move(kept[k]));
-        merged.push_back(std::move(page[i]));
-        for (std::size_t k : after[i]) merged.push_back(std::move(kept[k]));
+        if (i == first_shared && stay == 0)
+            for (std::size_t k = 0; k < leading; ++k) rest.push_back(std::move(kept[k]));
+        rest.push_back(std::move(page[i]));
+        for (std::size_t k : after[i]) rest.push_back(std::move(kept[k]));
     }
-    kept = std::move(merged);
+    kept.resize(stay);
+    kept.insert(kept.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     return std::nullopt;
 }
 
