@@ -51,6 +51,11 @@ void OnsetDetector::hear(std::span<const std::int16_t> block, Clock::time_point 
     // Short blocks say too little about a frequency; such devices are not used.
     if (block.size() < std::size_t(5 * samples_per_ms)) return;
     const bool loud = tone_level(block, hz_) >= threshold_;
+    {
+        std::lock_guard lock(mutex_);
+        ++count_.blocks;
+        count_.loud += loud;
+    }
     if (loud) {
         quiet_blocks_ = 0;
         if (!sounding_) {
@@ -70,6 +75,11 @@ void OnsetDetector::hear(std::span<const std::int16_t> block, Clock::time_point 
 std::vector<Clock::time_point> OnsetDetector::onsets() const {
     std::lock_guard lock(mutex_);
     return onsets_;
+}
+
+OnsetDetector::Count OnsetDetector::count() const {
+    std::lock_guard lock(mutex_);
+    return count_;
 }
 
 bool OnsetDetector::wait_for(std::size_t count, std::chrono::milliseconds limit) const {
