@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     test::FakeContext ctx;
     app::App app;
     app.permission_asked = true;
+    if (args->sound_devices) app.warm_sound = &call::audio::imp::warm_up;  // as the real client does
     app.config.base_url = args->url;
     app.net = net::Net::start([] {});
     app.net.send(net::NetCommand{net::NetCommand::Resume{args->url, args->token}});
