@@ -77,19 +77,31 @@ TEST(MicChannel, KeepsAboutOneSecondDroppingTheOldestBlocks) {
     EXPECT_EQ(first, 100);  // the newest second survives
 }
 
-TEST(Speaker, PlaysTheQueueThenZerosAndCountsTheUnderrun) {
+TEST(Speaker, WaitsForFortyMillisecondsThenPlaysTheQueueThenZerosAndCountsTheUnderrun) {
     auto [shared, rx] = make_shared_state();
-    queue_playout(*shared, ramp(100));
     auto [mic, speaker] = callbacks(shared);
     std::vector<std::int16_t> block(480, 99);
+    queue_playout(*shared, ramp(100));
+    speaker(block);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](auto s) { return s == 0; })) << "not yet 40 ms";
+    EXPECT_EQ(shared->stats->underrun_samples, 480u);
+    queue_playout(*shared, ramp(playout_prime - 100, 101));
     speaker(block);
     EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[479], 480);
+    for (int i = 0; i < 3; ++i) speaker(block);  // all 1920 played
+    EXPECT_EQ(block[479], 1920);
+    EXPECT_EQ(shared->stats->underrun_samples, 480u);
+    queue_playout(*shared, ramp(100));
+    speaker(block);  // the 100, then the queue runs dry
     EXPECT_EQ(block[99], 100);
     EXPECT_TRUE(std::all_of(block.begin() + 100, block.end(), [](auto s) { return s == 0; }));
-    EXPECT_EQ(shared->stats->underrun_samples, 380u);
-    speaker(block);
     EXPECT_EQ(shared->stats->underrun_samples, 860u);
-    EXPECT_EQ(shared->stats->speaker_callbacks, 2u);
+    queue_playout(*shared, ramp(100));
+    speaker(block);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](auto s) { return s == 0; })) << "builds up again";
+    EXPECT_EQ(shared->stats->underrun_samples, 1340u);
+    EXPECT_EQ(shared->stats->speaker_callbacks, 7u);
 }
 
 TEST(Playout, EmptiesAQueueLongerThanOneSecondBeforeAppending) {

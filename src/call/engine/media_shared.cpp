@@ -143,7 +143,9 @@ std::pair<audio::MicCallback, audio::SpeakerCallback> callbacks(const std::share
         {
             std::lock_guard lock(shared->playout_mutex);
             auto& q = shared->playout;
-            const std::size_t take = std::min(block.size(), q.size());
+            if (!shared->playing && q.size() >= playout_prime) shared->playing = true;
+            const std::size_t take = shared->playing ? std::min(block.size(), q.size()) : 0;
+            if (take < block.size()) shared->playing = false;  // ran dry: build up again
             std::copy_n(q.begin(), take, block.begin());
             q.erase(q.begin(), q.begin() + std::ptrdiff_t(take));
             std::fill(block.begin() + std::ptrdiff_t(take), block.end(), std::int16_t{0});

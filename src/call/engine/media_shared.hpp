@@ -98,11 +98,15 @@ private:
 std::pair<MicSender, MicReceiver> make_mic_channel();
 
 inline constexpr std::size_t playout_limit = audio::sample_rate;
-// What the queue may keep standing for the network's jitter: 40 ms. Whenever
-// it never ran lower than that for a whole half second of playing, the
-// excess is late audio (a slow device opening, a burst after a path change)
-// and the oldest of it goes, so no delay stays for the rest of the call.
-inline constexpr std::size_t playout_depth = 40 * audio::samples_per_ms;
+// Playing starts, and starts again after the queue ran dry, once 40 ms are
+// queued: a lost packet holds back the next one for about a frame, and the
+// frame rebuilt from it must arrive before the speaker has played silence.
+inline constexpr std::size_t playout_prime = 40 * audio::samples_per_ms;
+// What the queue may keep standing for that and the network's jitter: 60 ms.
+// Whenever it never ran lower than that for a whole half second of playing,
+// the excess is late audio (a slow device opening, a burst after a path
+// change) and the oldest of it goes, so no delay stays for the rest of the call.
+inline constexpr std::size_t playout_depth = 60 * audio::samples_per_ms;
 inline constexpr std::size_t playout_window = 500 * audio::samples_per_ms;
 
 struct Shared {
@@ -115,6 +119,7 @@ struct Shared {
     // and how much of the window was played; both under the playout lock.
     std::size_t playout_low = SIZE_MAX;
     std::size_t playout_seen = 0;
+    bool playing = false;  // primed, and not run dry since; under the playout lock
     std::atomic<bool> muted{false};
 };
 
