@@ -91,12 +91,14 @@ void BM_RingHeardAfterIncomingCall(benchmark::State& state) {
 BENCHMARK(BM_RingHeardAfterIncomingCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The main thread's part of a call that rings and is declined, and of a
-// private message, with the sound server stopped.
-void BM_MainThreadWhileServerFrozen(benchmark::State& state) {
+// private message, with the sound server answering (0) or stopped (1): the
+// ring waits a bounded moment to learn whether its device can play.
+void BM_MainThreadOfARingingCall(benchmark::State& state) {
     Rig& r = rig();
     if (!r.server) return state.SkipWithError(r.why.c_str());
     Client client;
-    r.server->freeze();
+    const bool frozen = state.range(0) != 0;
+    if (frozen) r.server->freeze();
     std::vector<double> took;
     int n = 0;
     for (auto _ : state) {
@@ -107,9 +109,9 @@ void BM_MainThreadWhileServerFrozen(benchmark::State& state) {
         took.push_back(ms(Clock::now() - start));
         state.SetIterationTime(took.back() / 1000);
     }
-    r.server->thaw();
+    if (frozen) r.server->thaw();
     report(state, took);
 }
-BENCHMARK(BM_MainThreadWhileServerFrozen)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_MainThreadOfARingingCall)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 }  // namespace

@@ -190,6 +190,7 @@ struct App {
         View view;
         std::string text;
         std::optional<protocol::ReplyRef> reply_to;
+        std::vector<Attachment> files = {};  // back into the tray when they are refused
     };
     std::optional<UploadText> upload_text;
     // Unread summaries asked of the service, and the marks made while one is
@@ -219,6 +220,7 @@ struct App {
     std::string signup_checked;
     std::vector<nlohmann::json> admin_rooms;
     std::vector<nlohmann::json> admin_users;
+    std::uint64_t admin_users_serial = 0;  // counts arrivals of the users list: what was read of it is stale
     std::vector<nlohmann::json> admin_active;
     std::string admin_query;
     std::optional<AdminConfirm> admin_confirm;

@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "notify/notify.hpp"
+#include "protocol/file_name.hpp"
 
 namespace tarnwick::app {
 
@@ -22,7 +23,7 @@ std::string App::preview_of(const std::string& text, const std::vector<protocol:
     std::string out;
     for (const auto& f : files) {
         if (!out.empty()) out += ", ";
-        out += f.filename;
+        out += protocol::shown_file_name(f.filename);
     }
     return out;
 }

@@ -15,7 +15,6 @@
 namespace tarnwick::app {
 namespace {
 
-constexpr std::size_t k_max_files = 10;
 constexpr std::uintmax_t k_max_bytes = 10 * 1024 * 1024;
 
 std::string local_stamp() {
@@ -34,8 +33,8 @@ void attach_paths(App& app, Context& ctx, std::vector<std::filesystem::path> pat
 }  // namespace
 
 void App::attach(Context&, net::Picked file) {
-    if (attachments.size() >= k_max_files) {
-        pending_notice = PendingNotice{fmt::format("{} files at a time is the limit", k_max_files), true};
+    if (attachments.size() >= k_tray_files) {
+        pending_notice = PendingNotice{fmt::format("{} files at a time is the limit", k_tray_files), true};
         return;
     }
     std::optional<std::uintmax_t> size;

@@ -34,6 +34,9 @@ public:
     virtual void repaint_after(Clock::duration delay) = 0;
     // A repaint request that any thread may call, for as long as the process runs.
     virtual std::function<void()> repainter() const = 0;
+    // Like repainter(), for news that may change nothing on screen: the frame
+    // step runs and draws only when it asks to.
+    virtual std::function<void()> waker() const { return repainter(); }
 
     // Fonts, global style and the active palette's colours, once at start-up.
     virtual void apply_theme() = 0;

@@ -286,15 +286,23 @@ struct Reactor {
     void operator()(E::TaskListSaved& e) {
         std::int32_t room = e.list.room_id;
         app.tasks.store(room, std::move(e.list));
+        app.tasks.draft_taken(e.ask);
     }
     void operator()(E::TaskListRemoved& e) { app.tasks.remove(e.room_id, e.list_id); }
-    void operator()(E::TaskComments& e) { app.tasks.comments_loaded(e.item_id, std::move(e.comments)); }
-    void operator()(E::CommentPosted& e) { app.tasks.comment_added(std::move(e.comment)); }
+    void operator()(E::TaskComments& e) {
+        if (e.failed) app.tasks.comments_unavailable(e.item_id);
+        else app.tasks.comments_loaded(e.item_id, std::move(e.comments));
+    }
+    void operator()(E::CommentPosted& e) {
+        app.tasks.comment_added(std::move(e.comment));
+        app.tasks.draft_taken(e.ask);
+    }
     void operator()(E::CommentRemoved& e) { app.tasks.comment_deleted(e.item_id, e.comment_id); }
 
     void operator()(E::TaskFailed& e) {
         std::string text = e.message;
         if (text.empty() || text.rfind("HTTP ", 0) == 0) text = "Couldn’t save. Try again.";
+        app.tasks.draft_refused(e.ask);
         app.notice(ctx, std::move(text), true);
         std::optional<std::int32_t> room = e.room_id;
         if (!room && app.view.is_room()) room = app.view.room;
@@ -344,9 +352,14 @@ struct Reactor {
     }
 
     void operator()(E::AdminList& e) {
-        if (e.kind == "rooms") app.admin_rooms = std::move(e.rows);
-        else if (e.kind == "users") app.admin_users = std::move(e.rows);
-        else app.admin_active = std::move(e.rows);
+        if (e.kind == "rooms") {
+            app.admin_rooms = std::move(e.rows);
+        } else if (e.kind == "users") {
+            app.admin_users = std::move(e.rows);
+            ++app.admin_users_serial;
+        } else {
+            app.admin_active = std::move(e.rows);
+        }
     }
 
     void operator()(E::AdminDone& e) {
@@ -367,8 +380,20 @@ struct Reactor {
         if (uploading && given_back && given_back->view == app.view) {
             if (app.composer_text.empty()) app.composer_text = std::move(given_back->text);
             if (!app.reply_to) app.reply_to = std::move(given_back->reply_to);
+            give_back_files(std::move(given_back->files), e);
         }
         app.notice(ctx, std::move(e.text), true);
+    }
+
+    // The refused files go back to the front of the tray, the refused one (or,
+    // when the batch failed as a whole, each) with the failure's text; files
+    // attached meanwhile stay behind them, as many as the tray holds.
+    void give_back_files(std::vector<Attachment> files, const E::UploadFailed& e) {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (!e.file || *e.file == i) files[i].refused = e.text;
+        for (auto& later : app.attachments)
+            if (files.size() < k_tray_files) files.push_back(std::move(later));
+        app.attachments = std::move(files);
     }
 
     // Another request failed: an upload still on its way is left to finish.

@@ -52,16 +52,18 @@ void App::submit() {
     if (reply_to) reply_id = reply_to->id;
 
     if (!attachments.empty()) {
-        std::vector<net::Picked> files;
-        for (auto& a : attachments) files.push_back(std::move(a.file));
-        attachments.clear();  // the previews go with them
         if (view.is_home()) return;
+        std::vector<net::Picked> files;
+        for (auto& a : attachments) {
+            files.push_back(a.file);
+            a.refused.clear();
+        }
         net::UploadTarget to = view.is_room() ? net::UploadTarget{net::UploadTarget::Room{view.room}}
                                               : net::UploadTarget{net::UploadTarget::Pm{view.peer}};
         uploads = files.size();
         if (view.is_pm()) upload_caption = std::tuple{view.peer, text, reply_to};
-        // Kept as the user typed it, to give back if the files don't go up.
-        upload_text = UploadText{view, composer_text, reply_to};
+        // Kept as the user typed it, with the tray, to give back if the files don't go up.
+        upload_text = UploadText{view, composer_text, reply_to, std::exchange(attachments, {})};
         std::optional<std::string> caption;
         if (!text.empty()) caption = text;
         net.rest(net::Rest{net::Rest::Upload{std::move(files), std::move(to), std::move(caption), reply_id}});

@@ -44,7 +44,7 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->activate_tx = std::move(activate_tx);
     app->activate_rx = std::move(activate_rx);
     app->config = config::Config::load();
-    app->net = net::Net::start(ctx.repainter());
+    app->net = net::Net::start(ctx.repainter(), {}, ctx.waker());
     app->login_name = app->config.last_email;
     app->config.start_with_system = config::autostart_enabled();
     // Not written back: the file keeps its text until a setting changes.

@@ -169,10 +169,16 @@ using AdminConfirm = std::variant<admin_confirm::DeleteRoom, admin_confirm::Dele
 
 // A file waiting in the composer. A picture's preview is read by the
 // decoder and finds its attachment again by `serial`.
+// Files attached to one message at most.
+constexpr std::size_t k_tray_files = 10;
+
 struct Attachment {
     net::Picked file;
     std::optional<Texture> preview;
     std::uint64_t serial = 0;
+    // Why the last Send did not take it, shown in the tray until it is sent
+    // or removed; empty when it was never refused.
+    std::string refused = {};
 };
 
 // One @-mention completion candidate.

@@ -11,7 +11,17 @@ struct State {
     std::optional<Clock::time_point> deadline;
     std::function<void()> waker;
     std::atomic<bool> wanted{false};
+    std::atomic<bool> woken{false};
 };
+
+void call_waker(State& s) {
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(s.mutex);
+        waker = s.waker;
+    }
+    if (waker) waker();
+}
 
 // Never destroyed: threads that end only with the process (the tray's
 // pumps, the listeners, the GLib loop) may still ask for a repaint while
@@ -26,12 +36,13 @@ State& state() {
 void request() {
     auto& s = state();
     s.wanted = true;
-    std::function<void()> waker;
-    {
-        std::lock_guard lock(s.mutex);
-        waker = s.waker;
-    }
-    if (waker) waker();
+    call_waker(s);
+}
+
+void wake() {
+    auto& s = state();
+    s.woken = true;
+    call_waker(s);
 }
 
 void after(Clock::duration delay) {
@@ -50,7 +61,7 @@ void after(Clock::duration delay) {
 
 std::optional<Clock::time_point> next_deadline() {
     auto& s = state();
-    if (s.wanted) return Clock::now();
+    if (s.wanted || s.woken) return Clock::now();
     std::lock_guard lock(s.mutex);
     return s.deadline;
 }
@@ -65,6 +76,8 @@ bool take_due(Clock::time_point now) {
     }
     return due;
 }
+
+bool take_wake() { return state().woken.exchange(false); }
 
 void set_waker(std::function<void()> waker) {
     auto& s = state();

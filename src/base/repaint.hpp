@@ -1,6 +1,8 @@
 // Repaint requests: "draw again now" from any thread, "draw again after d"
-// from the main thread. The window loop sleeps until input, a wake-up or the
-// earliest deadline kept here; nothing else makes it draw.
+// from the main thread, and "run the frame step, draw only if it asks" from
+// a thread whose news may change nothing on screen. The window loop sleeps
+// until input, a wake-up or the earliest deadline kept here; nothing else
+// makes it draw.
 #pragma once
 #include <chrono>
 #include <functional>
@@ -17,10 +19,15 @@ void request();
 // Any thread: draw again once `delay` has passed; the earliest deadline wins.
 void after(Clock::duration delay);
 
+// Thread-safe: wakes the window loop to run its frame step (the channels are
+// served) without drawing, unless that step asks for a repaint.
+void wake();
+
 // The loop's side: the deadline to wait for (nothing: wait for input), and
 // taking the pending state once a frame has started.
 std::optional<Clock::time_point> next_deadline();
 bool take_due(Clock::time_point now);
+bool take_wake();
 
 // The window loop installs how to wake itself (glfwPostEmptyEvent).
 void set_waker(std::function<void()> waker);

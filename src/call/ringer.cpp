@@ -16,9 +16,11 @@
 namespace tarnwick::call {
 
 struct Ringer::Playing {
+    enum class Open { Waiting, Playing, Failed };
     std::atomic<bool> silent{false};  // read by the device callback
     std::mutex mutex;
-    std::condition_variable stopped;
+    std::condition_variable changed;  // `open` decided, or `stop` asked
+    Open open = Open::Waiting;
     bool stop = false;
 };
 
@@ -58,8 +60,15 @@ void Ringer::use_opener(audio::Opener opener) {
 
 std::optional<Ringer> Ringer::start(bool incoming) {
     auto playing = std::make_shared<Playing>();
+    auto decided = [playing](Playing::Open open) {
+        {
+            std::lock_guard hold(playing->mutex);
+            playing->open = open;
+        }
+        playing->changed.notify_all();
+    };
     try {
-        std::thread([playing, incoming, opener = current_opener()] {
+        std::thread([playing, incoming, decided, opener = current_opener()] {
             name_this_thread("tarnwick-ring");
             RingTone tone{incoming};
             auto streams = opener({}, [playing, tone](std::span<std::int16_t> out) mutable {
@@ -70,16 +79,22 @@ std::optional<Ringer> Ringer::start(bool incoming) {
             });
             if (!streams) {
                 logger()->warn("call: no ringer: {}", streams.error());
+                decided(Playing::Open::Failed);
                 return;
             }
+            decided(Playing::Open::Playing);
             std::unique_lock lock(playing->mutex);
-            playing->stopped.wait(lock, [&] { return playing->stop; });
+            playing->changed.wait(lock, [&] { return playing->stop; });
             lock.unlock();
             // `streams` closes here, off the main thread.
         }).detach();
     } catch (const std::system_error&) {
         return std::nullopt;
     }
+    std::unique_lock lock(playing->mutex);
+    playing->changed.wait_for(lock, k_open_wait, [&] { return playing->open != Playing::Open::Waiting; });
+    if (playing->open == Playing::Open::Failed) return std::nullopt;
+    lock.unlock();
     return Ringer(incoming, std::move(playing));
 }
 
@@ -90,7 +105,7 @@ void Ringer::stop() {
         std::lock_guard hold(playing_->mutex);
         playing_->stop = true;
     }
-    playing_->stopped.notify_all();
+    playing_->changed.notify_all();
     playing_.reset();
 }
 

@@ -2,8 +2,9 @@
 // one, sounding for as long as the call state keeps it; dropping it ends the
 // tone at once. Not copied. Ringer::blip is the message sound.
 //
-// The main thread never waits for the sound server here: each tone's device
-// is opened, held and closed by a thread of its own.
+// Each tone's device is opened, held and closed by a thread of its own; the
+// main thread waits at most `Ringer::k_open_wait` to learn whether a ring's
+// device can play, never longer than that for the sound server.
 #pragma once
 #include "call/audio/audio_io.hpp"
 
@@ -15,9 +16,12 @@ namespace tarnwick::call {
 
 class Ringer {
 public:
-    // Plays until dropped. Nothing only when its thread cannot start; a
-    // device that cannot open is logged and the call goes on silently.
+    // Plays until dropped. Nothing when no device can play (logged; the call
+    // goes on silently) or its thread cannot start. A device that has not
+    // answered within `k_open_wait` (a sound server waking up, or frozen)
+    // still gets a ringer, which sounds once the device is open.
     static std::optional<Ringer> start(bool incoming);
+    static constexpr std::chrono::milliseconds k_open_wait{50};
 
     // Plays the message sound once unless a call engine runs or a blip is
     // still playing; returns at once, true when a sound was set going. Its

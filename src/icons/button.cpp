@@ -7,6 +7,27 @@
 #include "icons/glyph.hpp"
 
 namespace tarnwick::icons {
+namespace {
+
+void paint_look(ImDrawList* painter, const ImRect& bb, Icon icon, ImU32 tint, bool hovered, const ButtonLook& look,
+                TextureCache& cache) {
+    const ImVec2 c = bb.GetCenter();
+    const float side = bb.GetWidth();
+    if (hovered) {
+        painter->AddCircleFilled(c, side * 0.5f, look.hover_fill);
+        painter->AddCircle(c, side * 0.5f, look.hover_stroke, 0, 1.f);
+    }
+    const float g = std::round(side * 0.5f);
+    glyph(painter, {c.x - g * 0.5f, c.y - g * 0.5f}, {c.x + g * 0.5f, c.y + g * 0.5f}, icon, tint, cache,
+          pixels_per_point());
+}
+
+}  // namespace
+
+void paint_button(ImDrawList* painter, const ImRect& bb, Icon icon, ImU32 tint, bool hovered,
+                  const ButtonLook& look) {
+    paint_look(painter, bb, icon, tint, hovered, look, texture_cache());
+}
 
 ButtonResponse button(std::string_view id, Icon icon, ImU32 tint, float side, const ButtonLook& look) {
     return button(id, icon, tint, side, look, texture_cache());
@@ -29,16 +50,8 @@ ButtonResponse button(std::string_view id, Icon icon, ImU32 tint, float side, co
     out.clicked = ImGui::ButtonBehavior(bb, gid, &hovered, &held);
     out.hovered = hovered;
 
-    ImDrawList* painter = window->DrawList;
-    const ImVec2 c = bb.GetCenter();
-    if (hovered) {
-        painter->AddCircleFilled(c, side * 0.5f, look.hover_fill);
-        painter->AddCircle(c, side * 0.5f, look.hover_stroke, 0, 1.f);
-        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    }
-    const float g = std::round(side * 0.5f);
-    glyph(painter, {c.x - g * 0.5f, c.y - g * 0.5f}, {c.x + g * 0.5f, c.y + g * 0.5f}, icon, tint, cache,
-          pixels_per_point());
+    paint_look(window->DrawList, bb, icon, tint, hovered, look, cache);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return out;
 }
 

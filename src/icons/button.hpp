@@ -2,6 +2,7 @@
 // glyph while hovered. Keeps no state; colours come from the caller.
 #pragma once
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string_view>
 
@@ -26,6 +27,11 @@ struct ButtonResponse {
 // A square button of `side` points at the layout cursor with the glyph at
 // half the side, centred. `id` must be the same every frame.
 ButtonResponse button(std::string_view id, Icon icon, ImU32 tint, float side, const ButtonLook& look = {});
+
+// Paints the button's look over `bb` without taking input: for a control
+// whose clicks another widget senses (a close mark inside a clickable row).
+void paint_button(ImDrawList* painter, const ImRect& bb, Icon icon, ImU32 tint, bool hovered,
+                  const ButtonLook& look = {});
 
 // The same, taking the glyph's texture from `cache`.
 ButtonResponse button(std::string_view id, Icon icon, ImU32 tint, float side, const ButtonLook& look,

@@ -74,9 +74,24 @@ std::vector<GLuint>& retired() {
     static std::vector<GLuint> ids;
     return ids;
 }
+
+std::uint64_t& context_serial() {
+    static std::uint64_t serial = 1;
+    return serial;
+}
 }  // namespace
 
-void gl_retire_texture(std::uint32_t texture) { retired().push_back(texture); }
+void gl_retire_texture(std::uint32_t texture, std::uint64_t context) {
+    if (context == context_serial()) retired().push_back(texture);
+}
+
+std::uint64_t gl_context_serial() { return context_serial(); }
+
+void gl_context_ended() {
+    gl_delete_retired();
+    texture_cache().clear();
+    ++context_serial();
+}
 
 void gl_delete_retired() {
     auto& ids = retired();

@@ -132,6 +132,9 @@ struct NetEvent {
     // The files did not all go up, or the message naming them could not be sent.
     struct UploadFailed {
         std::string text;
+        // The place in the batch of the file that was refused; none when the
+        // batch as a whole could not be announced.
+        std::optional<std::size_t> file = std::nullopt;
     };
     struct OlderRoomHistory {
         std::int32_t room_id = 0;
@@ -151,6 +154,7 @@ struct NetEvent {
     };
     struct TaskListSaved {
         protocol::TaskList list;
+        std::uint64_t ask = 0;  // of the request this answers, when it carried one
     };
     struct TaskListRemoved {
         std::int32_t room_id = 0;
@@ -159,9 +163,11 @@ struct NetEvent {
     struct TaskComments {
         std::int32_t item_id = 0;
         std::vector<protocol::TaskComment> comments;
+        bool failed = false;  // the load failed: `comments` is empty, not the task's comments
     };
     struct CommentPosted {
         protocol::TaskComment comment;
+        std::uint64_t ask = 0;
     };
     struct CommentRemoved {
         std::int32_t item_id = 0;
@@ -170,6 +176,7 @@ struct NetEvent {
     struct TaskFailed {
         std::string message;
         std::optional<std::int32_t> room_id;
+        std::uint64_t ask = 0;  // of the refused request, when it carried one
     };
     struct Unread {
         std::uint32_t total = 0;

@@ -6,15 +6,15 @@
 namespace tarnwick::net {
 
 std::optional<std::string> server_error(std::string_view body) {
-    // Read through the buffered value for its budget: a refusal's body may
-    // be as hostile as any reply.
-    auto v = protocol::parse_value(body);
-    if (!v || v->kind != protocol::Value::Kind::object) return std::nullopt;
-    const protocol::Value* error = nullptr;
-    for (const auto& m : v->members)
-        if (m.key == "error") error = &m.value;  // of a key given twice the last wins
-    if (!error || error->kind != protocol::Value::Kind::string) return std::nullopt;
-    return error->text;
+    // Read through the buffered value for its bounded cost: a refusal's body
+    // may be as hostile as any reply.
+    auto doc = protocol::parse_value(body);
+    if (!doc || doc->root().kind() != protocol::Value::Kind::object) return std::nullopt;
+    std::optional<protocol::Value> error;
+    for (const auto& m : doc->root().members())
+        if (m.key == "error") error = m.value;  // of a key given twice the last wins
+    if (!error || error->kind() != protocol::Value::Kind::string) return std::nullopt;
+    return std::string(error->text());
 }
 
 std::string say(std::string_view text, std::string_view friendly) {

@@ -272,6 +272,7 @@ struct Loop {
             last_heard = Clock::now();
             asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
             emit(s.sink, NetEvent{NetEvent::Connected{}});
+            const std::uint32_t attempts_before = attempt;
             attempt = 0;
             // (Messages are built before co_await: GCC 12 destroys braced
             // temporaries inside a co_await expression twice.)
@@ -285,10 +286,17 @@ struct Loop {
                 }
             }
             if (failed) {
-                // The greeting did not go out: straight to a new connection,
-                // no Disconnected, no wait, the count of attempts unchanged.
+                // The greeting did not go out: the connection never served, so
+                // it counts as a failed attempt and waits like one (a server
+                // that drops every greeting must not be hammered).
                 log::get("net")->info("live connection: greeting not sent: {}", *failed);
+                // What ended the connection says more than the cancelled write.
+                const std::string why = c->ended && !c->write_timed_out && !c->reason.empty() ? c->reason : *failed;
                 co_await finish(*c);
+                if (channel_closed()) break;
+                attempt = attempts_before;
+                emit(s.sink, NetEvent{NetEvent::Disconnected{why}});
+                co_await back_off();
                 if (channel_closed()) break;
                 continue;
             }

@@ -98,9 +98,24 @@ EventSink EventSink::for_session(std::uint64_t s) const {
 
 bool EventSink::is_current() const { return !clock || clock->current() == session; }
 
+namespace {
+
+// The keep-alive's answer changes nothing on screen by itself (the
+// connection dot redraws on its own second): the frame step takes it
+// without a frame being drawn for it.
+bool changes_nothing_shown(const NetEvent& event) {
+    const auto* push = std::get_if<NetEvent::ServerPush>(&event.kind);
+    return push && push->message && std::holds_alternative<protocol::ServerMessage::Pong>(push->message->kind);
+}
+
+}  // namespace
+
 void emit(const EventSink& sink, NetEvent event) {
     if (!sink.is_current()) return;
-    if (sink.tx.send(QueuedEvent{sink.session, std::move(event)}) && sink.repaint) sink.repaint();
+    const bool quiet = changes_nothing_shown(event);
+    if (!sink.tx.send(QueuedEvent{sink.session, std::move(event)})) return;
+    if (quiet && sink.wake) sink.wake();
+    else if (sink.repaint) sink.repaint();
 }
 
 std::vector<NetEvent> Net::poll() {
@@ -141,7 +156,7 @@ struct NetRuntime {
     }
 };
 
-Net Net::start(std::function<void()> repaint, Timing timing) {
+Net Net::start(std::function<void()> repaint, Timing timing, std::function<void()> quiet_wake) {
     init_tls_once();
     auto clock = std::make_shared<SessionClock>();
     auto [event_tx, event_rx] = make_channel<QueuedEvent>();
@@ -153,7 +168,7 @@ Net Net::start(std::function<void()> repaint, Timing timing) {
     CommandSender sender(std::move(command_tx), clock, [wake] { wake.notify(); });
     SENDER.fill(sender);
 
-    ActorSetup setup{std::move(command_rx), wake, EventSink{std::move(event_tx), std::move(repaint), clock, 0},
+    ActorSetup setup{std::move(command_rx), wake, EventSink{std::move(event_tx), std::move(repaint), clock, 0, std::move(quiet_wake)},
                      timing, nullptr};
     auto runtime = std::make_shared<NetRuntime>();
     runtime->io = io;

@@ -77,6 +77,9 @@ struct EventSink {
     std::function<void()> repaint;
     std::shared_ptr<SessionClock> clock;
     std::uint64_t session = 0;
+    // For news that changes nothing on screen by itself: runs the frame
+    // step without drawing (empty: `repaint`).
+    std::function<void()> wake;
 
     EventSink for_session(std::uint64_t s) const;
     // Whether the session it works for is still the current one.
@@ -101,7 +104,9 @@ struct Net {
     std::shared_ptr<NetRuntime> runtime;
 
     // Starts the thread "tarnwick-net". `repaint` may be called from any thread.
-    static Net start(std::function<void()> repaint, Timing timing = {});
+    // `wake` runs the frame step without drawing, for the keep-alive's
+    // answer (empty: `repaint` serves for both).
+    static Net start(std::function<void()> repaint, Timing timing = {}, std::function<void()> wake = {});
 
     void send(NetCommand command) const { commands.send(std::move(command)); }
     void rest(Rest op) const { send(NetCommand{NetCommand::Rest{std::move(op)}}); }

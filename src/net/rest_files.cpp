@@ -9,6 +9,7 @@
 #include "net/rest_families.hpp"
 #include "net/rest_steps.hpp"
 #include "net/save_name.hpp"
+#include "protocol/file_name.hpp"
 #include "net/urls.hpp"
 #include "protocol/emoji_records.hpp"
 #include "protocol/room_records.hpp"
@@ -66,7 +67,7 @@ Step run_op(RestTask& t, const Rest::SaveFile& op) {
     std::string url = endpoint(t.base, {"files", op.file.id});
     auto saved = co_await download_to(*target, *t.client, url, t.token, t.timing.stall);
     if (!saved) co_return report(t, NetEvent::Error{saved.error()});
-    report(t, NetEvent::Notice{"Saved " + op.file.filename});
+    report(t, NetEvent::Notice{"Saved " + protocol::shown_file_name(op.file.filename)});
 }
 
 Step run_op(RestTask& t, const Rest::LinkPreview& op) {

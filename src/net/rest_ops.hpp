@@ -185,6 +185,7 @@ struct Rest {
         std::int32_t room_id = 0;
         std::string title;
         std::vector<std::string> items;
+        std::uint64_t ask = 0;  // carried back by the answer (TaskListSaved or TaskFailed)
         bool operator==(const CreateTaskList&) const = default;
     };
     struct RenameTaskList {
@@ -200,6 +201,7 @@ struct Rest {
     struct AddTask {
         std::int32_t list_id = 0;
         std::string text;
+        std::uint64_t ask = 0;  // carried back by the answer
         bool operator==(const AddTask&) const = default;
     };
     struct UpdateTask {
@@ -218,6 +220,7 @@ struct Rest {
     struct PostComment {
         std::int32_t item_id = 0;
         std::string body;
+        std::uint64_t ask = 0;  // carried back by the answer (CommentPosted or TaskFailed)
         bool operator==(const PostComment&) const = default;
     };
     struct DeleteComment {

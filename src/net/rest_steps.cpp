@@ -41,10 +41,11 @@ asio::awaitable<void> refetch_contacts(RestTask& t) {
     if (rows) report(t, NetEvent::Contacts{std::move(rows).value()});
 }
 
-void task_list_answer(RestTask& t, const http::Outcome& outcome, std::optional<std::int32_t> room) {
+void task_list_answer(RestTask& t, const http::Outcome& outcome, std::optional<std::int32_t> room,
+                      std::uint64_t ask) {
     auto list = json_of<protocol::TaskList>(outcome);
-    if (!list) return report(t, NetEvent::TaskFailed{list.error(), room});
-    report(t, NetEvent::TaskListSaved{std::move(list).value()});
+    if (!list) return report(t, NetEvent::TaskFailed{list.error(), room, ask});
+    report(t, NetEvent::TaskListSaved{std::move(list).value(), ask});
 }
 
 asio::awaitable<void> invite(RestTask& t, std::int32_t room_id, const nlohmann::json& body,

@@ -33,8 +33,9 @@ boost::asio::awaitable<Result<std::string>> download(RestTask& t, std::string ur
 boost::asio::awaitable<void> refetch_contacts(RestTask& t);
 
 // The reply of a change read as a TaskList: TaskListSaved, or TaskFailed
-// with the text unchanged and `room`.
-void task_list_answer(RestTask& t, const http::Outcome& outcome, std::optional<std::int32_t> room);
+// with the text unchanged and `room`; both carry `ask` back.
+void task_list_answer(RestTask& t, const http::Outcome& outcome, std::optional<std::int32_t> room,
+                      std::uint64_t ask = 0);
 
 // POST /rooms/{room}/invite with `body`: InviteSent, or Error through
 // "Could not send the invite.".

@@ -12,9 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-Step change(RestTask& t, http::Request request, std::optional<std::int32_t> room) {
+Step change(RestTask& t, http::Request request, std::optional<std::int32_t> room, std::uint64_t ask = 0) {
     auto outcome = co_await send(t, std::move(request));
-    task_list_answer(t, outcome, room);
+    task_list_answer(t, outcome, room, ask);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ Step run_op(RestTask& t, const Rest::CreateTaskList& op) {
     json body{{"items", op.items}, {"title", op.title}};
     http::Request request = json_request("POST", endpoint(t.base, {"rooms", op.room_id, "tasks"}), t.token, body, t.timing.request);
     std::optional<std::int32_t> room = op.room_id;
-    co_await change(t, std::move(request), room);
+    co_await change(t, std::move(request), room, op.ask);
 }
 
 Step run_op(RestTask& t, const Rest::RenameTaskList& op) {
@@ -55,7 +55,7 @@ Step run_op(RestTask& t, const Rest::AddTask& op) {
     http::Request request = json_request("POST", endpoint(t.base, {"tasks", op.list_id, "items"}), t.token, json{{"text", op.text}},
                                     t.timing.request);
     std::optional<std::int32_t> room = std::nullopt;
-    co_await change(t, std::move(request), room);
+    co_await change(t, std::move(request), room, op.ask);
 }
 
 Step run_op(RestTask& t, const Rest::UpdateTask& op) {
@@ -75,8 +75,9 @@ Step run_op(RestTask& t, const Rest::TaskComments& op) {
     auto comments = co_await get_json<std::vector<protocol::TaskComment>>(*t.client, url, t.token, t.timing.request);
     if (!comments) {
         log::get("net")->warn("comments of task {}: {}", op.item_id, comments.error());
-        // An empty list, so the item's comment area stops waiting.
-        co_return report(t, NetEvent::TaskComments{op.item_id, {}});
+        // An empty list marked failed: the item's comment area stops
+        // waiting without taking it for a task that has no comments.
+        co_return report(t, NetEvent::TaskComments{op.item_id, {}, true});
     }
     report(t, NetEvent::TaskComments{op.item_id, std::move(comments).value()});
 }
@@ -86,8 +87,8 @@ Step run_op(RestTask& t, const Rest::PostComment& op) {
                                                  json{{"body", op.body}}, t.timing.request);
     auto outcome = co_await send(t, std::move(request));
     auto comment = json_of<protocol::TaskComment>(outcome);
-    if (!comment) co_return report(t, NetEvent::TaskFailed{comment.error(), std::nullopt});
-    report(t, NetEvent::CommentPosted{std::move(comment).value()});
+    if (!comment) co_return report(t, NetEvent::TaskFailed{comment.error(), std::nullopt, op.ask});
+    report(t, NetEvent::CommentPosted{std::move(comment).value(), op.ask});
 }
 
 Step run_op(RestTask& t, const Rest::DeleteComment& op) {

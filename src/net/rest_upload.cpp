@@ -63,9 +63,9 @@ protocol::ClientMessage announcement(const Rest::Upload& op, std::vector<std::in
 Step run_op(RestTask& t, const Rest::Upload& op) {
     if (op.files.empty()) co_return report(t, NetEvent::Uploaded{});
     std::vector<protocol::FileRef> stored;
-    for (const Picked& file : op.files) {
-        auto ref = co_await upload_one(t, file, op.to);
-        if (!ref) co_return report(t, NetEvent::UploadFailed{say(ref.error(), "Upload failed.")});
+    for (std::size_t i = 0; i < op.files.size(); ++i) {
+        auto ref = co_await upload_one(t, op.files[i], op.to);
+        if (!ref) co_return report(t, NetEvent::UploadFailed{say(ref.error(), "Upload failed."), i});
         stored.push_back(std::move(ref).value());
     }
     // Announced only on the link of the session that sent the files: after

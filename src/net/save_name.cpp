@@ -1,5 +1,7 @@
 #include "net/save_name.hpp"
 
+#include "protocol/file_name.hpp"
+
 #include <system_error>
 
 namespace tarnwick::net {
@@ -7,9 +9,7 @@ namespace tarnwick::net {
 std::string safe_file_name(std::string_view name) {
     auto cut = name.find_last_of("/\\");
     if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-    std::string out;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+    std::string out = protocol::plain_file_name(name);
     if (out == "." || out == "..") return {};
     return out;
 }
@@ -19,13 +19,14 @@ Result<std::filesystem::path> save_target(const std::filesystem::path& chosen, s
     std::error_code ec;
     if (!fs::is_directory(chosen, ec)) return chosen;
     std::string name = safe_file_name(service_name);
-    if (name.empty()) return fail("Could not save: \"" + std::string(service_name) + "\" is not a usable file name");
+    const std::string shown = protocol::shown_file_name(service_name);
+    if (name.empty()) return fail("Could not save: \"" + shown + "\" is not a usable file name");
     fs::path target = chosen / name;
     // The name holds no separator now; still, the file must sit right in the
     // folder, and a link placed there must not carry the write elsewhere.
     if (target.lexically_normal().parent_path() != (chosen / "x").lexically_normal().parent_path() ||
         fs::is_symlink(fs::symlink_status(target, ec)))
-        return fail("Could not save: \"" + std::string(service_name) + "\" would leave the chosen folder");
+        return fail("Could not save: \"" + shown + "\" would leave the chosen folder");
     return target;
 }
 

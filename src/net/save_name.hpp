@@ -10,8 +10,9 @@
 
 namespace tarnwick::net {
 
-// The last part of `name` after any "/" or "\", without control characters;
-// empty when nothing usable is left ("", ".", "..").
+// The last part of `name` after any "/" or "\", without control or
+// bidirectional control characters; empty when nothing usable is left ("",
+// ".", "..").
 std::string safe_file_name(std::string_view name);
 
 // The file to write: `chosen` itself when it is not a folder (the user picked

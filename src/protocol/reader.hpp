@@ -94,7 +94,7 @@ template <class R>
 struct Field {
     std::string_view key;
     Presence presence;
-    bool (*read)(ReadContext&, Value&, R&);
+    bool (*read)(ReadContext&, const Value&, R&);
 };
 
 template <class R>
@@ -113,22 +113,21 @@ concept Record = requires { { record_spec(Tag<T>{}) }; };
 
 // --- value readers ------------------------------------------------------------
 // Each reads `v` into `out` or records an error in `cx` and returns false.
-// They may move text out of `v`.
 
-bool read_value(ReadContext& cx, Value& v, std::string& out);
-bool read_value(ReadContext& cx, Value& v, bool& out);
-bool read_value(ReadContext& cx, Value& v, std::int32_t& out);
-bool read_value(ReadContext& cx, Value& v, std::uint32_t& out);
-bool read_value(ReadContext& cx, Value& v, std::int64_t& out);
-bool read_value(ReadContext& cx, Value& v, std::uint64_t& out);
-bool read_value(ReadContext& cx, Value& v, nlohmann::json& out);
+bool read_value(ReadContext& cx, const Value& v, std::string& out);
+bool read_value(ReadContext& cx, const Value& v, bool& out);
+bool read_value(ReadContext& cx, const Value& v, std::int32_t& out);
+bool read_value(ReadContext& cx, const Value& v, std::uint32_t& out);
+bool read_value(ReadContext& cx, const Value& v, std::int64_t& out);
+bool read_value(ReadContext& cx, const Value& v, std::uint64_t& out);
+bool read_value(ReadContext& cx, const Value& v, nlohmann::json& out);
 
 // Shared by the typed readers: fails with "invalid type: {found}, expected {expected}".
 bool wrong_type(ReadContext& cx, const Value& v, std::string_view expected);
 
 template <class T>
-bool read_value(ReadContext& cx, Value& v, std::optional<T>& out) {
-    if (v.kind == Value::Kind::unfinished) return cx.fail_unfinished();
+bool read_value(ReadContext& cx, const Value& v, std::optional<T>& out) {
+    if (v.kind() == Value::Kind::unfinished) return cx.fail_unfinished();
     if (v.is_null()) {
         out.reset();
         return true;
@@ -137,62 +136,65 @@ bool read_value(ReadContext& cx, Value& v, std::optional<T>& out) {
 }
 
 template <class T>
-bool read_value(ReadContext& cx, Value& v, std::vector<T>& out) {
-    if (v.kind == Value::Kind::unfinished) return cx.fail_unfinished();
-    if (v.kind != Value::Kind::array) return wrong_type(cx, v, "a sequence");
+bool read_value(ReadContext& cx, const Value& v, std::vector<T>& out) {
+    if (v.kind() == Value::Kind::unfinished) return cx.fail_unfinished();
+    if (v.kind() != Value::Kind::array) return wrong_type(cx, v, "a sequence");
     out.clear();
-    out.reserve(v.items.size());
-    for (Value& item : v.items) {
+    out.reserve(v.size());
+    for (Value item : v.items()) {
         if (!read_value(cx, item, out.emplace_back())) return false;
     }
-    if (!v.complete) return cx.fail_unfinished();
+    if (!v.complete()) return cx.fail_unfinished();
     return true;
 }
 
 template <Record R>
-bool read_value(ReadContext& cx, Value& v, R& out) {
+bool read_value(ReadContext& cx, const Value& v, R& out) {
     const RecordSpec<R>& spec = record_spec(Tag<R>{});
-    if (v.kind == Value::Kind::unfinished) return cx.fail_unfinished();
-    if (v.kind == Value::Kind::object) {
+    if (v.kind() == Value::Kind::unfinished) return cx.fail_unfinished();
+    if (v.kind() == Value::Kind::object) {
         std::uint64_t seen = 0;
-        for (Member& m : v.members) {
+        for (Member m : v.members()) {
             std::size_t i = 0;
             while (i < spec.fields.size() && spec.fields[i].key != m.key) ++i;
             if (i == spec.fields.size()) {  // not ours: skipped, but it must have been read whole
-                if (m.value.kind == Value::Kind::unfinished || !m.value.complete) return cx.fail_unfinished();
+                if (m.value.kind() == Value::Kind::unfinished || !m.value.complete()) return cx.fail_unfinished();
                 continue;
             }
-            if (seen & (std::uint64_t{1} << i)) return cx.fail("duplicate field `" + m.key + "`", m.key_end);
+            if (seen & (std::uint64_t{1} << i))
+                return cx.fail("duplicate field `" + std::string(m.key) + "`", m.key_end);
             seen |= std::uint64_t{1} << i;
             if (!spec.fields[i].read(cx, m.value, out)) return false;
         }
-        if (!v.complete) return cx.fail_unfinished();
+        if (!v.complete()) return cx.fail_unfinished();
         for (std::size_t i = 0; i < spec.fields.size(); ++i) {
             if (!(seen & (std::uint64_t{1} << i)) && spec.fields[i].presence == Presence::required) {
-                return cx.fail("missing field `" + std::string(spec.fields[i].key) + "`", v.end);
+                return cx.fail("missing field `" + std::string(spec.fields[i].key) + "`", v.end());
             }
         }
         return true;
     }
-    if (v.kind == Value::Kind::array) {
-        std::size_t given = v.items.size();
+    if (v.kind() == Value::Kind::array) {
+        const std::size_t given = v.size();
+        auto item = v.items().begin();
         for (std::size_t i = 0; i < spec.fields.size(); ++i) {
             if (i < given) {
-                if (!spec.fields[i].read(cx, v.items[i], out)) return false;
-            } else if (!v.complete) {
+                if (!spec.fields[i].read(cx, *item, out)) return false;
+                ++item;
+            } else if (!v.complete()) {
                 return cx.fail_unfinished();
             } else if (spec.fields[i].presence == Presence::required) {
                 return cx.fail("invalid length " + std::to_string(i) + ", expected " +
                                    length_text(spec.name, spec.fields.size()),
-                               v.end);
+                               v.end());
             }
         }
         if (given > spec.fields.size()) {
             return cx.fail("invalid length " + std::to_string(given) + ", expected " +
                                in_sequence_text(spec.fields.size()),
-                           v.end);
+                           v.end());
         }
-        if (!v.complete) return cx.fail_unfinished();
+        if (!v.complete()) return cx.fail_unfinished();
         return true;
     }
     return wrong_type(cx, v, spec.name);
@@ -214,7 +216,7 @@ template <class T>
 inline constexpr bool is_optional<std::optional<T>> = true;
 
 template <auto M>
-bool set_member(ReadContext& cx, Value& v, typename MemberOf<M>::record& r) {
+bool set_member(ReadContext& cx, const Value& v, typename MemberOf<M>::record& r) {
     return read_value(cx, v, r.*M);
 }
 }  // namespace detail
@@ -246,13 +248,13 @@ Result<T> read_text(std::string_view text) {
     cx.positions = true;
     cx.text_error = parsed.error ? &*parsed.error : nullptr;
     T out{};
-    if (!read_value(cx, parsed.root, out)) return fail(cx.finish());
+    if (!read_value(cx, parsed.root(), out)) return fail(cx.finish());
     if (parsed.error) return fail(std::move(*parsed.error));  // trailing characters
     return out;
 }
 
 template <class T>
-Result<T> read_buffered(Value value) {
+Result<T> read_buffered(const Value& value) {
     ReadContext cx;
     T out{};
     if (!read_value(cx, value, out)) return fail(cx.finish());

@@ -386,7 +386,7 @@ const RecordSpec<SM::Other>& record_spec(Tag<SM::Other>) {
 namespace {
 
 template <std::size_t I>
-bool read_kind(ReadContext& cx, Value& rest, ServerMessage& out) {
+bool read_kind(ReadContext& cx, const Value& rest, ServerMessage& out) {
     return read_value(cx, rest, out.kind.emplace<I>());
 }
 
@@ -399,7 +399,7 @@ constexpr auto readers = make_readers(std::make_index_sequence<std::variant_size
 
 }  // namespace
 
-bool read_server_kind(std::size_t index, ReadContext& cx, Value& rest, ServerMessage& out) {
+bool read_server_kind(std::size_t index, ReadContext& cx, const Value& rest, ServerMessage& out) {
     return readers.at(index)(cx, rest, out);
 }
 

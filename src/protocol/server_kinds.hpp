@@ -12,6 +12,6 @@ namespace tarnwick::protocol {
 
 // Reads kind number `index` (Other for server_tag_count) from `rest`, an
 // object or array, into `out`. Errors go to `cx`, without position.
-bool read_server_kind(std::size_t index, ReadContext& cx, Value& rest, ServerMessage& out);
+bool read_server_kind(std::size_t index, ReadContext& cx, const Value& rest, ServerMessage& out);
 
 }  // namespace tarnwick::protocol

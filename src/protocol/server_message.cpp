@@ -107,56 +107,56 @@ Result<ServerMessage> read_server_message(std::string_view frame) {
     cx.positions = true;
     cx.text_error = parsed.error ? &*parsed.error : nullptr;
 
-    Value& root = parsed.root;
+    const Value root = parsed.root();
     std::string tag;
-    switch (root.kind) {
+    switch (root.kind()) {
     case Value::Kind::object: {
-        std::size_t type_at = root.members.size();
-        for (std::size_t i = 0; i < root.members.size(); ++i) {
-            Member& m = root.members[i];
+        std::optional<Member> type;
+        for (Member m : root.members()) {
             if (m.key == "type") {
-                if (type_at != root.members.size()) {
+                if (type) {
                     cx.fail("duplicate field `type`", m.key_end);
                     return positioned(cx);
                 }
-                type_at = i;
-                if (m.value.kind != Value::Kind::string) {
+                type = m;
+                if (m.value.kind() != Value::Kind::string) {
                     wrong_type(cx, m.value, "variant identifier");
                     return positioned(cx);
                 }
-            } else if (m.value.kind == Value::Kind::unfinished || !m.value.complete) {
+            } else if (m.value.kind() == Value::Kind::unfinished || !m.value.complete()) {
                 cx.fail_unfinished();
                 return positioned(cx);
             }
         }
-        if (!root.complete) {
+        if (!root.complete()) {
             cx.fail_unfinished();
             return positioned(cx);
         }
-        if (type_at == root.members.size()) {
-            cx.fail("missing field `type`", root.end);
+        if (!type) {
+            cx.fail("missing field `type`", root.end());
             return positioned(cx);
         }
-        tag = std::move(root.members[type_at].value.text);
-        root.members.erase(root.members.begin() + static_cast<std::ptrdiff_t>(type_at));
+        tag = type->value.text();
+        parsed.doc.hide(root, type->value);
         break;
     }
     case Value::Kind::array: {
-        if (root.items.empty()) {
-            if (root.complete) cx.fail("missing field `type`", root.end);
+        if (root.size() == 0) {
+            if (root.complete()) cx.fail("missing field `type`", root.end());
             else cx.fail_unfinished();
             return positioned(cx);
         }
-        if (root.items.front().kind != Value::Kind::string) {
-            wrong_type(cx, root.items.front(), "variant identifier");
+        const Value first = *root.items().begin();
+        if (first.kind() != Value::Kind::string) {
+            wrong_type(cx, first, "variant identifier");
             return positioned(cx);
         }
-        if (!root.complete) {
+        if (!root.complete()) {
             cx.fail_unfinished();
             return positioned(cx);
         }
-        tag = std::move(root.items.front().text);
-        root.items.erase(root.items.begin());
+        tag = first.text();
+        parsed.doc.hide(root, first);
         break;
     }
     case Value::Kind::unfinished:

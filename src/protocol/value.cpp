@@ -3,6 +3,7 @@
 #include "protocol/value.hpp"
 
 #include <iterator>
+#include <limits>
 
 namespace tarnwick::protocol {
 namespace {
@@ -53,69 +54,78 @@ std::string syntax_detail(const char* what) {
 class Builder {
 public:
     using json = nlohmann::json;
+    using Node = Document::Node;
+    using Kind = Value::Kind;
 
     Builder(std::string_view text, const std::size_t& taken) : text_(text), taken_(taken) {
-        out_.root.kind = Value::Kind::unfinished;
+        // No more nodes than this fit in the text (a value takes at least two
+        // bytes with its separator, an unclosed bracket one), and strings
+        // only shrink as escapes resolve: neither ever moves once reserved,
+        // and pages never written cost nothing.
+        out_.doc.nodes.reserve(text.size() / 2 + 2 + max_depth);
+        out_.doc.pool.reserve(text.size());
+        out_.doc.nodes.emplace_back();  // the root, unfinished until a value comes
     }
 
-    ParsedText take() { return std::move(out_); }
+    ParsedText take() {
+        // Brackets never closed: their nodes end where the text did.
+        for (std::uint32_t at : stack_) nodes().at(at).span.first = size();
+        return std::move(out_);
+    }
 
-    bool null() { return within_budget() && scalar(Value::Kind::null); }
+    bool null() { return scalar(Kind::null); }
     bool boolean(bool b) {
-        if (!within_budget()) return false;
-        Value* v = place(Value::Kind::boolean);
-        v->boolean = b;
-        v->end = taken_;
+        Node& n = place(Kind::boolean);
+        if (b) n.flags |= Document::true_flag;
+        n.end = static_cast<std::uint32_t>(taken_);
         return true;
     }
     bool number_integer(json::number_integer_t i) {
-        if (!within_budget()) return false;
-        Value* v = place(Value::Kind::integer);
-        v->integer = i;
-        v->end = number_end();
+        Node& n = place(Kind::integer);
+        n.integer = i;
+        n.end = number_end();
         return true;
     }
     bool number_unsigned(json::number_unsigned_t u) {
-        if (!within_budget()) return false;
-        Value* v = place(Value::Kind::unsigned_);
-        v->unsigned_integer = u;
-        v->end = number_end();
+        Node& n = place(Kind::unsigned_);
+        n.unsigned_integer = u;
+        n.end = number_end();
         return true;
     }
     bool number_float(json::number_float_t, const json::string_t& written) {
-        if (!within_budget()) return false;
-        Value* v = place(Value::Kind::real);
-        v->text = written;
-        v->end = number_end();
+        Node& n = place(Kind::real);
+        n.span = pooled(written);
+        n.end = number_end();
         return true;
     }
     bool string(json::string_t& s) {
-        if (!within_budget()) return false;
-        Value* v = place(Value::Kind::string);
-        v->text = std::move(s);
-        v->end = taken_;
+        Node& n = place(Kind::string);
+        n.span = pooled(s);
+        n.end = static_cast<std::uint32_t>(taken_);
         return true;
     }
-    bool binary(json::binary_t&) { return scalar(Value::Kind::null); }  // never produced from JSON text
+    bool binary(json::binary_t&) { return scalar(Kind::null); }  // never produced from JSON text
 
-    bool start_object(std::size_t) { return open(Value::Kind::object); }
-    bool start_array(std::size_t) { return open(Value::Kind::array); }
+    bool start_object(std::size_t) { return open(Kind::object); }
+    bool start_array(std::size_t) { return open(Kind::array); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
     bool key(json::string_t& k) {
-        Value* obj = stack_.back();
-        Member m;
-        m.key = std::move(k);
-        m.key_end = taken_;
-        m.value.kind = Value::Kind::unfinished;  // until its value is read
-        obj->members.push_back(std::move(m));
+        ++nodes()[stack_.back()].span.second;
+        Node key;
+        key.kind = Kind::key;
+        key.span = pooled(k);
+        key.end = static_cast<std::uint32_t>(taken_);
+        nodes().push_back(key);
+        nodes().emplace_back();  // its value, unfinished until it is read
         return true;
     }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        if (stack_.empty() && out_.root.kind != Value::Kind::unfinished) {
-            std::size_t at = out_.root.end;
+        const Node& root = nodes().front();
+        if (stack_.empty() && root.kind != Kind::unfinished) {
+            std::size_t at = root.end;
             while (at < text_.size() && is_space(text_[at])) ++at;
             out_.error = "trailing characters" + position_suffix(text_, at + 1);
         } else {
@@ -125,66 +135,69 @@ public:
     }
 
 private:
-    // Where the next value goes: the root, the next element, or the value of
-    // the key just read.
-    Value* place(Value::Kind kind) {
-        ++placed_;
-        Value* v = nullptr;
-        if (stack_.empty()) {
-            v = &out_.root;
-        } else if (stack_.back()->kind == Value::Kind::array) {
-            v = &stack_.back()->items.emplace_back();
-        } else {
-            v = &stack_.back()->members.back().value;
-        }
-        v->kind = kind;
-        return v;
+    std::vector<Node>& nodes() { return out_.doc.nodes; }
+    std::uint32_t size() { return static_cast<std::uint32_t>(nodes().size()); }
+
+    decltype(Node::span) pooled(std::string_view s) {
+        decltype(Node::span) span{static_cast<std::uint32_t>(out_.doc.pool.size()), static_cast<std::uint32_t>(s.size())};
+        out_.doc.pool.append(s);
+        return span;
     }
 
-    bool scalar(Value::Kind kind) {
-        place(kind)->end = taken_;
+    // Where the next value goes: the root, the next item, or the value of
+    // the key just read (the node after it).
+    Node& place(Kind kind) {
+        Node* n = nullptr;
+        if (stack_.empty()) {
+            n = &nodes().front();
+        } else if (nodes()[stack_.back()].kind == Kind::array) {
+            ++nodes()[stack_.back()].span.second;
+            n = &nodes().emplace_back();
+        } else {
+            n = &nodes().back();
+        }
+        n->kind = kind;
+        n->flags = Document::complete_flag;
+        return *n;
+    }
+
+    bool scalar(Kind kind) {
+        place(kind).end = static_cast<std::uint32_t>(taken_);
         return true;
     }
 
-    // Checked before each value is placed, so the budget is never passed.
-    bool within_budget() {
-        if (placed_ < max_values) return true;
-        out_.error = "more than " + std::to_string(max_values) + " values" + position_suffix(text_, taken_);
-        return false;
-    }
-
-    bool open(Value::Kind kind) {
-        if (!within_budget()) return false;
+    bool open(Kind kind) {
         if (stack_.size() + 1 > static_cast<std::size_t>(max_depth)) {
             out_.error = "recursion limit exceeded" + position_suffix(text_, taken_);
             return false;
         }
-        Value* v = place(kind);
-        v->complete = false;
-        stack_.push_back(v);
+        Node& n = place(kind);
+        n.flags = 0;
+        n.span = {0, 0};
+        stack_.push_back(static_cast<std::uint32_t>(&n - nodes().data()));
         return true;
     }
 
     bool close() {
-        Value* v = stack_.back();
-        v->complete = true;
-        v->end = taken_;
+        Node& n = nodes()[stack_.back()];
+        n.flags |= Document::complete_flag;
+        n.end = static_cast<std::uint32_t>(taken_);
+        n.span.first = size();
         stack_.pop_back();
         return true;
     }
 
     // The lexer reads one byte past a number before it knows the number has
     // ended, unless the text ends with the number.
-    std::size_t number_end() const {
+    std::uint32_t number_end() const {
         bool at_end = taken_ == text_.size() && !text_.empty() && text_.back() >= '0' && text_.back() <= '9';
-        return at_end ? taken_ : taken_ - 1;
+        return static_cast<std::uint32_t>(at_end ? taken_ : taken_ - 1);
     }
 
     std::string_view text_;
     const std::size_t& taken_;
     ParsedText out_;
-    std::vector<Value*> stack_;
-    std::size_t placed_ = 0;
+    std::vector<std::uint32_t> stack_;  // the open brackets' nodes
 };
 
 void append_escaped(std::string& out, std::string_view s) {
@@ -213,8 +226,14 @@ void append_escaped(std::string& out, std::string_view s) {
 ParsedText parse_text(std::string_view text) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
         ParsedText p;
-        p.root.kind = Value::Kind::unfinished;
+        p.doc.nodes.emplace_back();
         p.error = "expected value, found a byte-order mark" + position_suffix(text, 1);
+        return p;
+    }
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {  // offsets are 32 bits
+        ParsedText p;
+        p.doc.nodes.emplace_back();
+        p.error = "text too long" + position_suffix(text, 0);
         return p;
     }
     std::size_t taken = 0;
@@ -225,10 +244,115 @@ ParsedText parse_text(std::string_view text) {
     return b.take();
 }
 
-Result<Value> parse_value(std::string_view text) {
+Result<Document> parse_value(std::string_view text) {
     ParsedText p = parse_text(text);
     if (p.error) return fail(std::move(*p.error));
-    return std::move(p.root);
+    return std::move(p.doc);
+}
+
+// --- views --------------------------------------------------------------------
+
+namespace {
+
+bool is_container(Value::Kind k) { return k == Value::Kind::array || k == Value::Kind::object; }
+
+}  // namespace
+
+Value::Kind Value::kind() const { return doc_->nodes[at_].kind; }
+bool Value::complete() const { return doc_->nodes[at_].flags & Document::complete_flag; }
+std::size_t Value::end() const { return doc_->nodes[at_].end; }
+bool Value::boolean() const { return doc_->nodes[at_].flags & Document::true_flag; }
+std::int64_t Value::integer() const { return doc_->nodes[at_].integer; }
+std::uint64_t Value::unsigned_integer() const { return doc_->nodes[at_].unsigned_integer; }
+
+std::string_view Value::text() const {
+    const Document::Node& n = doc_->nodes[at_];
+    if (n.kind != Kind::string && n.kind != Kind::real && n.kind != Kind::key) return {};
+    return std::string_view(doc_->pool).substr(n.span.first, n.span.second);
+}
+
+std::size_t Value::size() const { return is_container(kind()) ? doc_->nodes[at_].span.second : 0; }
+
+Value::Items Value::items() const {
+    Items out;
+    out.doc_ = doc_;
+    if (kind() == Kind::array) {
+        out.first_ = at_ + 1;
+        out.stop_ = doc_->nodes[at_].span.first;
+    }
+    return out;
+}
+
+Value::Members Value::members() const {
+    Members out;
+    out.doc_ = doc_;
+    if (kind() == Kind::object) {
+        out.first_ = at_ + 1;
+        out.stop_ = doc_->nodes[at_].span.first;
+    }
+    return out;
+}
+
+std::uint32_t Document::next(std::uint32_t at) const {
+    return is_container(nodes[at].kind) ? nodes[at].span.first : at + 1;
+}
+
+void Document::hide(const Value& parent, const Value& child) {
+    std::uint32_t at = parent.kind() == Value::Kind::object ? child.at_ - 1 : child.at_;  // a member by its key
+    if (nodes[at].flags & hidden_flag) return;
+    nodes[at].flags |= hidden_flag;
+    --nodes[parent.at_].span.second;
+}
+
+namespace {
+
+// The first node from `at` on that is not hidden; `step` finds the next one.
+template <class Step>
+std::uint32_t visible_from(const Document& doc, std::uint32_t at, std::uint32_t stop, Step step) {
+    while (at < stop && (doc.nodes[at].flags & Document::hidden_flag)) at = step(at);
+    return at;
+}
+
+}  // namespace
+
+Value::Items::iterator Value::Items::begin() const {
+    if (!doc_ || first_ >= stop_) return end();
+    const Document* d = doc_;
+    return {d, visible_from(*d, first_, stop_, [d](std::uint32_t a) { return d->next(a); }), stop_};
+}
+
+Value::Items::iterator& Value::Items::iterator::operator++() {
+    const Document* d = doc;
+    at = visible_from(*d, d->next(at), stop, [d](std::uint32_t a) { return d->next(a); });
+    return *this;
+}
+
+namespace {
+
+// The key after the member whose key is at `at` (its value follows the key).
+std::uint32_t next_member(const Document& doc, std::uint32_t at, std::uint32_t stop) {
+    return at + 1 < stop ? doc.next(at + 1) : stop;
+}
+
+}  // namespace
+
+Value::Members::iterator Value::Members::begin() const {
+    if (!doc_ || first_ >= stop_) return end();
+    const Document* d = doc_;
+    std::uint32_t stop = stop_;
+    return {d, visible_from(*d, first_, stop, [d, stop](std::uint32_t a) { return next_member(*d, a, stop); }), stop};
+}
+
+Value::Members::iterator& Value::Members::iterator::operator++() {
+    const Document* d = doc;
+    std::uint32_t s = stop;
+    at = visible_from(*d, next_member(*d, at, s), s, [d, s](std::uint32_t a) { return next_member(*d, a, s); });
+    return *this;
+}
+
+Member Value::Members::iterator::operator*() const {
+    const Value key(*doc, at);
+    return Member{key.text(), doc->nodes[at].end, Value(*doc, at + 1)};
 }
 
 std::string position_suffix(std::string_view text, std::size_t offset) {
@@ -245,46 +369,48 @@ std::string position_suffix(std::string_view text, std::size_t offset) {
 }
 
 std::string describe(const Value& v) {
-    switch (v.kind) {
+    switch (v.kind()) {
     case Value::Kind::null: return "null";
-    case Value::Kind::boolean: return v.boolean ? "boolean `true`" : "boolean `false`";
-    case Value::Kind::integer: return "integer `" + std::to_string(v.integer) + "`";
-    case Value::Kind::unsigned_: return "integer `" + std::to_string(v.unsigned_integer) + "`";
-    case Value::Kind::real: return "floating point `" + v.text + "`";
+    case Value::Kind::boolean: return v.boolean() ? "boolean `true`" : "boolean `false`";
+    case Value::Kind::integer: return "integer `" + std::to_string(v.integer()) + "`";
+    case Value::Kind::unsigned_: return "integer `" + std::to_string(v.unsigned_integer()) + "`";
+    case Value::Kind::real: return "floating point `" + std::string(v.text()) + "`";
     case Value::Kind::string: {
         std::string out = "string \"";
-        append_escaped(out, v.text);
+        append_escaped(out, v.text());
         out += '"';
         return out;
     }
     case Value::Kind::array: return "sequence";
     case Value::Kind::object: return "map";
-    case Value::Kind::unfinished: return "end of text";
+    case Value::Kind::unfinished:
+    case Value::Kind::key: return "end of text";
     }
     return "value";
 }
 
 nlohmann::json to_json(const Value& v) {
-    switch (v.kind) {
+    switch (v.kind()) {
     case Value::Kind::null:
-    case Value::Kind::unfinished: return nullptr;
-    case Value::Kind::boolean: return v.boolean;
-    case Value::Kind::integer: return v.integer;
-    case Value::Kind::unsigned_: return v.unsigned_integer;
+    case Value::Kind::unfinished:
+    case Value::Kind::key: return nullptr;
+    case Value::Kind::boolean: return v.boolean();
+    case Value::Kind::integer: return v.integer();
+    case Value::Kind::unsigned_: return v.unsigned_integer();
     case Value::Kind::real: {
         // Re-read the written text so the number is exactly nlohmann's own.
-        nlohmann::json j = nlohmann::json::parse(v.text, nullptr, false);
+        nlohmann::json j = nlohmann::json::parse(v.text(), nullptr, false);
         return j.is_number() ? j : nlohmann::json(nullptr);
     }
-    case Value::Kind::string: return v.text;
+    case Value::Kind::string: return std::string(v.text());
     case Value::Kind::array: {
         nlohmann::json j = nlohmann::json::array();
-        for (const Value& item : v.items) j.push_back(to_json(item));
+        for (Value item : v.items()) j.push_back(to_json(item));
         return j;
     }
     case Value::Kind::object: {
         nlohmann::json j = nlohmann::json::object();
-        for (const Member& m : v.members) j[m.key] = to_json(m.value);
+        for (Member m : v.members()) j[std::string(m.key)] = to_json(m.value);
         return j;
     }
     }

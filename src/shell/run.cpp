@@ -15,12 +15,16 @@ namespace {
 // drawing the state with the same context.
 class StateApp final : public Application {
 public:
-    StateApp(Shell& shell, single::Instance instance, std::function<void(const app::App&, Shell&)> after)
-        : ctx_(shell), after_(std::move(after)) {
+    using Hook = std::function<void(const app::App&, Shell&)>;
+    StateApp(Shell& shell, single::Instance instance, Hook after, Hook after_step)
+        : ctx_(shell), after_(std::move(after)), after_step_(std::move(after_step)) {
         platform::watch_color_scheme([] { repaint::request(); });
         app_ = app::App::create(ctx_, std::move(instance));
     }
-    void logic(Shell&) override { app_->logic(ctx_); }
+    void logic(Shell& shell) override {
+        app_->logic(ctx_);
+        if (after_step_) after_step_(*app_, shell);
+    }
     void ui(Shell& shell) override {
         ui::draw(*app_, ctx_);
         if (after_) after_(*app_, shell);
@@ -28,7 +32,8 @@ public:
 
 private:
     WindowContext ctx_;
-    std::function<void(const app::App&, Shell&)> after_;
+    Hook after_;
+    Hook after_step_;
     std::unique_ptr<app::App> app_;
 };
 
@@ -41,7 +46,7 @@ int run(const StartOptions& options, single::Instance instance) {
         log::get("")->error("{}", error);
         return 1;
     }
-    StateApp app(*shell, std::move(instance), options.after_frame);
+    StateApp app(*shell, std::move(instance), options.after_frame, options.after_step);
     return shell->run(app);
 }
 

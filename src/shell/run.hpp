@@ -21,6 +21,9 @@ struct StartOptions {
     single::Options instance;
     // Called after every frame on the main thread.
     std::function<void(const app::App&, Shell&)> after_frame;
+    // Called after every frame step, also in the turns that draw nothing
+    // (a hidden window's).
+    std::function<void(const app::App&, Shell&)> after_step;
 };
 
 // Runs the window loop until the window closes; the exit status.

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
@@ -136,6 +137,9 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     });
     glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
     glfwSetDropCallback(w, &on_drop);
+    // Shown again or uncovered, the window's content must be drawn anew;
+    // it also brings the first frame of a window that was mapped late.
+    glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { ++shell_of(win)->input_.events; });
     ImGui_ImplOpenGL3_Init("#version 330 core");
     platform::watch_drags(x11_display());
 
@@ -146,7 +150,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
 Shell::~Shell() {
     repaint::set_waker({});
     if (!window_) return;
-    icons::gl_delete_retired();
+    icons::gl_context_ended();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -155,78 +159,130 @@ Shell::~Shell() {
 }
 
 void Shell::frame(Application& app, bool present) {
+    if (begin_turn(app)) draw(app, present);
+}
+
+bool Shell::begin_turn(Application& app) {
     frame_time_ = std::chrono::steady_clock::now();
     // One time for the whole frame. The logic runs before Dear ImGui's new
     // frame and would read the last frame's time, stale by as long as the
     // window idled: a notice made then would be over before it was drawn.
-    const double clock = glfwGetTime();
-    const float step = last_clock_ >= 0 && clock > last_clock_ ? static_cast<float>(clock - last_clock_) : 1.f / 60;
-    last_clock_ = clock;
-    frame_seconds_ = ImGui::GetTime() + step;  // what NewFrame will make of it
+    // A turn that draws nothing leaves Dear ImGui's clock where it was, so
+    // the next drawn frame's step covers the whole gap.
+    turn_clock_ = glfwGetTime();
+    turn_step_ = last_clock_ >= 0 && turn_clock_ > last_clock_ ? static_cast<float>(turn_clock_ - last_clock_)
+                                                                : 1.f / 60;
+    frame_seconds_ = ImGui::GetTime() + turn_step_;  // what NewFrame will make of it
     close_requested_ = glfwWindowShouldClose(window_) != 0;
     back_pressed_ = input_.back;
     input_.back = false;
 
+    ++turns_;
     app.logic(*this);
-    if (glfwWindowShouldClose(window_)) return;
+    return !glfwWindowShouldClose(window_);
+}
 
+void Shell::draw(Application& app, bool present) {
+    last_clock_ = turn_clock_;
+    ++frames_run_;
     // Fonts asked for last frame are baked here, never inside a frame.
     theme::fonts_between_frames();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    ImGui::GetIO().DeltaTime = step;
+    ImGui::GetIO().DeltaTime = turn_step_;
     // The screens work in points: the window's pixels are converted once here.
     theme::set_pixels_per_point(content_scale());
     theme::convert_input_to_points(ImGui::GetIO());
     ImGui::NewFrame();
     app.ui(*this);
     ImGui::Render();
-    int w = 0, h = 0;
-    glfwGetFramebufferSize(window_, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // Input Dear ImGui still holds is taken by the very next frame, so this
+    // one is shown only when a 60th of a second has passed since the last.
+    const bool superseded = present && input_queued() && frame_time_ - last_shown_ < k_frame_gap;
+    if (!superseded) {
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(window_, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
     icons::gl_delete_retired();
+    if (superseded) return;
     if (before_present) before_present();
     if (present) {
         glfwSwapBuffers(window_);
-        if (!drawn_) log::get("")->info("first frame drawn");
-        drawn_ = true;
+        if (frames_drawn_ == 0) log::get("")->info("first frame drawn");
+        ++frames_drawn_;
+        last_shown_ = frame_time_;
     }
 }
 
-int Shell::run(Application& app, int max_frames) {
-    int frames = 0;
-    // Dear ImGui settles hover and release states over a couple of frames,
-    // so every burst of input is followed by two more frames.
-    int settle = 2;
-    while (!glfwWindowShouldClose(window_)) {
-        frame(app);
-        ++frames;
-        if (max_frames > 0 && frames >= max_frames) break;
-        if (settle > 0) {
-            --settle;
-            glfwPollEvents();
-        } else {
-            for (;;) {
-                int before = input_.events;
-                auto deadline = repaint::next_deadline();
-                if (deadline) {
-                    auto wait = std::chrono::duration<double>(*deadline - std::chrono::steady_clock::now()).count();
-                    if (wait > 0) glfwWaitEventsTimeout(wait);
-                    else glfwPollEvents();
-                } else {
-                    glfwWaitEvents();
-                }
-                bool input = input_.events != before || platform::take_drag_change();
-                bool due = repaint::take_due(std::chrono::steady_clock::now());
-                if (input) settle = 2;
-                if (input || due || glfwWindowShouldClose(window_)) break;
-            }
-        }
+bool Shell::input_queued() const { return !ImGui::GetCurrentContext()->InputEventsQueue.empty(); }
+
+int Shell::run(Application& app, int max_turns) {
+    int turns = 0;
+    bool draw_wanted = true;  // the first frame
+    for (;;) {
+        // A hidden window's turns serve the channels and draw nothing; a
+        // turn that only woke draws when its frame step asks for it.
+        if (begin_turn(app) && visible() && (draw_wanted || repaint::take_due(frame_time_))) draw(app, true);
+        ++turns;
+        // Only after the frame step had its say: it may keep the window (to the tray).
+        if (glfwWindowShouldClose(window_)) break;
+        if (max_turns > 0 && turns >= max_turns) break;
+        draw_wanted = wait_for_turn();
     }
     return 0;
+}
+
+bool Shell::wait_for_turn() {
+    // Input Dear ImGui still holds goes on at once, frame after frame, so
+    // what is typed at full speed lands whole and in order. A hidden window
+    // runs no frames to take it: it waits there until the window shows.
+    if (visible() && input_queued()) {
+        const int before = input_.events;
+        glfwPollEvents();
+        if (input_.events != before) settle_ = k_settle_frames;
+        return true;
+    }
+    bool draw_wanted = false, woken = false;
+    if (settle_ > 0) {
+        --settle_;
+        draw_wanted = true;
+    }
+    while (!draw_wanted && !woken) {
+        const int before = input_.events;
+        if (auto deadline = repaint::next_deadline()) {
+            const double wait = std::chrono::duration<double>(*deadline - std::chrono::steady_clock::now()).count();
+            if (wait > 0) glfwWaitEventsTimeout(wait);
+            else glfwPollEvents();
+        } else {
+            glfwWaitEvents();
+        }
+        if (input_.events != before || platform::take_drag_change()) {
+            settle_ = k_settle_frames;
+            draw_wanted = true;
+        }
+        if (repaint::take_due(std::chrono::steady_clock::now())) draw_wanted = true;
+        if (repaint::take_wake()) woken = true;
+        if (glfwWindowShouldClose(window_)) draw_wanted = true;
+    }
+    if (!draw_wanted) return false;
+    // At most 60 frames a second, also where the driver has no vertical
+    // sync: the rest of the gap is waited out, taking events meanwhile.
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto next = last_shown_ + k_frame_gap;
+        if (now >= next || glfwWindowShouldClose(window_)) break;
+        const int before = input_.events;
+        glfwWaitEventsTimeout(std::chrono::duration<double>(next - now).count());
+        if (input_.events != before) settle_ = k_settle_frames;
+    }
+    // The coming frame serves every request made until now.
+    repaint::take_due(std::chrono::steady_clock::now());
+    repaint::take_wake();
+    return true;
 }
 
 void Shell::set_title(const std::string& title) {
@@ -253,7 +309,11 @@ void Shell::cancel_close() {
     glfwSetWindowShouldClose(window_, GLFW_FALSE);
     close_requested_ = false;
 }
-void Shell::close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+void Shell::close() {
+    glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    // From another thread the loop may be asleep: it must see the close now.
+    glfwPostEmptyEvent();
+}
 bool Shell::files_dragged_over() const { return platform::files_dragged_over(); }
 std::vector<std::string> Shell::take_dropped_files() { return std::exchange(input_.dropped, {}); }
 float Shell::content_scale() const {

@@ -34,11 +34,14 @@ public:
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    // Runs frames until the window closes (and the close is not cancelled).
-    // `max_frames` bounds the run for tests; 0 means no bound.
-    int run(Application& app, int max_frames = 0);
-    // Draws exactly one frame; tests pass present=false to read the back
-    // buffer before it is swapped away.
+    // Runs turns until the window closes (and the close is not cancelled).
+    // A turn runs the frame step, then draws a frame when something asked
+    // for one (input, a repaint, a deadline), at most 60 a second; a wake
+    // alone runs the frame step only, and so does every turn while the
+    // window is hidden. `max_turns` bounds the run for tests; 0: no bound.
+    int run(Application& app, int max_turns = 0);
+    // Runs the frame step and draws exactly one frame; tests pass
+    // present=false to read the back buffer before it is swapped away.
     void frame(Application& app, bool present = true);
 
     // Window operations (main thread).
@@ -72,21 +75,46 @@ public:
     // the screens (seconds).
     double frame_seconds() const { return frame_seconds_; }
 
+    // Since the window opened: turns of the loop (each runs the frame step),
+    // frames run (the screens laid out) and frames drawn to the window. A
+    // quiet window adds to none of them.
+    long turns() const { return turns_; }
+    long frames_run() const { return frames_run_; }
+    long frames_drawn() const { return frames_drawn_; }
+
     // Reads the back buffer after a frame as RGBA rows, top row first.
     std::vector<unsigned char> read_pixels(int& width, int& height) const;
 
 private:
     Shell() = default;
-    void begin_close_check();
+    // The frame step of a turn; false when the window is to close.
+    bool begin_turn(Application& app);
+    // The screens' frame: laid out, then drawn and shown unless superseded.
+    void draw(Application& app, bool present);
+    // Waits for the next turn; true when it is to draw (false: a wake only).
+    bool wait_for_turn();
+    // Dear ImGui holds input events that the next frame takes.
+    bool input_queued() const;
+
+    // Dear ImGui settles hover and release states over a couple of frames,
+    // so every burst of input is followed by two more frames.
+    static constexpr int k_settle_frames = 2;
+    static constexpr std::chrono::steady_clock::duration k_frame_gap = std::chrono::microseconds(16667);
 
     GLFWwindow* window_ = nullptr;
     bool close_requested_ = false;
     bool back_pressed_ = false;
     std::chrono::steady_clock::time_point frame_time_{};
     double frame_seconds_ = 0;
-    double last_clock_ = -1;
+    double last_clock_ = -1;  // glfwGetTime() of the last frame run
+    double turn_clock_ = 0;
+    float turn_step_ = 0;
+    std::chrono::steady_clock::time_point last_shown_{};
+    int settle_ = 0;
+    long turns_ = 0;
     std::string last_title_;
-    bool drawn_ = false;
+    long frames_run_ = 0;
+    long frames_drawn_ = 0;
 
 public:
     // Runs after each frame is rendered, before it is shown (tests read

@@ -21,6 +21,7 @@ theme::SystemMode WindowContext::system_mode() const {
 void WindowContext::request_repaint() { repaint::request(); }
 void WindowContext::repaint_after(app::Clock::duration delay) { repaint::after(delay); }
 std::function<void()> WindowContext::repainter() const { return [] { repaint::request(); }; }
+std::function<void()> WindowContext::waker() const { return [] { repaint::wake(); }; }
 void WindowContext::apply_theme() { theme::apply(); }
 
 std::optional<app::Texture> WindowContext::make_texture(const std::string& name, const app::Pixels& pixels,
@@ -35,7 +36,9 @@ std::optional<app::Texture> WindowContext::make_texture(const std::string& name,
     // Textures are dropped by the state on the main thread, perhaps after
     // this frame's drawing already used them: freed once it is rendered.
     return std::make_shared<const app::TexturePicture>(
-        *tex, pixels.width, pixels.height, [](std::uint64_t id) { icons::gl_retire_texture(static_cast<std::uint32_t>(id)); });
+        *tex, pixels.width, pixels.height, [context = icons::gl_context_serial()](std::uint64_t id) {
+            icons::gl_retire_texture(static_cast<std::uint32_t>(id), context);
+        });
 }
 
 }  // namespace tarnwick::shell

@@ -21,6 +21,7 @@ public:
     void request_repaint() override;
     void repaint_after(app::Clock::duration delay) override;
     std::function<void()> repainter() const override;
+    std::function<void()> waker() const override;
     void apply_theme() override;
 
     void close() override { shell_.close(); }

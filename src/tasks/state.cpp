@@ -6,8 +6,10 @@
 namespace tarnwick::tasks {
 
 void Tasks::reset_for(std::int32_t room_id) {
+    const std::uint64_t ask = next_ask;
     *this = Tasks{};
     room = room_id;
+    next_ask = ask;
 }
 
 void Tasks::loaded(std::int32_t room_id, std::vector<protocol::TaskList> given) {
@@ -40,6 +42,7 @@ void Tasks::remove(std::int32_t room_id, std::int32_t list_id) {
 
 void Tasks::comments_loaded(std::int32_t item_id, std::vector<protocol::TaskComment> given) {
     comments_requested.erase(item_id);
+    comments_failed.erase(item_id);
     comments[item_id] = std::move(given);
 }
 
@@ -56,5 +59,43 @@ void Tasks::comment_deleted(std::int32_t item_id, std::int32_t comment_id) {
         std::erase_if(it->second, [&](const auto& c) { return c.id == comment_id; });
     if (confirm_comment == comment_id) confirm_comment.reset();
 }
+
+void Tasks::comments_unavailable(std::int32_t item_id) {
+    comments_requested.erase(item_id);
+    if (!comments.contains(item_id)) comments_failed.insert(item_id);
+}
+
+std::uint64_t Tasks::send_draft(Draft draft, std::int32_t key, std::string text) {
+    const std::uint64_t ask = next_ask++;
+    sending[ask] = Sending{draft, key, std::move(text)};
+    return ask;
+}
+
+bool Tasks::is_sending(Draft draft, std::int32_t key) const {
+    return std::any_of(sending.begin(), sending.end(),
+                       [&](const auto& s) { return s.second.draft == draft && s.second.key == key; });
+}
+
+void Tasks::draft_taken(std::uint64_t ask) {
+    auto it = sending.find(ask);
+    if (it == sending.end()) return;
+    const Sending s = std::move(it->second);
+    sending.erase(it);
+    switch (s.draft) {
+    case Draft::NewList:
+        if (new_list && new_list_text(*new_list) == s.text) new_list.reset();
+        break;
+    case Draft::AddTask:
+        if (auto d = add_drafts.find(s.key); d != add_drafts.end() && d->second == s.text) d->second.clear();
+        break;
+    case Draft::Comment:
+        if (auto d = comment_drafts.find(s.key); d != comment_drafts.end() && d->second == s.text) d->second.clear();
+        break;
+    }
+}
+
+void Tasks::draft_refused(std::uint64_t ask) { sending.erase(ask); }
+
+std::string new_list_text(const std::pair<std::string, std::string>& form) { return form.first + '\0' + form.second; }
 
 }  // namespace tarnwick::tasks

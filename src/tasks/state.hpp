@@ -16,6 +16,17 @@
 
 namespace tarnwick::tasks {
 
+// The typed texts that stay in their field until the service takes them, so
+// that a refused send loses nothing: the new-list form (key 0), a list's
+// "Add a task…" field (key: list id), a task's comment box (key: task id).
+enum class Draft : std::uint8_t { NewList, AddTask, Comment };
+
+struct Sending {
+    Draft draft = Draft::Comment;
+    std::int32_t key = 0;
+    std::string text;  // the field's text as sent
+};
+
 struct Tasks {
     std::vector<protocol::TaskList> lists;  // of `room`, in the service's order
     std::unordered_set<std::int32_t> expanded;  // task ids whose detail shows
@@ -29,6 +40,12 @@ struct Tasks {
     std::unordered_map<std::int32_t, std::string> add_drafts;        // list id -> text
     std::unordered_map<std::int32_t, std::string> comment_drafts;    // task id -> text
     std::string assign_query;
+    // Sends of typed texts not yet answered, by the number their answer
+    // carries back (net's `ask`).
+    std::unordered_map<std::uint64_t, Sending> sending;
+    // Tasks whose comments could not be loaded: not "no comments", and asked
+    // for again when the task is opened next.
+    std::unordered_set<std::int32_t> comments_failed;
 
     std::optional<std::int32_t> room;        // the room this state belongs to
     std::optional<std::int32_t> loaded_for;  // room whose full load arrived
@@ -38,6 +55,9 @@ struct Tasks {
     std::optional<std::int32_t> focus_list;
     // The widget id (the kit's 32-bit id) to give keyboard focus next frame.
     std::optional<std::uint32_t> pending_focus;
+    // Kept across resets: an answer to a send made for the previous room
+    // must not be taken for one made since.
+    std::uint64_t next_ask = 1;
 
     // Everything dropped; the state now belongs to `room_id`, not yet loaded.
     void reset_for(std::int32_t room_id);
@@ -51,6 +71,21 @@ struct Tasks {
     // Kept only for a loaded task and only once per comment id.
     void comment_added(protocol::TaskComment comment);
     void comment_deleted(std::int32_t item_id, std::int32_t comment_id);
+    // The comments of a task could not be loaded; what was loaded stays.
+    void comments_unavailable(std::int32_t item_id);
+
+    // A typed text goes out: returns the number its answer will carry.
+    std::uint64_t send_draft(Draft draft, std::int32_t key, std::string text);
+    // A send of this field is under way (its text is not sent again).
+    bool is_sending(Draft draft, std::int32_t key) const;
+    // The service took the send: the field empties unless it was changed
+    // since (the new-list form closes). Unknown numbers are ignored.
+    void draft_taken(std::uint64_t ask);
+    // The service refused it: the text stays as typed.
+    void draft_refused(std::uint64_t ask);
 };
+
+// The new-list form's two texts as one, the way a send of it is remembered.
+std::string new_list_text(const std::pair<std::string, std::string>& form);
 
 }  // namespace tarnwick::tasks

@@ -9,10 +9,10 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
+#include "ui/admin/admin.hpp"
 #include "ui/ambient.hpp"
 #include "ui/call/call_screen.hpp"
 #include "ui/call/incoming_bar.hpp"
-#include "ui/card/card.hpp"
 #include "ui/conversation/conversation.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
@@ -69,10 +69,6 @@ void update_phone_flag(app::App& app) {
     theme::set_touch_targets(narrow);
 }
 
-// The screens of the signed-in account. The administration panel draws
-// into its place; the dashboard, the side list, the conversation, the
-// settings page, the call views and the dialogs are their own.
-void admin_panel(app::App&) {}
 void conversation_layout(app::App& app, app::Context& ctx) { chat::conversation_screen(app, ctx); }
 
 void main_layout(app::App& app, app::Context& ctx) {
@@ -123,6 +119,10 @@ void draw(app::App& app, app::Context& ctx) {
     kit::begin_screen(kit::id_of("screen"));
     if (!app.token) {
         signed_out(app, ctx);
+        // A sign-out that the service forced (a deleted account) tells why
+        // in a notice; it has to be seen on the card the user lands on.
+        // Dialogs and the drop hint belong to the session and stay away.
+        toast(app, ctx);
         kit::end_screen();
         return;
     }
@@ -153,14 +153,14 @@ void draw(app::App& app, app::Context& ctx) {
         return;
     }
     if (app.admin_open) {
-        central("admin", [&] { admin_panel(app); });
+        central("admin", [&] { admin::page(app); });
+        admin::confirm_modal(app);
         dialogs::show(app, ctx);
         kit::end_screen();
         return;
     }
     main_layout(app, ctx);
     dialogs::show(app, ctx);
-    card::profile_card(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();
 }

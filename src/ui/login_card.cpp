@@ -119,14 +119,14 @@ void or_divider(float width) {
     kit::end_row();
 }
 
-void banner(std::string_view text, kit::Rgba fill, kit::Rgba ink) {
+void banner(std::string_view text, kit::Rgba fill, kit::Rgba ink, int weight) {
     constexpr float k_x = 12, k_y = 9;
     const float width = kit::available().x;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const kit::PaintSlot slot = kit::reserve_paint(ImGui::GetWindowDrawList());
     ImGui::SetCursorScreenPos({at.x + k_x, at.y + k_y});
     kit::begin_column(at.x + k_x, width - 2 * k_x);
-    kit::wrapped_label(text, ink, 13.5f, width - 2 * k_x);
+    kit::wrapped_label(text, ink, 13.5f, width - 2 * k_x, weight);
     const ImRect inner = kit::end_column();
     const ImRect box(at, {at.x + width, inner.Max.y + k_y});
     kit::fill_paint(slot, [&](ImDrawList* dl) { kit::fill_rect(dl, box, 8, fill); });

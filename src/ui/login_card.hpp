@@ -43,7 +43,8 @@ bool footer_line(std::string_view prompt, std::string_view link, float width);
 // The "or" between two short rules, `width` wide.
 void or_divider(float width);
 
-// A box over the available width holding `text` wrapped in `ink`.
-void banner(std::string_view text, kit::Rgba fill, kit::Rgba ink);
+// A box over the available width holding `text` wrapped in `ink`, at
+// `weight` (the settings page's status is set at 500).
+void banner(std::string_view text, kit::Rgba fill, kit::Rgba ink, int weight = 400);
 
 }  // namespace tarnwick::ui

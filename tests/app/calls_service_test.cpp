@@ -100,6 +100,15 @@ protected:
 };
 
 TEST_F(CallsAcrossClients, BIsToldAcceptsAndBothEnginesStartWithTheirRolesAndTheServiceServers) {
+    test::FakeSpeaker speaker;  // both ends can play their tones
+    call::Ringer::use_opener(speaker.opener());
+    struct Restore {
+        test::FakeSpeaker& speaker;
+        ~Restore() {
+            for (std::size_t i = 0; i < speaker.openings(); ++i) speaker.wait_released(i);
+            call::Ringer::use_opener({});
+        }
+    } restore{speaker};
     a->app.start_call("db-2", a->ctx);
     ASSERT_TRUE(a->app.call);
     EXPECT_EQ(a->app.call->phase, 0);

@@ -41,6 +41,7 @@ TEST(CallActions, StartCallRefusesOrMakesTheIdFromTheClockAndTheCounter) {
     EXPECT_TRUE(f.app.call->call_id.starts_with("c-"));
     EXPECT_TRUE(f.app.call->call_id.ends_with("-4"));
     EXPECT_EQ(f.app.seq, 5u);
+    EXPECT_FALSE(f.app.call->ringer) << "no device for the ringback; the call is placed all the same";
     EXPECT_EQ(sent(f), (std::vector<std::string>{"Rest:IceServers", "Ws:CallInvite"}));
 
     f.app.start_call("db-3", f.ctx);
@@ -133,6 +134,9 @@ TEST(CallActions, AnInvitationDuringACallIsIgnoredAndAnAnswerIsSentOnce) {
     f.app.activate_tx = activate_tx;
     f.app.activate_rx = std::move(activate_rx);
     f.app.call_incoming("c-1", caller(), f.ctx);
+    ASSERT_TRUE(f.app.call);
+    EXPECT_EQ(f.app.call->phase, 1);
+    EXPECT_FALSE(f.app.call->ringer) << "no device can play here: the call rings silently";
     EXPECT_EQ(f.posted(), (std::vector<std::string>{"Brook Mendel | Incoming voice call"}));
     EXPECT_TRUE(f.app.activate_rx.try_recv()) << "the window comes forward";
     f.app.call_incoming("c-2", {"db-3", "Cyrus", std::nullopt}, f.ctx);

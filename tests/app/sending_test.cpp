@@ -202,6 +202,49 @@ TEST_F(Sending, WhenTheFilesDontGoUpTheTypedTextComesBack) {
     EXPECT_TRUE(h.app.composer_text.empty());
 }
 
+TEST_F(Sending, RefusedFilesStayInTheTrayWithTheFailuresTextUntilSentOrRemoved) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (auto& a : h.app.attachments) out.push_back(a.file.name() + (a.refused.empty() ? "" : " | " + a.refused));
+        return out;
+    };
+    h.app.view = View::pm_of("db-2");
+    attach_two();
+    h.app.submit();
+    EXPECT_TRUE(h.app.attachments.empty()) << "the tray is free while they go up";
+    h.app.attach(h.ctx, net::Picked{net::Picked::Memory{"c.txt", "text/plain", "x"}});
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"b.txt is too large", 1}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt | b.txt is too large", "c.txt"}));
+
+    // Sent again, the text goes with the send; refused as a whole, every file carries it.
+    h.app.submit();
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"Not connected"}});
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt | Not connected", "b.txt | Not connected",
+                                                 "c.txt | Not connected"}));
+    h.app.submit();
+    h.apply(net::NetEvent{net::NetEvent::Uploaded{}});
+    EXPECT_TRUE(h.app.attachments.empty());
+
+    // A full tray keeps the refused files first and drops what no longer fits.
+    attach_two();
+    h.app.submit();
+    for (int i = 0; i < 10; ++i)
+        h.app.attachments.push_back(
+            Attachment{net::Picked{net::Picked::Memory{"n" + std::to_string(i), "text/plain", "x"}}, {}, 0});
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"a.txt is too large", 0}});
+    ASSERT_EQ(h.app.attachments.size(), 10u);
+    EXPECT_EQ(names().front(), "a.txt | a.txt is too large");
+    EXPECT_EQ(names().back(), "n7");
+
+    // Refused after the user went to another conversation: that one's tray is left alone.
+    h.app.attachments.clear();
+    attach_two();
+    h.app.submit();
+    h.app.view = View::pm_of("db-3");
+    h.apply(net::NetEvent{net::NetEvent::UploadFailed{"a.txt is too large", 0}});
+    EXPECT_TRUE(h.app.attachments.empty());
+}
+
 TEST_F(Sending, AnotherRequestsFailureLeavesAnUploadOnItsWay) {
     h.app.view = View::pm_of("db-2");
     attach_two();
@@ -389,6 +432,8 @@ TEST_F(Sending, TheSaveDialogSuggestsOnlyASafeName) {
         {"..\\..\\win.txt", "win.txt"},
         {"a\nb.txt", "ab.txt"},
         {"..", ""},
+        // Reads as "invoiceexe.pdf" with the override kept.
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
     };
     for (const auto& [given, suggested] : cases) {
         protocol::FileRef file;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tarnwick::call {
@@ -78,15 +80,40 @@ TEST_F(RingerTest, MovingARingerKeepsOneToneAndReplacingStopsTheOld) {
     EXPECT_FALSE(speaker.released(1));
 }
 
-TEST_F(RingerTest, NoSpeakerWarnsOncePerAttemptAndTheCallGoesOn) {
+TEST_F(RingerTest, NoSpeakerGivesNoRingerAndWarnsOncePerAttempt) {
     test::LogCapture log("call");
     speaker.failure = "no speaker";
-    auto a = Ringer::start(true);
-    auto b = Ringer::start(false);
-    EXPECT_TRUE(logged(log, "call: no ringer: no speaker", 2));
-    a.reset();
-    b.reset();
+    EXPECT_FALSE(Ringer::start(true));
+    EXPECT_FALSE(Ringer::start(false));
     EXPECT_EQ(test::count_containing(log, "call: no ringer: no speaker"), 2);
+    Ringer::use_opener({});  // a computer where no device layer was put in
+    EXPECT_FALSE(Ringer::start(true));
+    EXPECT_EQ(test::count_containing(log, "call: no ringer: no audio devices"), 1);
+}
+
+TEST_F(RingerTest, ADeviceThatAnswersLateStillGetsARingerThatSoundsOnceOpen) {
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool go = false;
+    Ringer::use_opener([&](audio::MicCallback mic, audio::SpeakerCallback out) {
+        std::unique_lock lock(mutex);
+        answer.wait(lock, [&] { return go; });
+        return speaker.opener()(std::move(mic), std::move(out));
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    auto ringer = Ringer::start(true);
+    EXPECT_TRUE(ringer) << "the sound server may still answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, Ringer::k_open_wait + std::chrono::seconds(2))
+        << "the caller waited for the device";
+    {
+        std::lock_guard hold(mutex);
+        go = true;
+    }
+    answer.notify_all();
+    ASSERT_TRUE(speaker.wait_openings(1));
+    EXPECT_EQ(speaker.pull(0, 480), expected_ring(true, 0, 480));
+    ringer.reset();
+    EXPECT_TRUE(speaker.wait_released(0));
 }
 
 TEST_F(RingerTest, BlipPlaysItsToneOnceAndClosesItsStreamOnceTheDeviceTookIt) {

@@ -30,12 +30,12 @@ template <class T>
 void both_readers(std::string_view text) {
     Result<T> from_text = read_text<T>(text);
     if (!from_text.ok()) require(utf8::valid(from_text.error()));
-    Result<Value> buffered = parse_value(text);
+    Result<Document> buffered = parse_value(text);
     if (!buffered.ok()) {
         require(!from_text.ok());
         return;
     }
-    Result<T> from_value = read_buffered<T>(std::move(buffered.value()));
+    Result<T> from_value = read_buffered<T>(buffered->root());
     require(from_text.ok() == from_value.ok());
     if (from_text.ok()) {
         require(from_text.value() == from_value.value());

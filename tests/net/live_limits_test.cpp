@@ -1,13 +1,13 @@
 // The live connection's limits against real sockets: a server that stops
-// reading, a greeting that cannot go out, messages over the cap or the
-// budget of values.
+// reading, a greeting that cannot go out, messages over the cap, and what a
+// message under it costs.
 #include "net/live.hpp"
 #include "net/ws_transport.hpp"
 
 #include <gtest/gtest.h>
 
-#include "support/log_capture.hpp"
 #include "support/net_harness.hpp"
+#include "support/peak_memory.hpp"
 
 #include <algorithm>
 
@@ -82,16 +82,32 @@ TEST(LiveLimits, SignOutEndsAConnectionAttemptWithoutWaitingForItsLimit) {
     EXPECT_FALSE(h.svc().wait_connections(1, 500ms)) << "no connection after sign-out";
 }
 
-TEST(LiveLimits, AGreetingThatCannotGoOutReconnectsAtOnceWithoutDisconnected) {
-    NetHarness h;
+TEST(LiveLimits, AGreetingThatCannotGoOutWaitsTheBackOffBeforeTheNextHandshake) {
+    auto timing = test::fast_timing();
+    timing.silence = 100ms;       // a greeting that cannot go out fails fast
+    timing.backoff_unit = 400ms;  // far longer than that, so a skipped wait shows
+    NetHarness h(timing);
     h.sign_in();
     h.svc().stall_new();
     // The name goes in every Join, so every greeting is too big to go out.
     h.net().send(NetCommand{C::Connect{more_than_the_buffers}});
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.next<E::Connected>(5s)) << i;
-    for (const auto& e : h.seen()) EXPECT_FALSE(e.is<E::Disconnected>());
+    constexpr int handshakes = 4;
+    for (int i = 0; i < handshakes; ++i) {
+        ASSERT_TRUE(h.next<E::Connected>(5s)) << i;
+        auto gone = h.next<E::Disconnected>(5s);
+        ASSERT_TRUE(gone) << i;
+        EXPECT_EQ(gone->reason, "sending timed out: the server takes nothing in");
+    }
+    std::vector<std::chrono::steady_clock::time_point> at;
+    for (const auto& r : h.svc().requests())
+        if (r.method == "GET" && r.path == "/ws") at.push_back(r.at);
+    ASSERT_GE(at.size(), std::size_t{handshakes});
+    // Each attempt waits one unit more than the one before: the connections
+    // never served, so they count as failed attempts.
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], timing.backoff_unit * static_cast<int>(i)) << "handshake " << i;
     h.net().send(NetCommand{C::Logout{}});
-    EXPECT_TRUE(h.svc().wait_connections(0, 2s));
+    EXPECT_TRUE(h.svc().wait_connections(0, 5s));
 }
 
 TEST(LiveLimits, AMessageOverTheCapEndsTheConnectionBeforeItIsHeld) {
@@ -105,29 +121,57 @@ TEST(LiveLimits, AMessageOverTheCapEndsTheConnectionBeforeItIsHeld) {
     EXPECT_TRUE(h.next<E::Connected>(5s));
 }
 
-TEST(LiveLimits, AMessageOfTooManyValuesIsSkippedAndTheConnectionStays) {
-    test::LogCapture log("net");
+// A room's history of `n` short lines in the array form of a line.
+std::string history_of(std::size_t n) {
+    std::string out = R"({"type":"RoomHistory","room_id":1,"messages":[)";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) out += ',';
+        out += R"([")" + std::to_string(i) + R"(","2026-12-27T10:00:00Z","db-2","Brook","","hi"])";
+    }
+    return out + R"(],"has_more":false})";
+}
+
+TEST(LiveLimits, AFrameUnderTheCapIsReadWholeWhateverItsCountOfValues) {
     NetHarness h;
     uint64_t conn = h.connect_live();
-    std::string many = R"({"type":"RoomsChanged","a":[0)";
-    for (std::size_t i = 0; i < protocol::max_values; ++i) many += ",0";
-    h.svc().push(conn, many + "]}");
-    h.svc().push(conn, R"({"type":"Pong"})");
-    auto pong = h.next_matching([](const NetEvent& e) {
+    const std::string history = history_of(25000);  // seven values a line
+    ASSERT_LT(history.size(), frame_cap);
+    h.svc().push(conn, history);
+    auto pushed = h.next_matching([](const NetEvent& e) {
         auto* p = e.get<E::ServerPush>();
-        return p && p->message->get<protocol::ServerMessage::Pong>() != nullptr;
-    }, 3s);
-    ASSERT_TRUE(pong);
-    for (const auto& e : h.seen()) {
-        EXPECT_FALSE(e.is<E::Disconnected>());
-        if (auto* p = e.get<E::ServerPush>()) {
-            EXPECT_EQ(p->message->get<protocol::ServerMessage::RoomsChanged>(), nullptr);
-        }
-    }
-    auto lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("unparsed server message: RoomsChanged: more than 131072 values") != std::string::npos;
-    }));
+        return p && p->message->get<protocol::ServerMessage::RoomHistory>() != nullptr;
+    }, 5s);
+    ASSERT_TRUE(pushed) << "the history was not read";
+    const auto& read = *pushed->get<E::ServerPush>()->message->get<protocol::ServerMessage::RoomHistory>();
+    ASSERT_EQ(read.messages.size(), 25000u);
+    EXPECT_EQ(read.messages.back().id, "24999");
+    EXPECT_EQ(read.messages.back().sender_name, "Brook");
+    for (const auto& e : h.seen()) EXPECT_FALSE(e.is<E::Disconnected>());
+}
+
+TEST(LiveLimits, TheDensestFrameUnderTheCapCostsASmallMultipleOfItsSize) {
+    NetHarness h;
+    uint64_t conn = h.connect_live();
+    // "[0,0,…]": a value every two bytes, the most a frame of its size holds.
+    std::string zeros = R"({"type":"RoomsChanged","a":[0)";
+    while (zeros.size() + 4 < frame_cap) zeros += ",0";
+    zeros += "]}";
+    test::PeakMemory memory;
+    h.svc().push(conn, zeros);
+    auto pushed = h.next_matching([](const NetEvent& e) {
+        auto* p = e.get<E::ServerPush>();
+        return p && p->message->get<protocol::ServerMessage::RoomsChanged>() != nullptr;
+    }, 5s);
+    ASSERT_TRUE(pushed) << "the frame was not read";
+    // The service's copy on its way out, the read buffer, the text and its
+    // buffered value, with room to spare. Under AddressSanitizer freed memory
+    // sits in quarantine and every block carries red zones, so resident
+    // memory says nothing of the program.
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(memory.growth(), 16 * zeros.size());
+#else
+    (void)memory;
+#endif
 }
 
 }  // namespace

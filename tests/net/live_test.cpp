@@ -268,8 +268,8 @@ TEST(LiveConnection, TwoHundredForcedDropsLoseAndRepeatNothingQueued) {
     timing.backoff_unit = 1ms;
     NetHarness h(timing);
     uint64_t conn = connect(h);
-    // The greeting is done once a later message has arrived; a drop before
-    // that reconnects at once without a Disconnected.
+    // The greeting is done once a later message has arrived: each drop below
+    // ends a connection that served.
     h.net().send(chat("first"));
     ASSERT_TRUE(h.svc().wait_frame(
         [](const local_service::ClientFrame& f) { return f.text.find("\"first\"") != std::string::npos; }, 3s));

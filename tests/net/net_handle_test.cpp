@@ -1,6 +1,7 @@
 // The handle's side of the channels: events come out in the order one
-// producer sent them, each asks for one repaint, and nothing of a session
-// that has ended comes out, even when it was already queued.
+// producer sent them, each asks for one repaint (the keep-alive's answer only
+// wakes the frame step), and nothing of a session that has ended comes out,
+// even when it was already queued.
 #include "net/net.hpp"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,44 @@ namespace tarnwick::net {
 namespace {
 
 struct Wired {
-    std::atomic<int> repaints{0};
+    std::atomic<int> repaints{0}, wakes{0};
     std::shared_ptr<SessionClock> clock = std::make_shared<SessionClock>();
     Net net;
     EventSink sink;
-    Wired() {
+    explicit Wired(bool with_wake = false) {
         auto [tx, rx] = make_channel<QueuedEvent>();
         net = Net{std::move(rx), CommandSender(), clock, nullptr};
         sink = EventSink{std::move(tx), [this] { ++repaints; }, clock, clock->current()};
+        if (with_wake) sink.wake = [this] { ++wakes; };
     }
 };
+
+NetEvent push(protocol::ServerMessage::Kind kind) {
+    return NetEvent{NetEvent::ServerPush{std::make_shared<const protocol::ServerMessage>(protocol::ServerMessage{std::move(kind)})}};
+}
 
 std::vector<std::string> notices(const std::vector<NetEvent>& events) {
     std::vector<std::string> out;
     for (const auto& e : events) out.push_back(e.get<NetEvent::Notice>() ? e.get<NetEvent::Notice>()->text : "?");
     return out;
+}
+
+// The keep-alive's answer changes nothing shown: it wakes the frame step
+// without a frame; every other push asks for one. Without a way to wake,
+// the answer asks for a frame too.
+TEST(NetHandle, TheKeepAlivesAnswerWakesWithoutARepaint) {
+    Wired w(true);
+    emit(w.sink, push(protocol::ServerMessage::Pong{}));
+    EXPECT_EQ(w.wakes, 1);
+    EXPECT_EQ(w.repaints, 0);
+    emit(w.sink, push(protocol::ServerMessage::SendRejected{"rate_limited"}));
+    EXPECT_EQ(w.wakes, 1);
+    EXPECT_EQ(w.repaints, 1);
+    EXPECT_EQ(w.net.poll().size(), 2u) << "the answer is taken like any event";
+
+    Wired plain;
+    emit(plain.sink, push(protocol::ServerMessage::Pong{}));
+    EXPECT_EQ(plain.repaints, 1);
 }
 
 TEST(NetHandle, PollGivesWhatOneProducerSentInOrderWithARepaintEach) {

@@ -21,17 +21,23 @@ using R = Rest;
 
 TEST(RestAdmin, ListsComeAsTheirRows) {
     NetHarness h;
-    h.sign_in();
+    h.connect_live();
+    h.net().ws(protocol::ClientMessage{protocol::ClientMessage::JoinRoom{1, std::nullopt}});
+    ASSERT_TRUE(h.svc().wait_connection([](const local_service::ConnectionInfo& c) { return c.room == 1; }, 3s));
     auto rooms = test::last_of<E::AdminList>(h, R{R::AdminList{"rooms"}});
     ASSERT_TRUE(rooms);
     EXPECT_EQ(rooms->kind, "rooms");
     ASSERT_EQ(rooms->rows.size(), 1u);
     EXPECT_EQ(rooms->rows[0]["name"], "General");
+    EXPECT_EQ(rooms->rows[0]["creator_name"], "Ada Lovelace");
+    EXPECT_EQ(rooms->rows[0]["can_delete"], true);
+    EXPECT_EQ(rooms->rows[0]["max_capacity"], 50) << "the panel's Capacity and Online columns";
     auto users = test::last_of<E::AdminList>(h, R{R::AdminList{"users"}});
     EXPECT_EQ(users->rows.size(), 2u);
+    // Who is in a room now, by the keys the panel reads.
     auto active = test::last_of<E::AdminList>(h, R{R::AdminList{"active-users"}});
     ASSERT_EQ(active->rows.size(), 1u);
-    EXPECT_EQ(active->rows[0]["name"], "Ada Lovelace");
+    EXPECT_EQ(active->rows[0], (nlohmann::json{{"ws_id", "db-1"}, {"db_id", 1}, {"name", "Ada Lovelace"}, {"room_id", 1}}));
 
     h.svc().script_next("GET /admin/users", {.status = 500, .body = ""});
     EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminList{"users"}}).back()),
@@ -42,6 +48,7 @@ TEST(RestAdmin, ActionsSayWhatTheyDidAndWhichListChanged) {
     NetHarness h;
     h.sign_in();
     h.svc().with_model([](local_service::Model& m) {
+        m.account(1)->role = "superadmin";  // roles are a super-administrator's to give
         m.room(1)->members.insert(2);
         local_service::Room spare;
         spare.id = 2;
@@ -102,6 +109,31 @@ TEST(RestAdmin, FailuresUseTheFriendlyTextOnlyWhereTheActionHasOne) {
     b.sign_in("brook", "secret-brook");
     EXPECT_EQ(text_of(run_until<E::Error>(b, R{R::AdminDeleteRoom{1}}).back()), "Administrators only.");
     EXPECT_EQ(text_of(run_until<E::Error>(b, R{R::AdminList{"rooms"}}).back()), "Failed to load: Administrators only.");
+}
+
+// Roles are a super-administrator's alone, never their own, and a plain
+// administrator cannot delete a super-administrator's account.
+TEST(RestAdmin, RolesAndSuperAdministratorsAreGuarded) {
+    NetHarness h;
+    h.sign_in();  // ada, a plain administrator
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{2, "admin"}}).back()),
+              "Only a super-administrator can change roles.");
+    h.svc().with_model([](local_service::Model& m) {
+        EXPECT_EQ(m.account(2)->role, "user") << "a plain administrator gave a role";
+        m.account(2)->role = "superadmin";
+    });
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminDeleteUser{2}}).back()),
+              "Only a super-administrator can delete that account.");
+    h.svc().with_model([](local_service::Model& m) {
+        EXPECT_NE(m.account(2), nullptr);
+        m.account(1)->role = "superadmin";
+    });
+    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{1, "user"}}).back()), "You cannot change your own role.");
+    ASSERT_TRUE(test::last_of<E::AdminDone>(h, R{R::AdminSetRole{2, "admin"}}));
+    h.svc().with_model([](local_service::Model& m) {
+        EXPECT_EQ(m.account(1)->role, "superadmin") << "a super-administrator changed their own role";
+        EXPECT_EQ(m.account(2)->role, "admin");
+    });
 }
 
 TEST(RestAdmin, OneUsersExportIsSavedUnderItsName) {

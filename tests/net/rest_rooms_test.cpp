@@ -95,8 +95,8 @@ TEST(RestRooms, AHostileReplyCostsASmallMultipleOfItsCapAtMost) {
     };
     const std::vector<Case> cases = {
         {"over the cap", {.body = zeros(8u << 20)}, "Could not reach the server: the reply is larger than 4 MiB"},
-        {"under the cap, too many values", {.body = zeros((4u << 20) - 64)}, "Unexpected reply: "},
-        {"a refusal of too many values", {.status = 500, .body = zeros((4u << 20) - 64)},
+        {"under the cap, the densest reply", {.body = zeros((4u << 20) - 64)}, "Unexpected reply: "},
+        {"a refusal of the densest body", {.status = 500, .body = zeros((4u << 20) - 64)},
          "HTTP 500 Internal Server Error"},
     };
     NetHarness h;
@@ -107,8 +107,8 @@ TEST(RestRooms, AHostileReplyCostsASmallMultipleOfItsCapAtMost) {
         test::PeakMemory memory;
         auto ev = run_until<E::Error>(h, R{R::Rooms{}});
         EXPECT_EQ(text_of(ev.back()).rfind(c.text, 0), 0u) << text_of(ev.back());
-        // The body, its decoded copy and the bounded value, with room to spare;
-        // the value alone would take some 240 MiB without its budget. Under
+        // The body, its decoded copy and the buffered value, with room to
+        // spare: 16 times the cap. Under
         // AddressSanitizer freed memory sits in quarantine and every block
         // carries red zones, so resident memory says nothing of the program.
 #ifndef __SANITIZE_ADDRESS__

@@ -22,10 +22,11 @@ using Strings = std::vector<std::string>;
 TEST(RestTasks, ListsItemsAndCommentsRoundTrip) {
     NetHarness h;
     h.sign_in();
-    auto made = run_until<E::TaskListSaved>(h, R{R::CreateTaskList{1, "Launch", {"Write notes", "Tag release"}}});
+    auto made = run_until<E::TaskListSaved>(h, R{R::CreateTaskList{1, "Launch", {"Write notes", "Tag release"}, 21}});
     EXPECT_EQ(h.svc().wait_request("POST", "/rooms/1/tasks", 1s)->body,
               R"({"items":["Write notes","Tag release"],"title":"Launch"})");
     auto list = made.back().get<E::TaskListSaved>()->list;
+    EXPECT_EQ(made.back().get<E::TaskListSaved>()->ask, 21u);
     ASSERT_EQ(list.items.size(), 2u);
     EXPECT_EQ(list.items[1].text, "Tag release");
 
@@ -35,18 +36,24 @@ TEST(RestTasks, ListsItemsAndCommentsRoundTrip) {
 
     auto renamed = test::last_of<E::TaskListSaved>(h, R{R::RenameTaskList{list.id, "Ship"}});
     EXPECT_EQ(renamed->list.title, "Ship");
-    auto added = test::last_of<E::TaskListSaved>(h, R{R::AddTask{list.id, "Celebrate"}});
+    auto added = test::last_of<E::TaskListSaved>(h, R{R::AddTask{list.id, "Celebrate", 22}});
+    EXPECT_EQ(added->ask, 22u);
     ASSERT_EQ(added->list.items.size(), 3u);
     int32_t item = added->list.items[0].id;
     auto done = test::last_of<E::TaskListSaved>(h, R{R::UpdateTask{item, {{"status", "done"}, {"note", "ok"}}}});
     EXPECT_EQ(done->list.items[0].status, "done");
     EXPECT_EQ(done->list.items[0].note, "ok");
 
-    auto posted = test::last_of<E::CommentPosted>(h, R{R::PostComment{item, "Looks good"}});
+    auto posted = test::last_of<E::CommentPosted>(h, R{R::PostComment{item, "Looks good", 23}});
+    EXPECT_EQ(posted->ask, 23u);
     EXPECT_EQ(posted->comment.body, "Looks good");
     EXPECT_EQ(posted->comment.item_id, item);
     auto comments = test::last_of<E::TaskComments>(h, R{R::TaskComments{item}});
-    ASSERT_EQ(comments->comments.size(), 1u);
+    // The thread holds the status change recorded by the service, then the comment.
+    ASSERT_EQ(comments->comments.size(), 2u);
+    EXPECT_EQ(comments->comments[0].kind, "done");
+    EXPECT_EQ(comments->comments[1].body, "Looks good");
+    EXPECT_FALSE(comments->failed);
     // The service answers 204 with no body: the comment is gone all the same.
     auto removed = run_until<E::CommentRemoved>(h, R{R::DeleteComment{item, posted->comment.id}});
     EXPECT_EQ(kinds(removed), (Strings{"CommentRemoved"}));
@@ -64,15 +71,16 @@ TEST(RestTasks, ChangesFailAsTaskFailedWithTheirRoom) {
         R op;
         const char* endpoint;
         std::optional<std::int32_t> room;
+        std::uint64_t ask = 0;  // carried back where the request had one
     };
     const Case cases[] = {
-        {R{R::CreateTaskList{1, "T", {}}}, "POST /rooms/1/tasks", 1},
+        {R{R::CreateTaskList{1, "T", {}, 31}}, "POST /rooms/1/tasks", 1, 31},
         {R{R::RenameTaskList{5, "T"}}, "PATCH /tasks/5", std::nullopt},
         {R{R::DeleteTaskList{1, 5}}, "DELETE /tasks/5", 1},
-        {R{R::AddTask{5, "x"}}, "POST /tasks/5/items", std::nullopt},
+        {R{R::AddTask{5, "x", 32}}, "POST /tasks/5/items", std::nullopt, 32},
         {R{R::UpdateTask{6, {{"status", "done"}}}}, "PATCH /task-items/6", std::nullopt},
         {R{R::DeleteTask{6}}, "DELETE /task-items/6", std::nullopt},
-        {R{R::PostComment{6, "b"}}, "POST /task-items/6/comments", std::nullopt},
+        {R{R::PostComment{6, "b", 33}}, "POST /task-items/6/comments", std::nullopt, 33},
         {R{R::DeleteComment{6, 9}}, "DELETE /task-comments/9", std::nullopt},
     };
     NetHarness h;
@@ -83,6 +91,7 @@ TEST(RestTasks, ChangesFailAsTaskFailedWithTheirRoom) {
         auto failed = test::last_of<E::TaskFailed>(h, c.op);
         EXPECT_EQ(failed->message, "HTTP 500 Internal Server Error");  // no friendly text here
         EXPECT_EQ(failed->room_id, c.room);
+        EXPECT_EQ(failed->ask, c.ask);
     }
     // Against the real model: an unknown list is the service's own text.
     auto missing = test::last_of<E::TaskFailed>(h, R{R::AddTask{4242, "x"}});
@@ -98,6 +107,7 @@ TEST(RestTasks, LoadingFailuresWarn) {
     auto empty = test::last_of<E::TaskComments>(h, R{R::TaskComments{77}});
     EXPECT_EQ(empty->item_id, 77);
     EXPECT_TRUE(empty->comments.empty());
+    EXPECT_TRUE(empty->failed) << "a failed load is not a task without comments";
     EXPECT_TRUE(test::eventually_logged(log, "task lists of room 1: HTTP 500 Internal Server Error"));
     EXPECT_TRUE(test::eventually_logged(log, "comments of task 77: No such task."));
 }

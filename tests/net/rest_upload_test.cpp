@@ -117,6 +117,7 @@ TEST(RestUpload, ATooLargeSecondFileEndsTheBatch) {
                                              in_memory("never.txt", "text/plain", "n")}));
     EXPECT_EQ(op_kinds(ev), (Strings{"UploadFailed"}));
     EXPECT_EQ(text_of(ev.back()), "big.bin is too large");
+    EXPECT_EQ(ev.back().get<E::UploadFailed>()->file, 1u) << "the refused file is named by its place";
     // The first stays stored, unannounced; the third never goes up.
     h.svc().with_model([](local_service::Model& m) {
         ASSERT_EQ(m.files.size(), 1u);
@@ -184,6 +185,7 @@ TEST(RestUpload, WithoutALiveConnectionTheFilesStayUnannounced) {
     h.sign_in();
     auto ev = run_until<E::UploadFailed>(h, upload({in_memory("a.txt", "text/plain", "a")}));
     EXPECT_EQ(text_of(ev.back()), "Not connected");
+    EXPECT_FALSE(ev.back().get<E::UploadFailed>()->file) << "no one file was refused";
     h.svc().with_model([](local_service::Model& m) { EXPECT_EQ(m.files.size(), 1u); });
 }
 

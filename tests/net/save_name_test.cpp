@@ -9,7 +9,7 @@
 namespace tarnwick::net {
 namespace {
 
-TEST(SaveName, DirectoryPartsAndControlCharactersGo) {
+TEST(SaveName, DirectoryPartsControlAndBidiCharactersGo) {
     struct Case {
         const char* from;
         const char* to;
@@ -19,6 +19,11 @@ TEST(SaveName, DirectoryPartsAndControlCharactersGo) {
         {"/abs/path/y.png", "y.png"},      {"a\nb\tc.txt", "abc.txt"},     {"..", ""},
         {".", ""},                          {"dir/", ""},                   {"", ""},
         {".hidden", ".hidden"},
+        // Bidirectional controls would make the name read otherwise in the dialog.
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {"a\u2066b\u2069\u200Ec\u200F\u061Cd\u202A\u202B\u202C\u202D.txt", "abcd.txt"},
+        {"x\u0085y\u2028z\x7f.txt", "xyz.txt"},  // C1, line separator, DEL
+        {".\u202E.", ""},
     };
     for (auto& c : cases) EXPECT_EQ(safe_file_name(c.from), c.to) << c.from;
 }

@@ -24,10 +24,10 @@ template <class T>
 Outcome<T> read_both(std::string_view json) {
     Outcome<T> out;
     Result<T> from_text = read_text<T>(json);
-    Result<Value> buffered = parse_value(json);
+    Result<Document> buffered = parse_value(json);
     EXPECT_TRUE(buffered.ok()) << json;
     if (!buffered.ok()) return out;
-    Result<T> from_value = read_buffered<T>(std::move(buffered.value()));
+    Result<T> from_value = read_buffered<T>(buffered->root());
     EXPECT_EQ(from_text.ok(), from_value.ok()) << json;
     if (from_text.ok() && from_value.ok()) {
         EXPECT_TRUE(from_text.value() == from_value.value()) << json;

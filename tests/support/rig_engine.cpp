@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/app.hpp"
+#include "app/task_actions.hpp"
 #include "notify/links.hpp"
 #include "platform/dialogs.hpp"
 #include "shell/shell.hpp"
@@ -83,6 +84,19 @@ std::string entry_line(const ui::kit::WidgetEntry& e) {
     return out.str();
 }
 
+// "add <list> <text>", "toggle <task>", "assign <task> <chat id or nothing>",
+// "load-comments <task>".
+std::optional<tasks::Act> task_act(const std::string& arg) {
+    auto [what, rest] = split(arg);
+    auto [id, text] = split(rest);
+    const std::int32_t n = std::atoi(id.c_str());
+    if (what == "add") return tasks::Act{tasks::Act::AddTask{n, text}};
+    if (what == "toggle") return tasks::Act{tasks::Act::Toggle{n}};
+    if (what == "assign") return tasks::Act{tasks::Act::Assign{n, text}};
+    if (what == "load-comments") return tasks::Act{tasks::Act::LoadComments{n}};
+    return std::nullopt;
+}
+
 }  // namespace
 
 RigEngine::RigEngine(shell::Shell& shell) : shell_(shell) {
@@ -94,7 +108,8 @@ RigEngine::RigEngine(shell::Shell& shell) : shell_(shell) {
                 std::lock_guard lock(mutex_);
                 queued_.push_back(line);
             }
-            repaint::request();
+            // The frame step looks first: a count of frames draws none.
+            repaint::wake();
         }
     });
     reader_.detach();
@@ -115,6 +130,24 @@ void RigEngine::take_shot() {
     bool ok = write_png(shot_path_, px, w, h, error);
     shot_path_.clear();
     reply(ok ? "ok" : "error " + error);
+}
+
+std::string RigEngine::frame_counts() const {
+    return "frames " + std::to_string(shell_.turns()) + " " + std::to_string(shell_.frames_run()) + " " +
+           std::to_string(shell_.frames_drawn());
+}
+
+void RigEngine::frame_step() {
+    std::lock_guard lock(mutex_);
+    if (current_.empty() && !queued_.empty()) {
+        auto [serial, command] = split(queued_.front());
+        if (command == "frames") {
+            queued_.pop_front();
+            serial_ = serial;
+            reply(frame_counts());
+        }
+    }
+    if (!queued_.empty()) repaint::request();
 }
 
 void RigEngine::after_draw(app::App& app, app::Context& ctx) {
@@ -327,6 +360,17 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "pick-file") {
+        // Every later open dialog answers with this one file at once; the
+        // save dialog stays as it was.
+        platform::Dialogs now = platform::use_dialogs({});
+        now.open = [path = arg](const platform::OpenFileRequest&) {
+            return std::optional<std::vector<std::filesystem::path>>(std::vector<std::filesystem::path>{path});
+        };
+        platform::use_dialogs(std::move(now));
+        reply("ok");
+        return true;
+    }
     if (verb == "notice" || verb == "error-notice") {
         app.notice(ctx, arg, verb == "error-notice");
         reply("ok");
@@ -361,6 +405,20 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         auto [to, text] = split(arg);
         using CM = protocol::ClientMessage;
         app.net.ws(CM{CM::PrivateChat{to, text, std::nullopt, std::nullopt}});
+        reply("ok");
+        return true;
+    }
+    if (verb == "frames") {
+        reply(frame_counts());
+        return true;
+    }
+    if (verb == "task") {  // one action, as a task screen sends it
+        auto act = task_act(arg);
+        if (!act) {
+            reply("error unknown task action " + arg);
+            return true;
+        }
+        tasks::apply(app, app.view.room, {*act});
         reply("ok");
         return true;
     }

@@ -7,7 +7,7 @@
 // "rig-w ", and each change of screen is told as "rig-screen <name>"). The verbs are the headless
 // driver's: click by label or widget id, type, press, wheel, read the widget
 // log; a few for the window itself: wait for a label or a screen,
-// screenshot, palette, size; the account menu's way into the settings page,
+// screenshot, palette, size, the loop's turns and the frames run and drawn so far; the account menu's way into the settings page,
 // a save dialog that answers with a given path; and a few for what other
 // screens start: open a room or a private conversation, place a call to a
 // user id, send a private message.
@@ -17,7 +17,7 @@
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
 //   confirm-leave <room name> | open-room <id> | open-pm <chat id> | call <user id> | pm <user id> <text>
-//   link-opener <program> | xid | quit
+//   link-opener <program> | xid | frames | quit
 #pragma once
 #include <deque>
 #include <memory>
@@ -46,6 +46,10 @@ public:
     RigEngine(const RigEngine&) = delete;
     RigEngine& operator=(const RigEngine&) = delete;
 
+    // In the frame step, before the screens: answers a count of frames at
+    // once (it draws nothing, and a hidden window answers too); asks for a
+    // frame for any other command.
+    void frame_step();
     // After the screens drew, inside the frame: moves the current command on
     // by one step (input given now reaches the next frame).
     void after_draw(app::App& app, app::Context& ctx);
@@ -54,6 +58,7 @@ private:
     void reply(const std::string& line);
     bool step(app::App& app, app::Context& ctx);
     void take_shot();
+    std::string frame_counts() const;
 
     shell::Shell& shell_;
     std::thread reader_;

@@ -2,6 +2,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,33 @@ std::string screenshot_dir() {
 #endif
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+int colourful_pixels(const std::string& png, int x0, int y0, int x1, int y1) {
+    static const bool ready = VIPS_INIT("tarnwick-tests") == 0;
+    if (!ready) return -1;
+    VipsImage* im = vips_image_new_from_file(png.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (!im) return -1;
+    VipsImage* rgb = nullptr;
+    int count = -1;
+    if (vips_extract_band(im, &rgb, 0, "n", std::min(3, vips_image_get_bands(im)), nullptr) == 0 &&
+        vips_image_get_bands(rgb) == 3) {
+        std::size_t size = 0;
+        auto* px = static_cast<unsigned char*>(vips_image_write_to_memory(rgb, &size));
+        const int w = vips_image_get_width(rgb), h = vips_image_get_height(rgb);
+        if (px) {
+            count = 0;
+            for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+                for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+                    const unsigned char* p = px + (static_cast<std::size_t>(y) * w + x) * 3;
+                    count += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 90;
+                }
+            g_free(px);
+        }
+    }
+    if (rgb) g_object_unref(rgb);
+    g_object_unref(im);
+    return count;
 }
 
 // The picture a screenshot shows at a point, as RGB.

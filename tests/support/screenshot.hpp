@@ -18,6 +18,11 @@ int distinct_colours(const std::vector<unsigned char>& rgba, int cap = 64);
 // The colour a PNG shows at a point, as RGB; nothing when it can't be read.
 std::optional<std::array<int, 3>> pixel_at(const std::string& png, float x, float y);
 
+// How many pixels of a PNG inside [x0, x1) x [y0, y1) are strongly coloured
+// (their channels at least 90 apart): an emoji in colour has many, grey text
+// and the palettes' neutral grounds none. -1 when the PNG can't be read.
+int colourful_pixels(const std::string& png, int x0, int y0, int x1, int y1);
+
 // The folder tests write screenshots into (created on demand).
 std::string screenshot_dir();
 

@@ -220,5 +220,76 @@ TEST(TaskState, CommentDeletedRemovesAndClearsItsConfirmationEvenWhenNotLoaded) 
     EXPECT_EQ(t.comments.at(11).size(), 1u);
 }
 
+// A typed text stays in its field until the service takes it; a refusal
+// leaves it as typed, and a text changed meanwhile is not wiped.
+TEST(TaskState, TypedTextsStayUntilTheServiceTakesThem) {
+    struct Case {
+        const char* what;
+        bool accepted;
+        bool edited_meanwhile;
+        const char* left;  // what the comment box holds afterwards
+    };
+    const Case cases[] = {
+        {"taken", true, false, ""},
+        {"refused", false, false, "unsent"},
+        {"taken after the text changed", true, true, "unsent, and more"},
+        {"refused after the text changed", false, true, "unsent, and more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tasks t = busy_room();
+        const std::uint64_t ask = t.send_draft(Draft::Comment, 11, t.comment_drafts[11]);
+        EXPECT_TRUE(t.is_sending(Draft::Comment, 11));
+        EXPECT_FALSE(t.is_sending(Draft::Comment, 10));
+        EXPECT_FALSE(t.is_sending(Draft::AddTask, 11));
+        if (c.edited_meanwhile) t.comment_drafts[11] += ", and more";
+        if (c.accepted) t.draft_taken(ask);
+        else t.draft_refused(ask);
+        EXPECT_EQ(t.comment_drafts[11], c.left);
+        EXPECT_FALSE(t.is_sending(Draft::Comment, 11));
+    }
+}
+
+TEST(TaskState, TheNewListFormClosesOnlyWhenItsOwnSendIsTaken) {
+    Tasks t = busy_room();
+    t.new_list = {{"Trip", "tent\nstove"}};
+    const std::uint64_t ask = t.send_draft(Draft::NewList, 0, new_list_text(*t.new_list));
+    const std::uint64_t add = t.send_draft(Draft::AddTask, 1, "draft");
+    t.draft_taken(ask + 100);  // an answer this state never asked for
+    EXPECT_TRUE(t.new_list);
+    t.draft_taken(add);
+    EXPECT_EQ(t.add_drafts[1], "");
+    EXPECT_TRUE(t.new_list) << "another field's answer closed the form";
+    t.draft_taken(ask);
+    EXPECT_FALSE(t.new_list);
+}
+
+TEST(TaskState, AnswersToSendsMadeBeforeAResetAreNotTakenForLaterOnes) {
+    Tasks t = busy_room();
+    const std::uint64_t old = t.send_draft(Draft::Comment, 11, "unsent");
+    t.reset_for(7);
+    t.comment_drafts[11] = "typed after";
+    const std::uint64_t fresh = t.send_draft(Draft::Comment, 11, "typed after");
+    EXPECT_NE(fresh, old);
+    t.draft_taken(old);
+    EXPECT_EQ(t.comment_drafts[11], "typed after");
+    EXPECT_TRUE(t.is_sending(Draft::Comment, 11));
+}
+
+TEST(TaskState, AFailedCommentsLoadIsNeitherLoadedNorPending) {
+    Tasks t = busy_room();
+    t.comments_requested = {11, 20};
+    t.comments_unavailable(20);
+    EXPECT_FALSE(t.comments.contains(20)) << "taken for a task without comments";
+    EXPECT_FALSE(t.comments_requested.contains(20));
+    EXPECT_TRUE(t.comments_failed.contains(20));
+    // A reload that fails keeps what was loaded before.
+    t.comments_unavailable(11);
+    EXPECT_EQ(t.comments.at(11).size(), 1u);
+    EXPECT_FALSE(t.comments_failed.contains(11));
+    t.comments_loaded(20, {comment(200, 20)});
+    EXPECT_FALSE(t.comments_failed.contains(20));
+}
+
 }  // namespace
 }  // namespace tarnwick::tasks

@@ -107,18 +107,23 @@ TEST_F(Router, TheToastLastsUntilTheFirstFrameAfterItsDeadline) {
     EXPECT_FALSE(d.find("Saved."));
 }
 
-TEST_F(Router, SignedOutNothingButTheCardIsDrawnAndAStaleToastGoesUnseen) {
+TEST_F(Router, SignedOutTheCardAndItsToastShowButNoDropHint) {
     h.app.token.reset();
     h.app.toast = app::Toast{"Old news", h.ctx.clock - 1, false};
     h.ctx.dragging = true;
     d.frame();
+    EXPECT_TRUE(d.find("Sign in")) << "no sign-in card";
     EXPECT_FALSE(d.find("Old news"));
+    EXPECT_FALSE(h.app.toast) << "a stale toast is cleared unseen";
     EXPECT_FALSE(d.find("Open a conversation to attach files"));
-    EXPECT_TRUE(h.app.toast) << "cleared only by a frame that reaches the toast";
-    h.app.token = "t";
+    // What a forced sign-out says is shown on the card it lands on.
+    h.app.notice(h.ctx, "This account was deleted.", true);
     d.frame();
-    EXPECT_FALSE(h.app.toast);
-    EXPECT_FALSE(d.find("Old news"));
+    EXPECT_TRUE(d.find("This account was deleted."));
+    EXPECT_FALSE(d.find("Open a conversation to attach files"));
+    h.app.restoring = true;
+    d.frame();
+    EXPECT_TRUE(d.find("This account was deleted.")) << "the splash hides the toast";
 }
 
 TEST_F(Router, TheDropHintTellsWhereFilesWouldGo) {

@@ -12,7 +12,9 @@
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "support/fake_dialogs.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
+#include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
 #include "ui/email_reminder.hpp"
@@ -189,8 +191,20 @@ TEST_F(Settings, TheAnswerOfASaveShowsAsTheGreenBanner) {
     h.apply(net::NetEvent{net::NetEvent::ProfileSaved{"Ada", "ada@example.test", "ada"}});
     d.frames(2);
     EXPECT_FALSE(h.app.profile_form.saving);
-    EXPECT_TRUE(d.find("Profile saved!"));
+    const auto* saved = d.find("Profile saved!");
+    ASSERT_TRUE(saved);
     EXPECT_TRUE(h.app.profile_form.status_ok);
+    // Set at weight 500: as wide as the text laid out at 500, not at 400.
+    // The faces are baked between frames, as the window's loop does.
+    theme::fonts_between_frames();
+    d.frames(1);
+    saved = d.find("Profile saved!");
+    ASSERT_TRUE(saved);
+    auto width_at = [](int weight) {
+        return theme::layout_cached(theme::job("Profile saved!", theme::active().success, 13.5f, weight))->width;
+    };
+    ASSERT_NE(width_at(500), width_at(400));
+    EXPECT_FLOAT_EQ(saved->rect.GetWidth(), width_at(500));
 }
 
 class Deletion : public Settings {

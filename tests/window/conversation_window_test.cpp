@@ -161,6 +161,49 @@ TEST_F(ConversationWindow, ALongRoomScrollsBackPageByPageWithEveryLineOnce) {
     EXPECT_EQ(befores.size(), asked) << "a page was asked for twice";
 }
 
+// A service that sends a room's whole history as its first page: the room
+// still opens at its end, and the line sent next is in view.
+TEST_F(ConversationWindow, AFirstPageOfEighteenThousandLinesOpensAtItsEnd) {
+    auto ada = signed_in("ada", "secret-ada");
+    ASSERT_TRUE(ada->open_room(5));
+    ASSERT_TRUE(ada->wait("Archive line 499", 15s));
+    auto conn = world.service->wait_connection(
+        [](const local_service::ConnectionInfo& c) { return c.user == "db-1" && c.room == 5; }, 10s);
+    ASSERT_TRUE(conn);
+    // Scrolled up a little, and the lines shown stay in the page: the list's
+    // anchor is among its rows.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(wheel_list(*ada, 3));
+    ASSERT_TRUE(ada->wait_gone("Archive line 499"));
+    std::string page = R"({"type":"RoomHistory","room_id":5,"has_more":false,"messages":[)";
+    for (int i = 0; i < 18000; ++i) {
+        if (i) page += ',';
+        page += fmt::format(R"(["m-arch-{}","2026-12-21T{:02}:{:02}:00Z","db-2","Brook Mendel","","Big line {}"])",
+                            i, i / 60 % 24, i % 60, i);
+    }
+    page += "]}";
+    ASSERT_TRUE(world.service->push(conn->id, page));
+    auto composer = ada->widget_id("composer-field");
+    ASSERT_TRUE(composer);
+    // Rows just below the view are laid out too: the line is in view once it
+    // stands above the composer.
+    auto in_view = [&](const std::string& label) {
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (!ada->wait(label, 20s)) return false;
+            auto w = ada->widget(label);
+            if (w && w->y1 < composer->y0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(in_view("Big line 17999")) << "the room did not open at its end";
+    EXPECT_FALSE(ada->widget("Big line 0"));
+    EXPECT_TRUE(ada->shot("big-history-end"));
+
+    ASSERT_TRUE(world.service->push(
+        conn->id, R"({"type":"UserChat","id":"db-2","message_id":"m-big-next","message":"Sent next"})"));
+    EXPECT_TRUE(in_view("Sent next")) << "the line sent next is out of view";
+}
+
 TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryStartsOver) {
     auto ada = signed_in("ada", "secret-ada");
     ASSERT_TRUE(ada->open_room(1));

@@ -57,7 +57,10 @@ public:
         platform::watch_color_scheme([] { repaint::request(); });
         app_ = app::App::create(ctx_, std::move(instance));
     }
-    void logic(shell::Shell&) override { app_->logic(ctx_); }
+    void logic(shell::Shell&) override {
+        engine_.frame_step();
+        app_->logic(ctx_);
+    }
     void ui(shell::Shell&) override {
         ui::draw(*app_, ctx_);
         engine_.after_draw(*app_, ctx_);

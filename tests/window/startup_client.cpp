@@ -40,12 +40,16 @@ int main(int argc, char** argv) {
             last_screen = screen;
             std::printf("screen %s\n", screen.c_str());
         }
+        std::fflush(stdout);
+    };
+    // A hidden window draws no frames: its visibility is told from the frame step.
+    options.after_step = [&](const app::App&, shell::Shell& shell) {
         int visible = shell.visible() ? 1 : 0;
         if (visible != last_visible) {
             last_visible = visible;
             std::printf("visible %d\n", visible);
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
     };
     return shell::program_main(options);
 }

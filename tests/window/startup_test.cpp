@@ -98,9 +98,10 @@ TEST_F(Startup, ARefusedStoredTokenEndsOnTheSignInCard) {
 }
 
 TEST_F(Startup, ASecondStartShowsTheFirstWindowAndExitsWithSuccess) {
+    // Hidden, the first draws nothing; its frame step runs once the state
+    // (and with it the single-instance listener) exists.
     auto first = start({"--hidden"});
     ASSERT_TRUE(first->wait_line("visible 0", k_limit)) << ::testing::PrintToString(first->lines());
-    ASSERT_TRUE(first->wait_line("screen sign-in", k_limit));
 
     auto second = start({});
     EXPECT_EQ(second->wait_exit(k_limit), 0);
@@ -108,6 +109,7 @@ TEST_F(Startup, ASecondStartShowsTheFirstWindowAndExitsWithSuccess) {
     EXPECT_FALSE(second->wait_line("screen", 0ms));
 
     EXPECT_TRUE(first->wait_line("visible 1", k_limit)) << ::testing::PrintToString(first->lines());
+    EXPECT_TRUE(first->wait_line("screen sign-in", k_limit)) << "the window shown again drew no frame";
     EXPECT_FALSE(first->wait_exit(0ms));  // the first keeps running
 }
 

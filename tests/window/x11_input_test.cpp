@@ -2,7 +2,11 @@
 // X server through GLFW into the fields, not the rig's injected input.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "support/rig.hpp"
 
@@ -42,25 +46,52 @@ public:
         XFlush(d_);
     }
 
-    // Plain ASCII letters, digits, '-', '.', '@' and Return.
-    void type(const std::string& text) {
-        for (char ch : text) {
-            KeySym sym = ch == '-' ? XK_minus : ch == '.' ? XK_period : ch == '@' ? XK_at : static_cast<KeySym>(ch);
-            tap(sym);
-        }
-        XFlush(d_);
+    // Raises and focuses the client's window and clicks into the field with
+    // this widget id; whether the field then has the keyboard focus.
+    bool click_into(test::RigClient& c, const std::string& field) {
+        const Window window = c.xid();
+        XRaiseWindow(d_, window);
+        XSetInputFocus(d_, window, RevertToParent, CurrentTime);
+        XSync(d_, False);
+        auto target = c.widget_id(field);
+        if (!target) return false;
+        click(window, *target);
+        return c.wait_focus(field, 10s);
     }
 
-    void tap(KeySym sym) {
+    // Plain ASCII letters, digits, ' ', ',', '-', '.', '@' and Return.
+    void type(const std::string& text, bool flush = true) {
+        for (char ch : text) {
+            KeySym sym = ch == '-'   ? XK_minus
+                         : ch == '.' ? XK_period
+                         : ch == '@' ? XK_at
+                         : ch == ' ' ? XK_space
+                         : ch == ',' ? XK_comma
+                                     : static_cast<KeySym>(ch);
+            tap(sym, 0, false);
+        }
+        if (flush) XFlush(d_);
+    }
+
+    // A key with `held` (a modifier's keysym, or 0) down around it; Shift
+    // is added where the key's symbol needs it. The server holds each press
+    // a millisecond after the last event: GLFW drops a second press of a key
+    // stamped with the same server time as its first (it takes it for the
+    // input method's duplicate), which no keyboard can make.
+    void tap(KeySym sym, KeySym held = 0, bool flush = true) {
         KeyCode code = XKeysymToKeycode(d_, sym);
         bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
         KeyCode shift_code = XKeysymToKeycode(d_, XK_Shift_L);
+        KeyCode held_code = held ? XKeysymToKeycode(d_, held) : 0;
+        if (held_code) XTestFakeKeyEvent(d_, held_code, True, CurrentTime);
         if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
-        XTestFakeKeyEvent(d_, code, True, CurrentTime);
+        XTestFakeKeyEvent(d_, code, True, 1);
         XTestFakeKeyEvent(d_, code, False, CurrentTime);
         if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
-        XFlush(d_);
+        if (held_code) XTestFakeKeyEvent(d_, held_code, False, CurrentTime);
+        if (flush) XFlush(d_);
     }
+    void flush() { XFlush(d_); }
 
 private:
     Display* d_;
@@ -75,17 +106,9 @@ TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
     ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "the X server lacks XTest";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
-    const Window window = c->xid();
-    ASSERT_NE(window, 0u);
-    XRaiseWindow(display.get(), window);
-    XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
-    XSync(display.get(), False);
-
+    ASSERT_NE(c->xid(), 0u);
     RealKeys keys(display.get());
-    auto email = c->widget_id("sign-in-email");
-    ASSERT_TRUE(email);
-    keys.click(window, *email);
-    ASSERT_TRUE(c->wait_focus("sign-in-email", 10s)) << "the pointer's click did not reach the field";
+    ASSERT_TRUE(keys.click_into(*c, "sign-in-email")) << "the pointer's click did not reach the field";
     keys.type("ada");
     keys.tap(XK_Return);
     ASSERT_TRUE(c->wait_focus("sign-in-password", 10s)) << "Return did not move on to the password";
@@ -96,6 +119,57 @@ TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
     auto login = world.service->wait_request("POST", "/login", 5s);
     ASSERT_TRUE(login);
     EXPECT_NE(login->body.find("\"ada\""), std::string::npos) << login->body;
+}
+
+// 300 characters with chords, typed at full speed into the composer: the X
+// server gets every event at once and the window must take them all, in
+// order, without waiting for more input to come.
+TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
+    test::RigWorld world(R"({
+      "accounts": [
+        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"}
+      ],
+      "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
+    })");
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
+    ASSERT_TRUE(display) << "no X display";
+    auto c = world.signed_in("ada", "ada", "secret-ada");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->open_room(1));
+    ASSERT_TRUE(c->wait_screen("conversation"));
+    RealKeys keys(display.get());
+    ASSERT_TRUE(keys.click_into(*c, "composer-field"));
+
+    // Typed, then all of it chosen with Ctrl+A and typed over: a line at a
+    // time, each ended by Shift+Enter, each with a slip taken back.
+    keys.type("this draft goes away", false);
+    keys.tap(XK_a, XK_Control_L, false);
+    std::string expected;
+    int typed = 20;
+    for (int line = 0; typed < 300; ++line) {
+        const std::string words = "line " + std::to_string(line) + ", the quick brown fox jumps.";
+        keys.type(words, false);
+        keys.type("x", false);
+        keys.tap(XK_BackSpace, 0, false);
+        keys.tap(XK_Return, XK_Shift_L, false);
+        expected += words + "\n";
+        typed += static_cast<int>(words.size()) + 3;
+    }
+    keys.type("the end", false);
+    expected += "the end";
+    const auto sent_at = std::chrono::steady_clock::now();
+    keys.flush();
+    XSync(display.get(), False);
+    // Enter sends once everything typed before it has landed; nothing else
+    // (no command of the rig) asks the window for frames meanwhile.
+    keys.tap(XK_Return);
+    auto chat = world.service->wait_frame_type("Chat", 30s);
+    ASSERT_TRUE(chat) << "nothing was sent";
+    const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent_at).count();
+    std::printf("%d keys typed at once landed in %.2f s\n", typed + 7, took);
+    auto j = nlohmann::json::parse(chat->text, nullptr, false);
+    EXPECT_EQ(j.value("message", ""), expected);
 }
 
 // What a file manager sends when a drag of files crosses the window.

@@ -17,16 +17,25 @@ import sys
 MAX_PARTS = 5
 
 
-def keys_from(lines):
-    keys = set()
+def sequences(lines):
+    """Each kept sequence as (group, subgroup, code points without U+FE0F,
+    the sequence as written, its name), in file order."""
+    group = subgroup = ""
     for raw in lines:
-        line = raw.split("#", 1)[0]
+        if raw.startswith("# group:"):
+            group = raw.split(":", 1)[1].strip()
+            continue
+        if raw.startswith("# subgroup:"):
+            subgroup = raw.split(":", 1)[1].strip()
+            continue
+        line, _, comment = raw.partition("#")
         if ";" not in line:
             continue
         points, status = line.split(";", 1)
         if status.strip() != "fully-qualified":
             continue
-        parts = [int(p, 16) for p in points.split() if int(p, 16) != 0xFE0F]
+        written = [int(p, 16) for p in points.split()]
+        parts = [p for p in written if p != 0xFE0F]
         if not parts or len(parts) > MAX_PARTS:
             continue
         if any(0x1F3FB <= p <= 0x1F3FF for p in parts):   # skin tones
@@ -35,9 +44,31 @@ def keys_from(lines):
             continue
         if any(0xE0000 <= p <= 0xE007F for p in parts):   # tags
             continue
-        keys.add("-".join("%x" % p for p in parts))
+        # The comment reads "<the emoji> E<version> <name>".
+        words = comment.split()
+        name = " ".join(words[2:]) if len(words) > 2 else ""
+        yield group, subgroup, parts, written, name
+
+
+def key_of(parts):
+    return "-".join("%x" % p for p in parts)
+
+
+def keys_from(lines):
+    keys = {key_of(parts) for _, _, parts, _, _ in sequences(lines)}
     # Byte order: the program looks keys up by binary search on bytes.
     return sorted(keys, key=lambda k: k.encode("ascii"))
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return  # unchanged: nothing to rebuild
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def main():
@@ -65,15 +96,7 @@ def main():
         "}  // namespace tarnwick::rich",
         "",
     ]
-    text = "\n".join(out)
-    try:
-        with open(sys.argv[2], encoding="utf-8") as f:
-            if f.read() == text:
-                return  # unchanged: nothing to rebuild
-    except OSError:
-        pass
-    with open(sys.argv[2], "w", encoding="utf-8") as f:
-        f.write(text)
+    write_if_changed(sys.argv[2], "\n".join(out))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "protocol/file_name.hpp"
 #include "protocol/size_text.hpp"
 #include "theme/palette.hpp"
 #include "theme/text_paint.hpp"
@@ -32,7 +33,7 @@ ImVec2 source_size(const app::App& app, const protocol::FileRef& file) {
 void picture(app::App& app, kit::Id list, const protocol::FileRef& file, const ImRect& r) {
     const theme::Palette& p = theme::active();
     const kit::Response resp = kit::interact(kit::id_of(list, "picture", file.id), r, kit::Sense::Click,
-                                             {kit::Role::Button, file.filename, "picture"});
+                                             {kit::Role::Button, protocol::shown_file_name(file.filename), "picture"});
     if (ImGui::IsRectVisible(r.Min, r.Max)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         ImRect s = r;
@@ -53,7 +54,8 @@ void picture(app::App& app, kit::Id list, const protocol::FileRef& file, const I
 
 void file_card(app::App& app, kit::Id list, const protocol::FileRef& file, const ImRect& r) {
     const theme::Palette& p = theme::active();
-    kit::interact(kit::id_of(list, "file-card", file.id), r, kit::Sense::Hover, {kit::Role::Label, file.filename});
+    const std::string shown = protocol::shown_file_name(file.filename);
+    kit::interact(kit::id_of(list, "file-card", file.id), r, kit::Sense::Hover, {kit::Role::Label, shown});
     const ImVec2 c = r.GetCenter();
     const ImRect save = kit::square_at({r.Max.x - 24, c.y}, 32);
     const kit::Response resp =
@@ -66,7 +68,7 @@ void file_card(app::App& app, kit::Id list, const protocol::FileRef& file, const
         kit::fill_rect(dl, box, 8, p.accent_soft);
         kit::paint_icon(dl, kit::square_at(box.GetCenter(), 18), icons::Icon::File, p.accent_text);
         const float text_x = box.Max.x + 10;
-        const std::string name = kit::fit(file.filename, 13.5f, 600, std::max(0.f, r.Max.x - 46 - text_x));
+        const std::string name = kit::fit(shown, 13.5f, 600, std::max(0.f, r.Max.x - 46 - text_x));
         theme::paint_text(dl, theme::LEFT_CENTER, name, p.text, {text_x, c.y - 8}, 13.5f, 600);
         theme::paint_text(dl, theme::LEFT_CENTER, file_size_line(file), p.text_faint, {text_x, c.y + 9}, 11.5f, 400);
         if (resp.hovered) {

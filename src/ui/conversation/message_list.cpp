@@ -129,7 +129,8 @@ void loading_row(float x0, float width, float y) {
     const float w = g->width + 22;
     const float left = x0 + std::round((width - w) * 0.5f);
     const float h = std::max(14.f, g->height);
-    kit::paint_spinner(ImGui::GetWindowDrawList(), {left + 7, y + h * 0.5f}, 6, p.text_faint, ImGui::GetTime());
+    const float cy = y + h * 0.5f;
+    kit::paint_spinner_in(ImGui::GetWindowDrawList(), ImRect({left, cy - 7}, {left + 14, cy + 7}), p.text_faint);
     ImRect r({left + 22, y + (h - g->height) * 0.5f}, {left + w, y + (h + g->height) * 0.5f});
     kit::interact(kit::id_of("messages-loading"), r, kit::Sense::Hover, {kit::Role::Label, k_loading});
     theme::paint_galley(ImGui::GetWindowDrawList(), *g, r.Min);

@@ -209,7 +209,7 @@ BubbleResult text_bubble(app::App& app, kit::Id list, const app::Msg& msg, const
         const CornerRadius radius = bubble_radii(msg.mine, continuation);
         ImRect s = r;
         s.Translate({0, 1});
-        kit::shadow(dl, s, 16, kit::scaled(p.shadow, 0.6f), 3);
+        kit::shadow(dl, s, radius, kit::scaled(p.shadow, 0.6f), 3);
         if (msg.mine) {
             theme::gradient_rect(dl, kit::to_theme(r), radius, p.bubble_grad_start, p.bubble_grad_end);
         } else {

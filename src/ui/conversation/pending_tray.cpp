@@ -89,7 +89,7 @@ void pending_tray(app::App& app) {
         const Chip& c = chips[i];
         const float cy = r.GetCenter().y;
         kit::fill_rect(dl, r, 8, p.inset_bg);
-        kit::stroke_inside(dl, r, 8, 1, p.border);
+        kit::stroke_inside(dl, r, 8, 1, app.attachments[i].refused.empty() ? p.border : p.danger);
         const ImRect thumb({r.Min.x + 6, cy - 15}, {r.Min.x + 36, cy + 15});
         const auto& a = app.attachments[i];
         if (a.preview && *a.preview)
@@ -114,6 +114,21 @@ void pending_tray(app::App& app) {
         if (rm.clicked) remove = i;
     }
     y += placed.height + 8;
+    // Why the last Send left them here, once for each different reason.
+    std::vector<std::string> reasons;
+    for (const auto& a : app.attachments)
+        if (!a.refused.empty() && std::find(reasons.begin(), reasons.end(), a.refused) == reasons.end())
+            reasons.push_back(a.refused);
+    for (std::size_t k = 0; k < reasons.size(); ++k) {
+        const std::string& why = reasons[k];
+        const std::string shown = kit::fit(why, 12.2f, 400, inner - 20);
+        auto g = text_galley(shown, p.danger, 12.2f, 400);
+        kit::paint_icon(dl, kit::square_at({left + 7, y + g->height * 0.5f}, 14), icons::Icon::Alert, p.danger);
+        const ImRect why_r({left + 20, y}, {left + 20 + g->width, y + g->height});
+        kit::interact(kit::id_of(tray, "refused", static_cast<std::int64_t>(k)), why_r, kit::Sense::Hover, {kit::Role::Label, why});
+        theme::paint_galley(dl, *g, why_r.Min);
+        y += g->height + 6;
+    }
     auto hint = text_galley("Press Send to post them with your message.", p.text_faint, 11.5f, 400);
     theme::LayoutJob italic = theme::job("Press Send to post them with your message.", p.text_faint, 11.5f, 400);
     for (auto& s : italic.sections) s.format.italics = true;

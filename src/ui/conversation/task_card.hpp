@@ -1,7 +1,7 @@
 // The frame a room shows instead of a bubble for a task-list post: as wide
 // as the list's title and first items need (200 to 380 points, within the
 // column), filled over an opaque layer so the translucent fill stays
-// readable, holding the card's heading.
+// readable, holding the task card (ui/tasks/card.hpp).
 #pragma once
 #include <imgui.h>
 #include <imgui_internal.h>

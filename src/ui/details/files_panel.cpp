@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/msg.hpp"
+#include "protocol/file_name.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
@@ -50,7 +51,7 @@ bool file_row(app::App& app, const protocol::RoomFile& f, bool first) {
     const ImRect r = kit::allocate({kit::available().x, k_row});
     if (!ImGui::IsRectVisible(r.Min, r.Max)) return false;
     const kit::Response resp = kit::interact(kit::id_of(kit::id_of("room-file"), std::to_string(f.id)), r,
-                                             kit::Sense::Click, {kit::Role::Button, f.filename});
+                                             kit::Sense::Click, {kit::Role::Button, protocol::shown_file_name(f.filename)});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (resp.hovered) kit::fill_rect(dl, r, 8, p.control_bg);
     if (!first) dl->AddLine({r.Min.x, r.Min.y + 0.5f}, {r.Max.x, r.Min.y + 0.5f}, kit::to_draw(p.border), 1);
@@ -66,7 +67,7 @@ bool file_row(app::App& app, const protocol::RoomFile& f, bool first) {
         kit::paint_icon(dl, kit::square_at(box.GetCenter(), 20), icons::Icon::File, p.accent_text);
     }
     const float left = box.Max.x + 10, width = std::max(0.f, r.Max.x - 8 - left);
-    theme::paint_text(dl, theme::LEFT_CENTER, kit::fit(f.filename, 13.5f, 400, width), p.text, {left, cy - 8}, 13.5f,
+    theme::paint_text(dl, theme::LEFT_CENTER, kit::fit(protocol::shown_file_name(f.filename), 13.5f, 400, width), p.text, {left, cy - 8}, 13.5f,
                       400);
     theme::paint_text(dl, theme::LEFT_CENTER, kit::fit(file_line(f), 11.8f, 400, width), p.text_faint,
                       {left, cy + 10}, 11.8f, 400);

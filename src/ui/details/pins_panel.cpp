@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
+#include "icons/button.hpp"
 #include "protocol/client_message.hpp"
 #include "rich/layout.hpp"
 #include "theme/fonts.hpp"
@@ -55,16 +56,19 @@ PinClick pin_row(app::App& app, const app::Msg& msg) {
     const kit::Response resp =
         kit::interact(kit::id_of(kit::id_of("pin"), msg.id), frame, kit::Sense::Click, {kit::Role::Button, msg.id});
     kit::fill_paint(slot, [&](ImDrawList* list) { kit::fill_rect(list, frame, 12, p.control_bg); });
-    kit::paint_icon(dl, kit::square_at(mark.GetCenter(), 10), icons::Icon::X, p.text_faint);
     kit::Response unpin;
     unpin.id = kit::id_of(kit::id_of("unpin"), msg.id);
     unpin.rect = mark;
     ImRect near = mark;
     near.Expand(2);
     unpin.hovered = resp.hovered && near.Contains(ImGui::GetIO().MousePos);
+    // The row senses the clicks; the mark only looks like the round icon button.
+    const icons::ButtonLook look{kit::to_draw(p.control_hover_bg), kit::to_draw(p.border)};
+    icons::paint_button(dl, mark, icons::Icon::X, kit::to_draw(p.text_faint),
+                        resp.hovered && mark.Contains(ImGui::GetIO().MousePos), look);
     kit::log_widget({unpin.id, kit::Role::Button, "Unpin", mark, true, false, ""});
     kit::hover_text(unpin, "Unpin");
-    if (!unpin.hovered) kit::hand_cursor_if_hovered(resp);
+    kit::hand_cursor_if_hovered(resp);
     if (!resp.clicked) return PinClick::None;
     return near.Contains(ImGui::GetIO().MousePos) ? PinClick::Unpin : PinClick::Jump;
 }

@@ -17,7 +17,8 @@ class Context;
 
 namespace tarnwick::ui::dialogs {
 
-// All dialogs of the signed-in application, in their fixed order.
+// All dialogs of the signed-in application and the profile card, in their
+// fixed order: wherever the router shows the dialogs, the card can open.
 void show(app::App& app, app::Context& ctx);
 
 // The width a body gets: `wanted`, or in the phone layout what leaves 16

@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
 #include "base/overload.hpp"
+#include "ui/card/card.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/media_viewer.hpp"
 #include "ui/dialogs/modal.hpp"
@@ -228,7 +229,9 @@ ConfirmTexts confirm_texts(const app::Confirm& confirm) {
 
 void show(app::App& app, app::Context& ctx) {
     drop_empty_triggers(app);
+    media_viewer(app);
     attach(app, ctx);
+    card::profile_card(app, ctx);
     contact_requests(app);
     room_password(app);
     new_room(app);
@@ -236,7 +239,6 @@ void show(app::App& app, app::Context& ctx) {
     rename_room(app);
     clear_history(app);
     confirmation(app);
-    media_viewer(app);
 }
 
 }  // namespace tarnwick::ui::dialogs

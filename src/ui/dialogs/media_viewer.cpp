@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "base/repaint.hpp"
+#include "protocol/file_name.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/anim.hpp"
@@ -11,6 +12,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
+#include "ui/kit/raised.hpp"
 #include "ui/kit/shapes.hpp"
 
 namespace tarnwick::ui::dialogs {
@@ -50,19 +52,16 @@ void media_viewer(app::App& app) {
     kit::ModalOptions options;
     options.width = content_w + 28;
     options.backdrop = kit::rgba(0x000000dc);
-    options.frame.fill = p.popup_bg;
-    options.frame.stroke = p.border_strong;
-    options.frame.stroke_width = 1;
     options.frame.margin = kit::Margin::all(14);
-    options.frame.rounding = 22;
     kit::begin_modal(kit::id_of("media"), options);
+    kit::paint_raised(kit::popup_look(22));  // the dialogs' frame and shadow
     kit::begin_column(ImGui::GetCursorScreenPos().x, content_w);
     const float row_h = theme::spacing().interact_height;
     const ImVec2 row_at = ImGui::GetCursorScreenPos();
     const ImRect row = kit::allocate({content_w, std::max(row_h, 32.f)});
     kit::return_cursor(row_at);
     kit::begin_row(kit::id_of("media-title"), kit::RowLayout::LeftToRight, {-1, row.GetHeight(), content_w});
-    kit::text_line(file.filename, p.text_muted, 14, 600, std::max(0.f, content_w - 90));
+    kit::text_line(protocol::shown_file_name(file.filename), p.text_muted, 14, 600, std::max(0.f, content_w - 90));
     kit::end_row();
     const float cy = row.GetCenter().y;
     const ImRect close({row.Max.x - 32, cy - 16}, {row.Max.x, cy + 16});
@@ -85,7 +84,7 @@ void media_viewer(app::App& app) {
         const float x = ImGui::GetCursorScreenPos().x + std::round((content_w - size.x) * 0.5f);
         ImGui::SetCursorScreenPos({x, ImGui::GetCursorScreenPos().y});
         const ImRect r = kit::allocate(size);
-        kit::interact(kit::id_of("media-picture"), r, kit::Sense::Hover, {kit::Role::Label, file.filename, "picture"});
+        kit::interact(kit::id_of("media-picture"), r, kit::Sense::Hover, {kit::Role::Label, protocol::shown_file_name(file.filename), "picture"});
         ImGui::GetWindowDrawList()->AddImageRounded(
             reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture->id)), r.Min, r.Max, {0, 0}, {1, 1},
             IM_COL32_WHITE, 12);

@@ -1,5 +1,6 @@
 // The one look of the dialog layer's modals (backdrop, frame, shadow) and
-// the buttons row every form dialog ends with. Inside this folder only.
+// the buttons row every form dialog ends with; the administration page's
+// confirmation shares them.
 #pragma once
 #include <functional>
 #include <string_view>

@@ -49,7 +49,11 @@ void paint_spinner(ImDrawList* list, ImVec2 centre, float radius, Rgba colour, d
 void spinner(float size, Rgba colour) {
     ImRect r = allocate({size, size});
     if (!ImGui::IsRectVisible(r.Min, r.Max)) return;
-    paint_spinner(ImGui::GetWindowDrawList(), r.GetCenter(), size * 0.5f - 1.f, colour, ImGui::GetTime());
+    paint_spinner_in(ImGui::GetWindowDrawList(), r, colour);
+}
+
+void paint_spinner_in(ImDrawList* list, const ImRect& square, Rgba colour) {
+    paint_spinner(list, square.GetCenter(), square.GetHeight() * 0.5f - 1.f, colour, ImGui::GetTime());
 }
 
 }  // namespace tarnwick::ui::kit

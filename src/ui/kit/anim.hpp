@@ -3,6 +3,7 @@
 // they move; nothing relies on continuous repainting.
 #pragma once
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
@@ -17,6 +18,9 @@ float animate_bool(Id id, bool target, float seconds);
 // Paints a spinner (a turning three-quarter ring) at `centre`; asks for the
 // next frame. `time` in seconds turns it.
 void paint_spinner(ImDrawList* list, ImVec2 centre, float radius, Rgba colour, double time);
+// The spinner of size `square`'s height, centred in it: the ring and its
+// stroke stay inside the square.
+void paint_spinner_in(ImDrawList* list, const ImRect& square, Rgba colour);
 // Allocates a `size` square in the current layout and paints a spinner in it.
 void spinner(float size, Rgba colour);
 

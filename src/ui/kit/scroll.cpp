@@ -219,18 +219,27 @@ ScrollOutput end_scroll() {
         }
         goal = out.offset + delta;
     }
+    // A goal the area already stands at moves nothing: no frame is asked for
+    // (a list that follows its end asks for its end every frame). Asked for
+    // again while on the way there, the animation goes on rather than
+    // starting over, or it would never arrive.
     if (goal) {
         float to = std::clamp(*goal, 0.f, max);
-        if (o.request_animated && o.options.animation_seconds > 0 && std::abs(to - out.offset) > 0.5f) {
-            st.animating = true;
-            st.from = out.offset;
-            st.to = to;
-            st.start = ImGui::GetTime();
-        } else {
-            st.jump = true;
-            st.jump_to = to;
+        if (std::abs(to - out.offset) > 0.5f) {
+            const bool on_its_way = st.animating && std::abs(st.to - to) <= 0.5f;
+            if (o.request_animated && o.options.animation_seconds > 0) {
+                if (!on_its_way) {
+                    st.animating = true;
+                    st.from = out.offset;
+                    st.to = to;
+                    st.start = ImGui::GetTime();
+                }
+            } else {
+                st.jump = true;
+                st.jump_to = to;
+            }
+            repaint::request();
         }
-        repaint::request();
     }
 
     // The overlay bar: painted over the content's right edge, no layout width.

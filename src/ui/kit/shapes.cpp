@@ -14,20 +14,75 @@ namespace {
 
 constexpr int k_corner_segments = 8;
 
-// Points of a rounded rectangle whose corner centres are `inner` inset by
-// its radius: the same count for any radius, so two outlines pair up.
-void outline(const ImRect& centres, float radius, ImVec2* out) {
-    const ImVec2 c[4] = {{centres.Max.x, centres.Max.y},
-                         {centres.Min.x, centres.Max.y},
-                         {centres.Min.x, centres.Min.y},
-                         {centres.Max.x, centres.Min.y}};
+// Corners in the order the outline walks them: bottom right, bottom left,
+// top left, top right.
+constexpr int k_se = 0, k_sw = 1, k_nw = 2, k_ne = 3;
+
+// Points of a rounded rectangle around the four corner centres `c`, each
+// corner with its own radius: the same count for any radii, so two
+// outlines pair up.
+void outline(const ImVec2 (&c)[4], const float (&radius)[4], ImVec2* out) {
     constexpr float pi = std::numbers::pi_v<float>;
     int n = 0;
     for (int corner = 0; corner < 4; ++corner) {
         for (int s = 0; s <= k_corner_segments; ++s) {
             const float a = (corner + static_cast<float>(s) / k_corner_segments) * 0.5f * pi;
-            out[n++] = {c[corner].x + std::cos(a) * radius, c[corner].y + std::sin(a) * radius};
+            out[n++] = {c[corner].x + std::cos(a) * radius[corner], c[corner].y + std::sin(a) * radius[corner]};
         }
+    }
+}
+
+// The shadow with a radius per corner (in the outline's order).
+void shadow_with(ImDrawList* dl, const ImRect& rect, const float (&radius)[4], Rgba colour, float blur,
+                 float spread) {
+    if (colour.a == 0) return;
+    ImRect r = rect;
+    r.Expand(spread);
+    const float limit = std::max(0.f, std::min(r.GetWidth(), r.GetHeight()) * 0.5f);
+    if (blur <= 0) {
+        auto byte = [&](int corner) { return static_cast<std::uint8_t>(std::clamp(radius[corner], 0.f, 255.f)); };
+        theme::gradient_rect(dl, to_theme(r), theme::CornerRadius{byte(k_nw), byte(k_ne), byte(k_sw), byte(k_se)},
+                             colour, colour);
+        return;
+    }
+    const float half = blur * 0.5f;
+    // Each corner's centre is shared by the solid core and the faded outer edge.
+    ImVec2 centres[4];
+    float core[4], outer[4];
+    for (int corner = 0; corner < 4; ++corner) {
+        const float inset = std::min(std::clamp(radius[corner], 0.f, limit) + half, limit);
+        core[corner] = std::max(0.f, inset - half);  // distance from the centre to the solid edge
+        outer[corner] = core[corner] + blur;
+        const bool right = corner == k_se || corner == k_ne, bottom = corner == k_se || corner == k_sw;
+        centres[corner] = {right ? r.Max.x - inset : r.Min.x + inset, bottom ? r.Max.y - inset : r.Min.y + inset};
+    }
+    constexpr int n = 4 * (k_corner_segments + 1);
+    ImVec2 in[n], out[n];
+    outline(centres, core, in);
+    outline(centres, outer, out);
+    const ImU32 solid = to_draw(colour);
+    const ImU32 clear = solid & ~IM_COL32_A_MASK;
+    const ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    // Core: a fan over the inner outline; ring: quads between the outlines.
+    dl->PrimReserve((n - 2) * 3 + n * 6, n * 2);
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (int i = 0; i < n; ++i) dl->PrimWriteVtx(in[i], uv, solid);
+    for (int i = 0; i < n; ++i) dl->PrimWriteVtx(out[i], uv, clear);
+    for (int i = 1; i + 1 < n; ++i) {
+        dl->PrimWriteIdx(base);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const auto a = static_cast<ImDrawIdx>(base + i), b = static_cast<ImDrawIdx>(base + j);
+        const auto c = static_cast<ImDrawIdx>(base + n + i), d = static_cast<ImDrawIdx>(base + n + j);
+        dl->PrimWriteIdx(a);
+        dl->PrimWriteIdx(c);
+        dl->PrimWriteIdx(d);
+        dl->PrimWriteIdx(a);
+        dl->PrimWriteIdx(d);
+        dl->PrimWriteIdx(b);
     }
 }
 
@@ -56,49 +111,19 @@ void stroke_outside(ImDrawList* dl, const ImRect& r, float radius, float width, 
     dl->AddRect(out.Min, out.Max, to_draw(colour), limit_radius(r, radius) + width * 0.5f, 0, width);
 }
 
-void shadow(ImDrawList* dl, const ImRect& rect, float radius, Rgba colour, float blur, float spread) {
-    if (colour.a == 0) return;
-    ImRect r = rect;
-    r.Expand(spread);
+void shadow(ImDrawList* dl, const ImRect& r, float radius, Rgba colour, float blur, float spread) {
     if (blur <= 0) {
-        fill_rect(dl, r, radius, colour);
-        return;
+        ImRect solid = r;
+        solid.Expand(spread);
+        return fill_rect(dl, solid, radius, colour);
     }
-    const float half = blur * 0.5f;
-    const float rad = limit_radius(r, radius);
-    // Corner centres shared by the solid core and the faded outer edge.
-    const float inset = std::min({rad + half, r.GetWidth() * 0.5f, r.GetHeight() * 0.5f});
-    ImRect centres({r.Min.x + inset, r.Min.y + inset}, {r.Max.x - inset, r.Max.y - inset});
-    const float core_r = std::max(0.f, inset - half);  // distance from centres to the solid edge
-    const float outer_r = core_r + blur;
-    constexpr int n = 4 * (k_corner_segments + 1);
-    ImVec2 in[n], out[n];
-    outline(centres, core_r, in);
-    outline(centres, outer_r, out);
-    const ImU32 solid = to_draw(colour);
-    const ImU32 clear = solid & ~IM_COL32_A_MASK;
-    const ImVec2 uv = dl->_Data->TexUvWhitePixel;
-    // Core: a fan over the inner outline; ring: quads between the outlines.
-    dl->PrimReserve((n - 2) * 3 + n * 6, n * 2);
-    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
-    for (int i = 0; i < n; ++i) dl->PrimWriteVtx(in[i], uv, solid);
-    for (int i = 0; i < n; ++i) dl->PrimWriteVtx(out[i], uv, clear);
-    for (int i = 1; i + 1 < n; ++i) {
-        dl->PrimWriteIdx(base);
-        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
-        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
-    }
-    for (int i = 0; i < n; ++i) {
-        const int j = (i + 1) % n;
-        const auto a = static_cast<ImDrawIdx>(base + i), b = static_cast<ImDrawIdx>(base + j);
-        const auto c = static_cast<ImDrawIdx>(base + n + i), d = static_cast<ImDrawIdx>(base + n + j);
-        dl->PrimWriteIdx(a);
-        dl->PrimWriteIdx(c);
-        dl->PrimWriteIdx(d);
-        dl->PrimWriteIdx(a);
-        dl->PrimWriteIdx(d);
-        dl->PrimWriteIdx(b);
-    }
+    const float radii[4] = {radius, radius, radius, radius};
+    shadow_with(dl, r, radii, colour, blur, spread);
+}
+
+void shadow(ImDrawList* dl, const ImRect& r, theme::CornerRadius radius, Rgba colour, float blur, float spread) {
+    const float radii[4] = {radius.se, radius.sw, radius.nw, radius.ne};
+    shadow_with(dl, r, radii, colour, blur, spread);
 }
 
 void accent_fill(ImDrawList* dl, const ImRect& r, float radius, float strength) {

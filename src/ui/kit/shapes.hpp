@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "icons/icon.hpp"
+#include "theme/painters.hpp"
 #include "theme/text_layout.hpp"
 #include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
@@ -28,6 +29,8 @@ void stroke_outside(ImDrawList* dl, const ImRect& r, float radius, float width, 
 // A shape filled with `colour` whose edge fades out over `blur` points
 // (half inside, half outside the rectangle grown by `spread`).
 void shadow(ImDrawList* dl, const ImRect& r, float radius, Rgba colour, float blur, float spread = 0);
+// The same with a radius of its own for each corner.
+void shadow(ImDrawList* dl, const ImRect& r, theme::CornerRadius radius, Rgba colour, float blur, float spread = 0);
 // The accent gradient of the active palette; `strength` scales both ends
 // (0.5 for a disabled button).
 void accent_fill(ImDrawList* dl, const ImRect& r, float radius, float strength = 1.f);

@@ -106,7 +106,8 @@ void profile_section(app::App& app) {
     if (clicked && !form.saving) save(app);
     if (form.status) {
         kit::space(10);
-        banner(*form.status, form.status_ok ? p.success_soft : p.danger_soft, form.status_ok ? p.success : p.danger);
+        banner(*form.status, form.status_ok ? p.success_soft : p.danger_soft, form.status_ok ? p.success : p.danger,
+               500);
     }
 }
 

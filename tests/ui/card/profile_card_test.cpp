@@ -191,5 +191,25 @@ TEST_F(ProfileCardScreen, TheOwnCardOffersOnlyEditProfile) {
     EXPECT_TRUE(h.app.settings_open);
 }
 
+TEST_F(ProfileCardScreen, TheCardOpensOverEveryLayoutThatShowsTheDialogs) {
+    struct Case {
+        const char* what;
+        bool settings, admin;
+    };
+    for (const Case& c : {Case{"the dashboard", false, false}, Case{"the settings page", true, false},
+                          Case{"the administration panel", false, true}}) {
+        SCOPED_TRACE(c.what);
+        h.app.settings_open = c.settings;
+        h.app.admin_open = c.admin;
+        d.frames(2);
+        open("db-1");
+        ASSERT_TRUE(h.app.card);
+        EXPECT_TRUE(d.find("This is you"));
+        h.app.card.reset();
+        d.frames(2);
+        EXPECT_FALSE(d.find("This is you"));
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -8,12 +8,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
+#include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
 
 namespace tarnwick {
@@ -194,6 +196,61 @@ TEST_F(Conversation, OnlyTheRowsNearTheViewAreLaidOutAndTheListOpensAtTheEnd) {
     EXPECT_GT(last->rect.Max.y, field->rect.Min.y - 120) << "the newest line is not at the end of the view";
 }
 
+// However long the first page, the room opens at its end and the next line
+// to arrive is in view.
+TEST_F(Conversation, AFirstPageOfEighteenThousandLinesOpensAtItsEndAndTheNextLineShows) {
+    fill(50);
+    h.app.room_more = true;
+    h.app.jump_bottom = true;
+    d.frames(4);
+    for (int i = 0; i < 30; ++i) d.wheel(3, list_centre());
+    d.frames(2);
+    protocol::ServerMessage::RoomHistory page;
+    page.room_id = 1;
+    for (int i = 0; i < 18000; ++i) {
+        protocol::ChatEntry e = test::chat_entry(fmt::format("m-{}", i), "db-2", "2024-03-05T10:00:00Z");
+        e.message = fmt::format("line {}", i);
+        page.messages.push_back(std::move(e));
+    }
+    h.server(std::move(page));
+    d.frames(8);
+    const auto* field = d.find(id_of("composer-field"));
+    ASSERT_TRUE(field);
+    const auto* last = d.find("line 17999");
+    ASSERT_TRUE(last) << "the list does not open at its end";
+    EXPECT_LT(last->rect.Max.y, field->rect.Min.y);
+    EXPECT_GT(last->rect.Max.y, field->rect.Min.y - 120) << "the newest line is not at the end of the view";
+    EXPECT_FALSE(d.find("line 0"));
+
+    h.server(protocol::ServerMessage::UserChat{"db-2", "m-18000", "line 18000", std::nullopt});
+    d.frames(4);
+    const auto* next = d.find("line 18000");
+    ASSERT_TRUE(next) << "the line sent next is out of view";
+    EXPECT_LT(next->rect.Max.y, field->rect.Min.y);
+}
+
+// A shared file's name is the sender's to choose: an override would make
+// "invoice\u202Efdp.exe" read "invoiceexe.pdf", a newline would draw a second
+// line over the size.
+TEST_F(Conversation, AFileCardShowsItsNameWithoutBidiControlsOnOneLine) {
+    app::Msg m = line(0);
+    m.text = "";
+    protocol::FileRef file;
+    file.id = 7;
+    file.filename = "invoice\u202Efdp.exe\nsecond";
+    file.mime = "application/octet-stream";
+    file.size = 2048;
+    m.files.push_back(file);
+    h.app.room_msgs.push_back(m);
+    h.app.jump_bottom = true;
+    d.frames(4);
+    EXPECT_TRUE(d.find("invoicefdp.exe\uFFFDsecond"));
+    for (const auto& e : ui::kit::widget_log()) {
+        EXPECT_EQ(e.label.find("\u202E"), std::string::npos) << e.label;
+        EXPECT_EQ(e.label.find('\n'), std::string::npos) << e.label;
+    }
+}
+
 TEST_F(Conversation, ScrollingToTheTopAsksForOnePageAndThePrependedPageMovesNothing) {
     fill(40);
     h.app.room_more = true;
@@ -265,6 +322,31 @@ TEST_P(OlderPage, KeepsTheLinesInViewWhereTheyWere) {
             EXPECT_NEAR(after->rect.Min.y, y + moved, 1.f) << label << ", frame " << f;
         }
     }
+}
+
+TEST_F(Conversation, ThePageOnItsWayShowsTheToolkitsSpinnerFourteenPointsHighBesideItsLabel) {
+    fill(3);
+    h.app.room_more = true;
+    h.app.room_loading = true;
+    d.frames(3);
+    const auto* label = d.find("Loading earlier messages\xE2\x80\xA6");
+    ASSERT_TRUE(label);
+    // The spinner's square ends 8 points before the label; its centre is 7 in.
+    const ImVec2 centre{label->rect.Min.x - 15, label->rect.GetCenter().y};
+    const ImU32 rgb = ui::kit::to_draw(theme::active().text_faint) & ~IM_COL32_A_MASK;
+    float reach = 0;
+    int painted = 0;
+    for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists) {
+        for (const ImDrawVert& v : list->VtxBuffer) {
+            if ((v.col & ~IM_COL32_A_MASK) != rgb || v.pos.x >= label->rect.Min.x - 4) continue;
+            if (std::abs(v.pos.y - centre.y) > 12 || v.pos.x < centre.x - 12) continue;
+            reach = std::max(reach, std::hypot(v.pos.x - centre.x, v.pos.y - centre.y));
+            ++painted;
+        }
+    }
+    ASSERT_GT(painted, 0) << "no spinner beside the label";
+    // A ring of radius 6 with its stroke and smoothed edge: 14 points across.
+    EXPECT_NEAR(reach, 7.f, 0.5f);
 }
 
 TEST_F(Conversation, APageArrivingAfterAJumpToTheEndLeavesTheListAtTheEnd) {

@@ -12,6 +12,7 @@
 #include "ui/conversation/task_card.hpp"
 #include "ui/draw.hpp"
 #include "ui/kit/id.hpp"
+#include "ui/tasks/widgets.hpp"
 
 namespace tarnwick {
 namespace {
@@ -105,6 +106,82 @@ TEST_F(TaskCard, AnOwnPostsToolbarStandsLeftOfItsColumn) {
     const float column_left = list_right - std::min((list_right - list_left) * 0.76f, 600.f);
     EXPECT_GT(react->rect.Min.x, list_left + 100) << "not pushed to the list's edge";
     EXPECT_LT(react->rect.Max.x, column_left) << "left of the post's column";
+}
+
+// What the card holds: counts, the first five tasks as check boxes, how
+// many more there are, and "Open"; a tick asks the service, "Open" shows
+// the list in the task pane.
+TEST_F(TaskCard, ShowsCountsTheFirstFiveTasksAndHowManyMore) {
+    struct Case {
+        std::size_t tasks;
+        const char* counts;
+        std::size_t rows;
+        const char* more;  // empty: none
+    };
+    const Case cases[] = {{7, "2/7", 5, "+2 more"}, {5, "2/5", 5, ""}, {0, "0/0", 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tasks);
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < c.tasks; ++i) texts.push_back("task " + std::to_string(i));
+        auto l = list_of(7, "Groceries", texts);
+        for (std::size_t i = 0; i < l.items.size(); ++i) {
+            l.items[i].id = static_cast<std::int32_t>(70 + i);
+            l.items[i].status = i < 2 ? "done" : "open";
+        }
+        app::Msg post = test::room_line("m-1", "Groceries", "db-2");
+        post.task_list = 7;
+        h.app.room_msgs = {post};
+        h.app.tasks.lists = {l};
+        d.frames(4);
+        std::size_t rows = 0;
+        for (const auto& e : ui::kit::widget_log()) rows += e.role == ui::kit::Role::Checkbox;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(d.find(c.counts));
+        EXPECT_TRUE(d.find("Open"));
+        EXPECT_EQ(d.find("+2 more") != nullptr, *c.more != 0);
+    }
+}
+
+TEST_F(TaskCard, ATickAsksTheServiceAndOpenShowsTheListInThePane) {
+    auto l = list_of(7, "Groceries", {"milk", "eggs"});
+    l.items[0].id = 70;
+    l.items[0].status = "done";
+    l.items[1].id = 71;
+    l.items[1].assignee_id = "db-2";
+    l.items[1].assignee_name = "Brook Mendel";
+    app::Msg post = test::room_line("m-1", "Groceries", "db-2");
+    post.task_list = 7;
+    h.app.room_msgs = {post};
+    h.app.tasks.lists = {l};
+    d.frames(4);
+    EXPECT_TRUE(d.find("@Brook Mendel"));
+    const auto* milk = d.find("milk");
+    ASSERT_TRUE(milk);
+    EXPECT_EQ(milk->role, ui::kit::Role::Checkbox) << "the check box comes first under the task's text";
+    EXPECT_EQ(milk->value, "done");
+    ASSERT_TRUE(d.click("milk"));
+    d.frames(1);
+    auto sent = h.rest_ops<net::Rest::UpdateTask>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].item_id, 70);
+    EXPECT_EQ(sent[0].changes.dump(), R"({"status":"open"})");
+    EXPECT_EQ(l.items[0].status, h.app.tasks.lists[0].items[0].status) << "changed ahead of the service";
+
+    ASSERT_TRUE(d.click("Open"));
+    d.frames(1);
+    EXPECT_TRUE(h.app.tasks_open);
+    EXPECT_EQ(h.app.tasks.focus_list, 7);
+}
+
+TEST_F(TaskCard, WhileTheListsLoadTheCardShowsThePostsTextAlone) {
+    app::Msg post = test::room_line("m-1", "Groceries", "db-2");
+    post.task_list = 7;
+    h.app.room_msgs = {post};
+    d.frames(4);
+    EXPECT_TRUE(d.find("Groceries"));
+    EXPECT_FALSE(d.find("Open"));
+    // No counts: the header's members count reads "0/0" too, so by the card's id.
+    EXPECT_FALSE(d.find(tasks::pair_id("card-counts", 7)));
 }
 
 }  // namespace

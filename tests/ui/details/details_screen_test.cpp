@@ -5,12 +5,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
+#include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
 #include "ui/kit/widget_log.hpp"
 
@@ -171,6 +173,32 @@ TEST_F(DetailsScreen, APinJumpsAndClosesThePinsAndItsCrossUnpinsWithoutJumping) 
     EXPECT_EQ(h.app.highlight->first, "m-1");
     EXPECT_FALSE(h.app.show_pins);
     EXPECT_TRUE(h.app.show_files) << "the other sections stay";
+}
+
+TEST_F(DetailsScreen, APinsCrossIsTheRoundIconButtonThatLightsUpUnderThePointer) {
+    h.app.pinned = {pinned("m-1", "Deploy at noon")};
+    h.app.room_msgs = h.app.pinned;
+    h.app.show_pins = true;
+    d.frames(3);
+    const auto* cross = d.find(id_of(id_of("unpin"), "m-1"));
+    ASSERT_TRUE(cross);
+    EXPECT_FLOAT_EQ(cross->rect.GetWidth(), 20.f);
+    EXPECT_FLOAT_EQ(cross->rect.GetHeight(), 20.f);
+    // How far from the cross's centre the hover circle's fill reaches (0: none).
+    auto circle = [&] {
+        const ImU32 fill = ui::kit::to_draw(theme::active().control_hover_bg);
+        const ImVec2 c = cross->rect.GetCenter();
+        float reach = 0;
+        for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists)
+            for (const ImDrawVert& v : list->VtxBuffer)
+                if (v.col == fill && std::hypot(v.pos.x - c.x, v.pos.y - c.y) < 14)
+                    reach = std::max(reach, std::hypot(v.pos.x - c.x, v.pos.y - c.y));
+        return reach;
+    };
+    EXPECT_EQ(circle(), 0.f) << "only the glyph while the pointer is elsewhere";
+    d.move_to(cross->rect.GetCenter());
+    d.frames(1);
+    EXPECT_NEAR(circle(), 10.f, 0.75f) << "a circle of the button's half side behind the glyph";
 }
 
 TEST_F(DetailsScreen, TheLastPinsFrameIsWholeInsideItsShrunkenList) {

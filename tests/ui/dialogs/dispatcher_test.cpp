@@ -191,6 +191,25 @@ TEST_F(Dialogs, StackedModalsCloseTopMostFirstOnEscape) {
     EXPECT_FALSE(sent("Ws:DeleteMessage"));
 }
 
+TEST_F(Dialogs, TheMediaViewerIsTheFirstModalSoAnyLaterOneStandsInFrontOfIt) {
+    protocol::FileRef picture;
+    picture.id = 9;
+    picture.filename = "beach.jpg";
+    h.app.viewer = picture;
+    h.app.attach_open = true;
+    d.frames(3);
+    ASSERT_TRUE(d.find("beach.jpg"));
+    ASSERT_TRUE(d.find("Attach"));
+    ui::kit::clear_focus();
+    d.frames(2);
+    d.press(ImGuiKey_Escape);
+    EXPECT_FALSE(h.app.attach_open) << "the attach menu is on top";
+    EXPECT_TRUE(h.app.viewer);
+    d.frames(2);
+    d.press(ImGuiKey_Escape);
+    EXPECT_FALSE(h.app.viewer);
+}
+
 TEST_F(Dialogs, ARenameSendsTheTrimmedNameUnlessItIsTooShortOrUnchanged) {
     auto renamed = [&]() -> std::optional<std::string> {
         for (auto& c : commands())

@@ -7,7 +7,9 @@
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "support/fake_dialogs.hpp"
+#include "theme/palette.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/colour.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/media_viewer.hpp"
 
@@ -85,6 +87,25 @@ TEST_F(Viewer, TheBackdropAndTheCloseButtonClose) {
     d.frames(2);
     ASSERT_TRUE(d.click("Close"));
     EXPECT_FALSE(h.app.viewer);
+}
+
+TEST_F(Viewer, TheFrameCastsTheDialogsShadowEighteenPointsDown) {
+    const theme::Palette& p = theme::active();
+    const ImU32 border = ui::kit::to_draw(p.border_strong);
+    const ImU32 faded = ui::kit::to_draw(p.shadow) & ~IM_COL32_A_MASK;
+    ImRect frame(ImVec2{1e9f, 1e9f}, ImVec2{-1e9f, -1e9f}), shade = frame;
+    for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists)
+        for (const ImDrawVert& v : list->VtxBuffer) {
+            if (v.col == border) frame.Add(v.pos);
+            if (v.col == faded) shade.Add(v.pos);
+        }
+    ASSERT_LT(frame.Min.x, frame.Max.x) << "no frame border";
+    ASSERT_LT(shade.Min.x, shade.Max.x) << "no shadow";
+    // The shadow's faded edge: the frame moved 18 down, grown by half the blur of 50.
+    EXPECT_NEAR(shade.Min.x, frame.Min.x - 25, 1.5f);
+    EXPECT_NEAR(shade.Max.x, frame.Max.x + 25, 1.5f);
+    EXPECT_NEAR(shade.Min.y, frame.Min.y + 18 - 25, 1.5f);
+    EXPECT_NEAR(shade.Max.y, frame.Max.y + 18 + 25, 1.5f);
 }
 
 }  // namespace

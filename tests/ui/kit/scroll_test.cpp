@@ -3,6 +3,7 @@
 // list of fixed-height rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ListScreen {
     int first = 0;  // the first row's number in its label
     kit::ScrollOptions options;
     std::optional<int> bring;  // row to scroll into view this frame
+    std::optional<float> go_to;  // offset asked for every frame (as a list following its end does)
     kit::Align align = kit::Align::Centre;
     bool animate = true;
     kit::ScrollOutput out;
@@ -52,6 +54,7 @@ struct ListScreen {
         }
         ImGui::PopStyleVar();
         if (bring) kit::scroll_to_rect(rects[*bring], align, animate);
+        if (go_to) kit::scroll_to(*go_to, animate);
         bring.reset();
         out = kit::end_scroll();
         kit::end_screen();
@@ -156,6 +159,26 @@ TEST_F(ScrollTest, AnimatedScrollMovesThroughIntermediateOffsetsAndAsksForFrames
     EXPECT_TRUE(repaint::take_due(repaint::Clock::time_point::max())) << "no repaint while moving";
     d.settle(40);
     EXPECT_NEAR(s.rects[80].GetCenter().y, s.out.visible.GetCenter().y, 0.5f);
+}
+
+// A list that follows its end asks for it every frame: once there, that asks
+// for no more frames, whether the goal lies at the end, beyond it or before
+// the start.
+TEST_F(ScrollTest, AGoalTheAreaStandsAtAsksForNoFrame) {
+    s.rows = 100;
+    d.settle();
+    for (bool animate : {false, true}) {
+        for (float goal : {1000.f, 1e9f, 1500.f, -20.f}) {
+            SCOPED_TRACE(testing::Message() << "goal " << goal << (animate ? ", animated" : ""));
+            s.animate = animate;
+            s.go_to = goal;
+            d.settle(40);
+            EXPECT_NEAR(s.out.offset, std::clamp(goal, 0.f, s.max()), 0.5f);
+            repaint::take_due(repaint::Clock::time_point::max());
+            d.frame();
+            EXPECT_FALSE(repaint::take_due(repaint::Clock::time_point::max())) << "a frame asked for at the goal";
+        }
+    }
 }
 
 // Rows put above, with the shift and the new content height given in the

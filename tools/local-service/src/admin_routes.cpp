@@ -3,27 +3,43 @@
 #include "account_routes.hpp"
 #include "route_kit.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace local_service {
 namespace {
 
 using Handler = std::function<Reply(Call&)>;
 
+bool is_admin(const Account& a) { return a.role == "admin" || a.role == "superadmin"; }
+
 // Wraps a handler so that only administrators reach it.
 Handler admins_only(Handler h) {
     return [h = std::move(h)](Call& c) {
-        if (c.me->role != "admin") return error_reply(403, "Administrators only.");
+        if (!is_admin(*c.me)) return error_reply(403, "Administrators only.");
         return h(c);
     };
 }
 
+// Rooms with what the panel shows of them: type, capacity and creator. An
+// administrator may delete every room.
 Reply list_rooms(Call& c) {
     json out = json::array();
     for (auto& r : c.model.rooms) {
-        json row{{"id", r.id}, {"name", r.name}, {"is_private", r.is_private},
-                 {"members", static_cast<int32_t>(r.members.size())}};
-        if (r.owner_id) row["owner_id"] = *r.owner_id;
+        json row{{"id", r.id},
+                 {"name", r.name},
+                 {"is_private", r.is_private},
+                 {"max_capacity", r.max_capacity},
+                 {"members", static_cast<int32_t>(r.members.size())},
+                 {"can_delete", true}};
+        if (r.owner_id) {
+            row["owner_id"] = *r.owner_id;
+            if (const Account* owner = c.model.account(*r.owner_id)) {
+                row["creator_name"] = owner->name;
+                row["creator_username"] = owner->username;
+            }
+        }
         out.push_back(row);
     }
     return json_reply(200, out);
@@ -36,17 +52,15 @@ Reply list_users(Call& c) {
     return json_reply(200, out);
 }
 
-// Signed-in accounts, each once, with the rooms they are in.
+// Who is in a room right now: one row per account and room, in the order
+// the connections opened.
 Reply list_active(Call& c) {
-    std::set<int32_t> seen;
+    std::set<std::pair<int32_t, int32_t>> seen;
     json out = json::array();
-    for (auto& [token, id] : c.model.sessions) {
-        const Account* a = c.model.account(id);
-        if (!a || !seen.insert(id).second) continue;
-        json rooms = json::array();
-        for (auto& r : c.model.rooms)
-            if (is_member(r, id)) rooms.push_back(r.id);
-        out.push_back(json{{"id", a->id}, {"name", a->name}, {"rooms", rooms}});
+    for (auto [account, room] : c.model.present) {
+        const Account* a = c.model.account(account);
+        if (!a || !seen.insert({account, room}).second) continue;
+        out.push_back(json{{"ws_id", chat_id(a->id)}, {"db_id", a->id}, {"name", a->name}, {"room_id", room}});
     }
     return json_reply(200, out);
 }
@@ -59,12 +73,18 @@ Reply delete_room(Call& c) {
     return Reply{204, "", ""};
 }
 
+// The account's own clients hear of it and sign out.
 Reply delete_user(Call& c) {
     auto id = int_param(c, "id");
-    if (!id || !c.model.account(*id)) return error_reply(404, "No such user.");
+    const Account* a = id ? c.model.account(*id) : nullptr;
+    if (!a) return error_reply(404, "No such user.");
     if (*id == c.me->id) return error_reply(400, "Delete your own account from your settings.");
+    if (a->role == "superadmin" && c.me->role != "superadmin")
+        return error_reply(403, "Only a super-administrator can delete that account.");
     remove_account(c.model, *id);
-    return Reply{204, "", ""};
+    Reply rep{204, "", ""};
+    rep.pushes.emplace_back(*id, json{{"type", "AccountDeleted"}});
+    return rep;
 }
 
 Reply export_user(Call& c) {
@@ -74,12 +94,16 @@ Reply export_user(Call& c) {
     return Reply{200, export_json(c.model, *a).dump(2), "application/json"};
 }
 
+// Only a super-administrator gives or takes roles, and never their own.
 Reply set_role(Call& c) {
+    if (c.me->role != "superadmin") return error_reply(403, "Only a super-administrator can change roles.");
     auto id = int_field(c.body, "user_id");
     auto role = text_field(c.body, "role");
     Account* a = id ? c.model.account(*id) : nullptr;
     if (!a) return error_reply(404, "No such user.");
-    if (!role || (*role != "user" && *role != "admin")) return error_reply(400, "The role is user or admin.");
+    if (a->id == c.me->id) return error_reply(400, "You cannot change your own role.");
+    if (!role || (*role != "user" && *role != "admin" && *role != "superadmin"))
+        return error_reply(400, "The role is user, admin or superadmin.");
     a->role = *role;
     return json_reply(200, json{{"ok", true}});
 }
@@ -89,7 +113,10 @@ Reply kick(Call& c) {
     auto user_id = int_field(c.body, "user_id");
     Room* r = room_id ? c.model.room(*room_id) : nullptr;
     if (!r) return error_reply(404, "No such room.");
-    if (!user_id || !is_member(*r, *user_id)) return error_reply(404, "That user is not in the room.");
+    const bool inside = user_id && std::any_of(c.model.present.begin(), c.model.present.end(), [&](const auto& p) {
+        return p.first == *user_id && p.second == r->id;
+    });
+    if (!user_id || (!is_member(*r, *user_id) && !inside)) return error_reply(404, "That user is not in the room.");
     r->members.erase(*user_id);
     c.model.kicked.insert({r->id, *user_id});
     c.model.evictions.emplace_back(r->id, *user_id);

@@ -1,5 +1,6 @@
 #include "file_routes.hpp"
 
+#include "emoji_pictures.hpp"
 #include "multipart.hpp"
 #include "route_kit.hpp"
 
@@ -96,6 +97,18 @@ Reply preview_image(Call& c) {
 
 Reply emoji(Call& c) { return json_reply(200, c.model.emoji); }
 
+// Public, like any picture on a web page: "/emoji/1f44d.webp".
+Reply emoji_picture(Call& c) {
+    const std::string& file = c.params["file"];
+    const std::string suffix = ".webp";
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return error_reply(404, "No such emoji.");
+    auto picture = emoji_webp(file.substr(0, file.size() - suffix.size()));
+    if (!picture) return error_reply(404, "No such emoji.");
+    if (!*picture) return error_reply(500, picture->error);
+    return bytes_reply(**picture, "image/webp");
+}
+
 Reply ice_servers(Call& c) { return json_reply(200, json{{"ice_servers", c.model.ice_servers}}); }
 
 }  // namespace
@@ -109,6 +122,7 @@ void add_file_routes(Router& router) {
     router.add({"GET", "/link-preview", true, BodyKind::None, link_preview});
     router.add({"GET", "/link-preview/image/{name}", true, BodyKind::None, preview_image});
     router.add({"GET", "/emoji/data.json", true, BodyKind::None, emoji});
+    router.add({"GET", "/emoji/{file}", false, BodyKind::None, emoji_picture});
     router.add({"GET", "/calls/ice-servers", true, BodyKind::None, ice_servers});
 }
 

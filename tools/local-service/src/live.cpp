@@ -364,6 +364,27 @@ void on_private_reaction(Model& m, Hub& hub, LiveConn& c, const json& msg) {
                                             {"reactions", reactions_json(m, pm->id)}});
 }
 
+// The latest page of a private conversation, oldest first; older pages come
+// over REST. A partner that is no account gets an empty page it cannot write
+// to, so the client stops waiting for it.
+void on_private_history(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    auto peer_text = opt_text(msg, "peer_id");
+    if (!peer_text) return;
+    auto peer = account_of_chat_id(*peer_text);
+    json lines = json::array();
+    bool known = peer && m.account(*peer);
+    size_t from = 0;
+    if (known) {
+        std::vector<const PrivateMessage*> talk;
+        for (const auto& p : m.private_messages)
+            if ((p.from == c.account && p.to == *peer) || (p.from == *peer && p.to == c.account)) talk.push_back(&p);
+        from = talk.size() > history_page ? talk.size() - history_page : 0;
+        for (size_t i = from; i < talk.size(); ++i) lines.push_back(pm_entry_json(m, *talk[i]));
+    }
+    hub.send(c, json{{"type", "PrivateHistory"}, {"peer_id", *peer_text}, {"messages", lines},
+                     {"can_send", known}, {"has_more", from > 0}});
+}
+
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> table = [] {
         std::map<std::string, Handler> rows = {
@@ -373,6 +394,7 @@ const std::map<std::string, Handler>& handlers() {
         {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
         {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
         {"PrivateReaction", on_private_reaction}, {"Typing", on_typing}, {"PinMessage", on_pin},
+        {"GetPrivateHistory", on_private_history},
         };
         rows.merge(call_handlers());
         return rows;

@@ -193,13 +193,27 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
            {"sender_name", s ? s->name : ""},
            {"sender_role", s ? s->role : ""},
            {"message", line.message},
-           {"msg_type", ""},
+           {"msg_type", line.task_list ? "tasks" : ""},
            {"files", files_json(m, line.id)},
            {"reactions", reactions_json(m, line.id)},
            {"edited", line.edited},
            {"deleted", false}};
     if (line.reply_to) {
         json r = reply_ref_json(m, room, *line.reply_to);
+        if (!r.is_null()) j["reply_to"] = r;
+    }
+    if (line.task_list) j["task_list_id"] = *line.task_list;
+    return j;
+}
+
+json pm_entry_json(const Model& m, const PrivateMessage& p) {
+    const Account* s = m.account(p.from);
+    json j{{"id", p.id}, {"ts", p.ts}, {"sender_id", chat_id(p.from)}, {"recipient_id", chat_id(p.to)},
+           {"sender_name", s ? s->name : ""}, {"sender_role", s ? s->role : ""}, {"message", p.message},
+           {"msg_type", ""}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
+           {"edited", p.edited}, {"deleted", false}};
+    if (p.reply_to) {
+        json r = reply_ref_json(m, *p.reply_to);
         if (!r.is_null()) j["reply_to"] = r;
     }
     return j;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "crypto.hpp"
+#include "emoji_catalogue.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +39,12 @@ struct RoomLine {
     std::string message;
     std::optional<std::string> reply_to;  // id of the quoted line
     bool edited = false;
+    std::optional<int32_t> task_list;  // the line that announces this task list
 };
+
+// The capacity the client's new-room dialog asks for, and so of a room
+// that names none.
+inline constexpr int32_t k_room_capacity = 50;
 
 struct Room {
     int32_t id = 0;
@@ -48,7 +54,7 @@ struct Room {
     std::optional<int32_t> owner_id;
     std::set<int32_t> members;
     std::string created_at;
-    int32_t max_capacity = 0;
+    int32_t max_capacity = k_room_capacity;
     std::vector<RoomLine> lines;
     std::vector<std::string> pins;  // line ids, in the order pinned
 };
@@ -119,10 +125,10 @@ struct StoredFile {
 struct Model {
     int hash_iterations = 100000;
     std::vector<StoredFile> files;
-    size_t max_upload = size_t{8} << 20;  // larger files are answered 413
+    size_t max_upload = size_t{10} << 20;  // the client's own limit; larger files are answered 413
     std::chrono::milliseconds call_ring_timeout{30000};  // an unanswered call ends with "timeout"
     std::chrono::milliseconds call_rejoin_grace{10000};  // a side that lost its connection may resume
-    json emoji = json{{"groups", json::array()}, {"emoji", json::array()}};
+    json emoji = emoji_catalogue();  // a test may put a small one in its place
     json ice_servers = json::array();
     std::map<std::string, json> link_previews;          // link -> LinkPreview
     std::map<std::string, std::string> preview_images;  // name under /link-preview/image/ -> bytes
@@ -148,6 +154,9 @@ struct Model {
     // Accounts with a live connection that sent Join; member and contact
     // records show them online.
     std::set<int32_t> online;
+    // (account, room) of every live connection inside a room, copied from
+    // the connections before each request, so routes can see who is where.
+    std::vector<std::pair<int32_t, int32_t>> present;
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
@@ -176,6 +185,7 @@ json user_data_json(const Account& a);
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
 json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
+json pm_entry_json(const Model& m, const PrivateMessage& p);
 json file_ref_json(const StoredFile& f);
 // The files a line or private message carries, as FileRef records.
 json files_json(const Model& m, const std::string& message_id);

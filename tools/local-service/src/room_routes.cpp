@@ -49,7 +49,7 @@ Reply create_room(Call& c) {
     r.id = c.model.fresh_id();
     r.name = *name;
     r.is_private = c.body.value("is_private", false);
-    r.max_capacity = int_field(c.body, "max_capacity").value_or(0);
+    r.max_capacity = int_field(c.body, "max_capacity").value_or(k_room_capacity);
     if (auto pw = text_field(c.body, "password"); pw && !pw->empty())
         r.password = hash_password(*pw, c.model.hash_iterations);
     r.owner_id = c.me->id;
@@ -164,19 +164,6 @@ Reply room_history(Call& c) {
     json out = json::array();
     for (size_t i = from; i < end; ++i) out.push_back(chat_entry_json(c.model, *r, r->lines[i]));
     return json_reply(200, json{{"messages", out}, {"has_more", from > 0}});
-}
-
-json pm_entry_json(const Model& m, const PrivateMessage& p) {
-    const Account* s = m.account(p.from);
-    json j{{"id", p.id}, {"ts", p.ts}, {"sender_id", chat_id(p.from)}, {"recipient_id", chat_id(p.to)},
-           {"sender_name", s ? s->name : ""}, {"sender_role", s ? s->role : ""}, {"message", p.message},
-           {"msg_type", ""}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
-           {"edited", p.edited}, {"deleted", false}};
-    if (p.reply_to) {
-        json r = reply_ref_json(m, *p.reply_to);
-        if (!r.is_null()) j["reply_to"] = r;
-    }
-    return j;
 }
 
 Reply pm_history(Call& c) {

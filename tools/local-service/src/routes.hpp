@@ -6,6 +6,7 @@
 
 #include "model.hpp"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@ struct Request {
     std::map<std::string, std::string> query;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    std::chrono::steady_clock::time_point at{};  // when the service logged it
 };
 
 struct Reply {
@@ -29,6 +31,7 @@ struct Reply {
     // Live messages the change causes: (account, message) for every open
     // connection of that account, sent once the reply is made.
     std::vector<std::pair<int32_t, json>> pushes = {};
+    std::string location = {};  // sent as the Location header when set (redirects)
 };
 
 Reply json_reply(unsigned status, const json& body);

@@ -1,12 +1,21 @@
 // Seed reading. Shape of a seed file (every list optional):
 //   accounts:         [{id, name, username, email?, password, role?, photo_url?, theme?}]
-//   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?}]
-//   messages:         [{room, from: username, text, ts?, id?, reply_to?, pinned?}]
-//   private_messages: [{from, to, text, ts?, id?}]
+//   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?,
+//                      max_capacity?}]
+//   messages:         [{room, from: username, text, ts?, id?, reply_to?, pinned?, files?: [file id], reactions?}]
+//   private_messages: [{from, to, text, ts?, id?, reply_to?, files?: [file id], reactions?}]
+//     reactions:      [{emoji, by: [username]}]
+//   files:            [{id, filename, mime, path | text, from: username, room?}]
+//                     (path: relative to the seed file's folder; room: a room's shared file)
+//   link_previews:    [{url, title, description?, site?}]  (served by GET /link-preview)
 //   contacts:         [{from, to, status: "accepted" | "pending"}]
 //   ice_servers:      [{urls: [text], username?, credential?}]  (served by GET /calls/ice-servers)
+//   task_lists:       [{room, by: username, title, id?, created_at?,
+//                       items?: [{text, status?, assignee?: username, note?}]}]
+//                     (each list's line is added to its room's messages)
 #include "seed.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -108,8 +117,88 @@ void read_rooms(Model& m, const json& seed) {
             }
         }
         r.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
+        if (l[i].contains("max_capacity")) {
+            r.max_capacity = integer(l[i], at, "max_capacity");
+            if (r.max_capacity < 1) throw SeedFault(at + ": \"max_capacity\" must be at least 1");
+        }
         if (m.room(r.id)) throw SeedFault(at + ": the id " + std::to_string(r.id) + " is taken");
         m.rooms.push_back(std::move(r));
+    }
+}
+
+std::string file_bytes(const std::string& at, const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SeedFault(at + ": cannot read " + path.string());
+    std::stringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+// Stored files, read before the messages that carry them.
+void read_files(Model& m, const json& seed, const std::string& folder) {
+    const json& l = list(seed, "files");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("files", i);
+        StoredFile f;
+        f.id = integer(l[i], at, "id");
+        f.filename = text(l[i], at, "filename");
+        f.mime = text(l[i], at, "mime");
+        f.uploader = account_by_name(m, at, text(l[i], at, "from"));
+        if (auto path = opt_text(l[i], at, "path")) {
+            std::filesystem::path p(*path);
+            f.bytes = file_bytes(at, p.is_absolute() || folder.empty() ? p : std::filesystem::path(folder) / p);
+        } else if (auto body = opt_text(l[i], at, "text")) {
+            f.bytes = *body;
+        } else {
+            throw SeedFault(at + ": needs \"path\" or \"text\"");
+        }
+        if (l[i].contains("room")) {
+            f.room_id = integer(l[i], at, "room");
+            if (!m.room(*f.room_id)) throw SeedFault(at + ": no room with that id");
+        }
+        f.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
+        if (m.file(f.id)) throw SeedFault(at + ": the id " + std::to_string(f.id) + " is taken");
+        m.files.push_back(std::move(f));
+    }
+}
+
+// A message's files (by id) and reactions (emoji and who gave them).
+void read_attachments(Model& m, const json& msg, const std::string& at, const std::string& message_id) {
+    if (auto it = msg.find("files"); it != msg.end()) {
+        if (!it->is_array()) throw SeedFault(at + ": \"files\" must be a list of file ids");
+        for (size_t k = 0; k < it->size(); ++k) {
+            const json& id = (*it)[k];
+            if (!id.is_number_integer() || !m.file(id.get<int32_t>()))
+                throw SeedFault(at + ": \"files\"[" + std::to_string(k) + "] names no file");
+            m.message_files[message_id].push_back(id.get<int32_t>());
+        }
+    }
+    if (auto it = msg.find("reactions"); it != msg.end()) {
+        if (!it->is_array()) throw SeedFault(at + ": \"reactions\" must be a list");
+        for (size_t k = 0; k < it->size(); ++k) {
+            std::string rat = at + ".reactions[" + std::to_string(k) + "]";
+            const json& r = (*it)[k];
+            if (!r.is_object()) throw SeedFault(rat + ": must be an object");
+            std::string emoji = text(r, rat, "emoji");
+            const json& by = member(r, rat, "by");
+            if (!by.is_array() || by.empty()) throw SeedFault(rat + ": \"by\" must be a list of user names");
+            for (auto& name : by) {
+                if (!name.is_string()) throw SeedFault(rat + ": \"by\" must be a list of user names");
+                toggle_reaction(m, message_id, emoji, account_by_name(m, rat, name.get<std::string>()));
+            }
+        }
+    }
+}
+
+void read_link_previews(Model& m, const json& seed) {
+    const json& l = list(seed, "link_previews");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("link_previews", i);
+        std::string url = text(l[i], at, "url");
+        json preview{{"url", url}, {"title", text(l[i], at, "title")}};
+        if (auto d = opt_text(l[i], at, "description")) preview["description"] = *d;
+        if (auto s = opt_text(l[i], at, "site")) preview["site"] = *s;
+        m.link_previews[url] = std::move(preview);
     }
 }
 
@@ -129,6 +218,7 @@ void read_messages(Model& m, const json& seed) {
             if (!it->is_boolean()) throw SeedFault(at + ": \"pinned\" must be true or false");
             if (it->get<bool>()) r->pins.push_back(line.id);
         }
+        read_attachments(m, l[i], at, line.id);
         r->lines.push_back(std::move(line));
     }
 }
@@ -143,6 +233,8 @@ void read_private_messages(Model& m, const json& seed) {
         p.message = text(l[i], at, "text");
         p.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
         p.id = opt_text(l[i], at, "id").value_or(m.next_message_id("p-"));
+        p.reply_to = opt_text(l[i], at, "reply_to");
+        read_attachments(m, l[i], at, p.id);
         m.private_messages.push_back(std::move(p));
     }
 }
@@ -177,19 +269,58 @@ void read_ice_servers(Model& m, const json& seed) {
     }
 }
 
+TaskItem seed_item(Model& m, const json& obj, const std::string& at, int32_t by, const std::string& ts) {
+    TaskItem it{m.fresh_id(), text(obj, at, "text"), opt_text(obj, at, "status").value_or("open"),
+                std::nullopt, opt_text(obj, at, "note"), ts, by};
+    if (it.status != "open" && it.status != "done" && it.status != "blocked")
+        throw SeedFault(at + ": \"status\" must be \"open\", \"done\" or \"blocked\"");
+    if (auto who = opt_text(obj, at, "assignee")) it.assignee = account_by_name(m, at, *who);
+    return it;
+}
+
+void read_task_lists(Model& m, const json& seed) {
+    const json& l = list(seed, "task_lists");
+    for (size_t i = 0; i < l.size(); ++i) {
+        std::string at = where("task_lists", i);
+        Room* r = m.room(integer(l[i], at, "room"));
+        if (!r) throw SeedFault(at + ": no room with that id");
+        TaskList t;
+        t.id = l[i].contains("id") ? integer(l[i], at, "id") : m.fresh_id();
+        t.room_id = r->id;
+        t.title = text(l[i], at, "title");
+        t.created_by = account_by_name(m, at, text(l[i], at, "by"));
+        t.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
+        if (auto it = l[i].find("items"); it != l[i].end()) {
+            if (!it->is_array()) throw SeedFault(at + ": \"items\" must be a list");
+            for (size_t k = 0; k < it->size(); ++k) {
+                const std::string item_at = at + ".items[" + std::to_string(k) + "]";
+                if (!(*it)[k].is_object()) throw SeedFault(item_at + ": must be an object");
+                t.items.push_back(seed_item(m, (*it)[k], item_at, t.created_by, t.created_at));
+            }
+        }
+        RoomLine line{m.next_message_id("m-"), t.created_at, t.created_by, t.title};
+        line.task_list = t.id;
+        r->lines.push_back(std::move(line));
+        m.task_lists.push_back(std::move(t));
+    }
+}
+
 }  // namespace
 
-Result<Model> model_from_seed(const json& seed, int hash_iterations) {
+Result<Model> model_from_seed(const json& seed, int hash_iterations, const std::string& folder) {
     if (!seed.is_object()) return Result<Model>::fail("the seed must be a JSON object");
     Model m;
     m.hash_iterations = hash_iterations;
     try {
         read_accounts(m, seed);
         read_rooms(m, seed);
+        read_files(m, seed, folder);
         read_messages(m, seed);
         read_private_messages(m, seed);
         read_contacts(m, seed);
         read_ice_servers(m, seed);
+        read_link_previews(m, seed);
+        read_task_lists(m, seed);
     } catch (const SeedFault& e) {
         return Result<Model>::fail(e.what());
     } catch (const json::exception& e) {
@@ -198,14 +329,14 @@ Result<Model> model_from_seed(const json& seed, int hash_iterations) {
     return Result<Model>::ok(std::move(m));
 }
 
-Result<Model> model_from_seed_text(const std::string& text, int hash_iterations) {
+Result<Model> model_from_seed_text(const std::string& text, int hash_iterations, const std::string& folder) {
     json seed;
     try {
         seed = json::parse(text);
     } catch (const json::parse_error& e) {
         return Result<Model>::fail(std::string("the seed is not valid JSON: ") + e.what());
     }
-    return model_from_seed(seed, hash_iterations);
+    return model_from_seed(seed, hash_iterations, folder);
 }
 
 Result<Model> load_seed_file(const std::string& path, int hash_iterations) {
@@ -213,7 +344,7 @@ Result<Model> load_seed_file(const std::string& path, int hash_iterations) {
     if (!in) return Result<Model>::fail("cannot open the seed file " + path);
     std::stringstream buf;
     buf << in.rdbuf();
-    auto r = model_from_seed_text(buf.str(), hash_iterations);
+    auto r = model_from_seed_text(buf.str(), hash_iterations, std::filesystem::path(path).parent_path().string());
     if (!r) r.error = "seed file " + path + ": " + r.error;
     return r;
 }

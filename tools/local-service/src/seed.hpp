@@ -10,8 +10,10 @@
 
 namespace local_service {
 
-Result<Model> model_from_seed(const json& seed, int hash_iterations);
-Result<Model> model_from_seed_text(const std::string& text, int hash_iterations);
+// `folder`: where the seed's files are found by relative path (its own
+// folder for a seed file; the working folder when empty).
+Result<Model> model_from_seed(const json& seed, int hash_iterations, const std::string& folder = "");
+Result<Model> model_from_seed_text(const std::string& text, int hash_iterations, const std::string& folder = "");
 Result<Model> load_seed_file(const std::string& path, int hash_iterations);
 
 }  // namespace local_service

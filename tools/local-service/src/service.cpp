@@ -8,6 +8,7 @@
 #include "file_routes.hpp"
 #include "account_routes.hpp"
 #include "admin_routes.hpp"
+#include "identity_routes.hpp"
 #include "sessions.hpp"
 
 #include <condition_variable>
@@ -53,6 +54,7 @@ struct Service::Impl : Host {
         add_file_routes(router);
         add_account_routes(router);
         add_admin_routes(router);
+        add_identity_routes(router);
         hub.calls.later = [this](std::chrono::milliseconds delay, std::function<void(Model&, Hub&)> f) {
             auto timer = std::make_shared<asio::steady_timer>(ioc, delay);
             std::erase_if(timers, [](auto& w) { return w.expired(); });
@@ -161,6 +163,7 @@ struct Service::Impl : Host {
     void log_request(const Request& r) override {
         std::lock_guard lock(mu);
         requests.push_back(r);
+        requests.back().at = std::chrono::steady_clock::now();
         changed.notify_all();
     }
 
@@ -181,6 +184,9 @@ struct Service::Impl : Host {
 
     Reply dispatch(const Request& r) override {
         std::lock_guard lock(mu);
+        model.present.clear();
+        for (const auto& [id, conn] : hub.conns)
+            if (conn->room) model.present.emplace_back(conn->account, *conn->room);
         Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
         for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
         rep.pushes.clear();

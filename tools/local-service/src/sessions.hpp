@@ -248,6 +248,7 @@ private:
         res_.version(version);
         res_.result(rep.status);
         res_.set(http::field::content_type, rep.content_type);
+        if (!rep.location.empty()) res_.set(http::field::location, rep.location);
         res_.keep_alive(keep_alive);
         res_.body() = rep.body;
         res_.prepare_payload();

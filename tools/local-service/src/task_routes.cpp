@@ -2,6 +2,8 @@
 
 #include "route_kit.hpp"
 
+#include <set>
+
 namespace local_service {
 namespace {
 
@@ -41,6 +43,42 @@ json comment_json(const Model& m, const TaskComment& k) {
 bool may_use(Call& c, int32_t room_id) {
     Room* r = c.model.room(room_id);
     return r && is_member(*r, c.me->id);
+}
+
+// Renaming and deleting a list, and deleting other people's comments on
+// it: its creator, the room's owner and administrators.
+bool may_manage(Call& c, const TaskList& l) {
+    if (c.me->role == "admin" || c.me->role == "superadmin" || l.created_by == c.me->id) return true;
+    const Room* r = c.model.room(l.room_id);
+    return r && r->owner_id == c.me->id;
+}
+
+const char* k_not_yours = "Only the list's creator, the room's owner or an administrator can do that.";
+
+// Every member of the room hears of the change on each of their connections.
+void tell_room(Call& c, Reply& rep, int32_t room_id, const json& msg) {
+    const Room* r = c.model.room(room_id);
+    if (!r) return;
+    for (int32_t member : r->members) rep.pushes.emplace_back(member, msg);
+}
+
+// The answer to a change of a list: the list as it now stands, also pushed.
+Reply changed(Call& c, unsigned status, const TaskList& l) {
+    json list = list_json(c.model, l);
+    Reply rep = json_reply(status, list);
+    tell_room(c, rep, l.room_id, json{{"type", "TaskListChanged"}, {"room_id", l.room_id}, {"list", list}});
+    return rep;
+}
+
+// The list's line in the room's conversation, which the room's clients show as its card.
+void post_line(Call& c, Reply& rep, const TaskList& l) {
+    Room* r = c.model.room(l.room_id);
+    if (!r) return;
+    RoomLine line{c.model.next_message_id("m-"), l.created_at, l.created_by, l.title};
+    line.task_list = l.id;
+    r->lines.push_back(std::move(line));
+    tell_room(c, rep, r->id,
+              json{{"type", "TaskListPosted"}, {"room_id", r->id}, {"entry", chat_entry_json(c.model, *r, r->lines.back())}});
 }
 
 TaskList* list_of(Call& c) {
@@ -86,24 +124,34 @@ Reply create_list(Call& c) {
         }
     }
     c.model.task_lists.push_back(std::move(l));
-    return json_reply(201, list_json(c.model, c.model.task_lists.back()));
+    const TaskList& made = c.model.task_lists.back();
+    Reply rep = changed(c, 201, made);
+    post_line(c, rep, made);
+    return rep;
 }
 
 Reply rename_list(Call& c) {
     TaskList* l = list_of(c);
     if (!l) return error_reply(404, "No such list.");
+    if (!may_manage(c, *l)) return error_reply(403, k_not_yours);
     auto title = text_field(c.body, "title");
     if (!title || title->empty()) return error_reply(400, "Give the list a title.");
     l->title = *title;
-    return json_reply(200, list_json(c.model, *l));
+    return changed(c, 200, *l);
 }
 
 Reply delete_list(Call& c) {
     TaskList* l = list_of(c);
     if (!l) return error_reply(404, "No such list.");
-    int32_t id = l->id;
+    if (!may_manage(c, *l)) return error_reply(403, k_not_yours);
+    const int32_t id = l->id, room = l->room_id;
+    std::set<int32_t> items;
+    for (const auto& it : l->items) items.insert(it.id);
+    std::erase_if(c.model.task_comments, [&](const TaskComment& k) { return items.count(k.item_id) > 0; });
     std::erase_if(c.model.task_lists, [&](const TaskList& x) { return x.id == id; });
-    return Reply{204, "", ""};
+    Reply rep{204, "", ""};
+    tell_room(c, rep, room, json{{"type", "TaskListDeleted"}, {"room_id", room}, {"list_id", id}});
+    return rep;
 }
 
 Reply add_item(Call& c) {
@@ -112,26 +160,44 @@ Reply add_item(Call& c) {
     auto text = text_field(c.body, "text");
     if (!text || text->empty()) return error_reply(400, "Give the task a text.");
     l->items.push_back(new_item(c, *text));
-    return json_reply(201, list_json(c.model, *l));
+    return changed(c, 201, *l);
 }
 
 Reply update_item(Call& c) {
     auto [l, i] = item_of(c);
     if (!l) return error_reply(404, "No such task.");
     TaskItem& it = l->items[i];
-    if (auto text = text_field(c.body, "text")) it.text = *text;
-    if (auto status = text_field(c.body, "status")) {
-        if (*status != "open" && *status != "done" && *status != "blocked") return error_reply(400, "Unknown status.");
-        it.status = *status;
-    }
-    if (c.body.contains("note")) it.note = text_field(c.body, "note");
+    const std::string was = it.status;
+    // Everything is checked before anything changes: a refused change leaves the task as it was.
+    auto text = text_field(c.body, "text");
+    if (text && text->empty()) return error_reply(400, "Give the task a text.");
+    auto status = text_field(c.body, "status");
+    if (status && *status != "open" && *status != "done" && *status != "blocked")
+        return error_reply(400, "Unknown status.");
+    std::optional<int32_t> assignee;
     if (c.body.contains("assignee_id")) {
         auto who = text_field(c.body, "assignee_id");
-        it.assignee = who ? account_of_chat_id(*who) : std::nullopt;
+        if (who && !who->empty()) {
+            assignee = account_of_chat_id(*who);
+            if (!assignee || !c.model.account(*assignee)) return error_reply(400, "No such person.");
+        }
     }
+    if (text) it.text = *text;
+    if (status) it.status = *status;
+    if (c.body.contains("note")) it.note = text_field(c.body, "note");
+    if (c.body.contains("assignee_id")) it.assignee = assignee;
     it.updated_at = now_rfc3339();
     it.updated_by = c.me->id;
-    return json_reply(200, list_json(c.model, *l));
+    Reply rep = changed(c, 200, *l);
+    if (it.status != was) {
+        // The thread records the change; a stuck task's entry carries its note.
+        std::string body = it.status == "blocked" ? it.note.value_or("") : "";
+        c.model.task_comments.push_back(TaskComment{c.model.fresh_id(), it.id, c.me->id, body, it.status, it.updated_at});
+        tell_room(c, rep, l->room_id,
+                  json{{"type", "TaskCommentAdded"}, {"room_id", l->room_id},
+                       {"comment", comment_json(c.model, c.model.task_comments.back())}});
+    }
+    return rep;
 }
 
 Reply delete_item(Call& c) {
@@ -140,7 +206,7 @@ Reply delete_item(Call& c) {
     int32_t id = l->items[i].id;
     l->items.erase(l->items.begin() + static_cast<std::ptrdiff_t>(i));
     std::erase_if(c.model.task_comments, [&](const TaskComment& k) { return k.item_id == id; });
-    return json_reply(200, list_json(c.model, *l));
+    return changed(c, 200, *l);
 }
 
 Reply comments(Call& c) {
@@ -158,17 +224,29 @@ Reply post_comment(Call& c) {
     auto body = text_field(c.body, "body");
     if (!body || body->empty()) return error_reply(400, "Write something first.");
     c.model.task_comments.push_back(TaskComment{c.model.fresh_id(), l->items[i].id, c.me->id, *body, "comment", now_rfc3339()});
-    return json_reply(201, comment_json(c.model, c.model.task_comments.back()));
+    json made = comment_json(c.model, c.model.task_comments.back());
+    Reply rep = json_reply(201, made);
+    tell_room(c, rep, l->room_id, json{{"type", "TaskCommentAdded"}, {"room_id", l->room_id}, {"comment", made}});
+    return rep;
 }
 
 Reply delete_comment(Call& c) {
     auto id = int_param(c, "id");
     for (auto& k : c.model.task_comments) {
         if (!id || k.id != *id) continue;
-        if (k.author != c.me->id) return error_reply(403, "Only the author can delete a comment.");
-        int32_t gone = k.id;
+        const TaskList* list = nullptr;
+        for (const auto& l : c.model.task_lists)
+            for (const auto& it : l.items)
+                if (it.id == k.item_id && may_use(c, l.room_id)) list = &l;
+        if (!list) return error_reply(404, "No such comment.");
+        if (k.author != c.me->id && !may_manage(c, *list))
+            return error_reply(403, "Only the author, the list's creator, the room's owner or an administrator can delete this comment.");
+        const int32_t gone = k.id, item = k.item_id, room = list->room_id;
         std::erase_if(c.model.task_comments, [&](const TaskComment& x) { return x.id == gone; });
-        return Reply{204, "", ""};
+        Reply rep{204, "", ""};
+        tell_room(c, rep, room,
+                  json{{"type", "TaskCommentDeleted"}, {"room_id", room}, {"item_id", item}, {"comment_id", gone}});
+        return rep;
     }
     return error_reply(404, "No such comment.");
 }

@@ -67,6 +67,34 @@ TEST_F(ServiceTest, CreatingAndRenamingARoomTellsEverySignedInConnectionToReload
     EXPECT_EQ(refused.status, 400u);
 }
 
+// The room list, the search and the administrators' list all carry the
+// capacity a room was made with; a room made without one gets the client's.
+TEST_F(ServiceTest, EveryRoomRowCarriesItsCapacity) {
+    svc->with_model([](local_service::Model& m) { m.room(1)->max_capacity = 12; });
+    const std::vector<std::pair<std::string, std::string>> ada{{"Authorization", "Bearer " + svc->sign_in("ada")},
+                                                 {"Content-Type", "application/json"}};
+    for (const auto& body : {R"({"name":"Attic","is_private":true,"password":null})",
+                             R"({"name":"Shed","is_private":true,"password":null,"max_capacity":8})"})
+        ASSERT_EQ(call(port, "POST", "/create-room", body, ada).status, 201u) << body;
+    auto capacity = [](const json& rows, const std::string& name) {
+        for (const auto& r : rows)
+            if (r.at("name") == name) return r.at("max_capacity").get<int>();
+        return -1;
+    };
+    for (const char* target : {"/rooms", "/admin/rooms"}) {
+        SCOPED_TRACE(target);
+        auto a = call(port, "GET", target, "", ada);
+        ASSERT_EQ(a.status, 200u) << a.body;
+        EXPECT_EQ(capacity(a.body_json(), "General"), 12);
+        EXPECT_EQ(capacity(a.body_json(), "Core"), 50) << "a seeded room without one";
+        EXPECT_EQ(capacity(a.body_json(), "Attic"), 50) << "a new room without one";
+        EXPECT_EQ(capacity(a.body_json(), "Shed"), 8);
+    }
+    auto found = call(port, "GET", "/rooms/search?q=gen", "", ada);
+    ASSERT_EQ(found.status, 200u) << found.body;
+    EXPECT_EQ(capacity(found.body_json(), "General"), 12);
+}
+
 TEST_F(ServiceTest, RoomSearchFindsPrivateRoomsWithTheirPasswordFlag) {
     auto found = call(port, "GET", "/rooms/search?q=c", "", {{"Authorization", "Bearer " + svc->sign_in("cyrus")}});
     ASSERT_EQ(found.status, 200u) << found.body;

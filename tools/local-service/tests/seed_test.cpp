@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 using fixture::json;
@@ -31,7 +32,24 @@ TEST(Seed, FaultsAreNamedWithTheirPlace) {
         {R"({"rooms": [{"id": 1, "name": "R", "owner": "ghost"}]})",
          "rooms[0]: no account with the user name \"ghost\""},
         {R"({"messages": [{"room": 5, "from": "a1", "text": "hi"}]})", "messages[0]: no room with that id"},
+        {R"({"rooms": [{"id": 1, "name": "R", "max_capacity": "12"}]})",
+         "rooms[0]: \"max_capacity\" must be a 32-bit integer"},
+        {R"({"rooms": [{"id": 1, "name": "R", "max_capacity": 0}]})", "rooms[0]: \"max_capacity\" must be at least 1"},
         {R"({"contacts": [{"from": "x", "to": "y", "status": "friends"}]})", "contacts[0]: no account"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
+             "files": [{"id": 1, "filename": "f", "mime": "text/plain", "from": "a1"}]})",
+         "files[0]: needs \"path\" or \"text\""},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
+             "files": [{"id": 1, "filename": "f", "mime": "image/png", "from": "a1", "path": "/nonexistent/f.png"}]})",
+         "files[0]: cannot read /nonexistent/f.png"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
+             "rooms": [{"id": 1, "name": "R"}],
+             "messages": [{"room": 1, "from": "a1", "text": "hi", "files": [7]}]})",
+         "messages[0]: \"files\"[0] names no file"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
+             "rooms": [{"id": 1, "name": "R"}],
+             "messages": [{"room": 1, "from": "a1", "text": "hi", "reactions": [{"emoji": "x", "by": ["zed"]}]}]})",
+         "messages[0].reactions[0]: no account with the user name \"zed\""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -41,10 +59,58 @@ TEST(Seed, FaultsAreNamedWithTheirPlace) {
     }
 }
 
+TEST(Seed, ARoomKeepsItsCapacityOrTakesTheNewRoomOne) {
+    auto m = local_service::model_from_seed_text(
+        R"({"rooms": [{"id": 1, "name": "Small", "max_capacity": 12}, {"id": 2, "name": "Plain"}]})", 1);
+    ASSERT_TRUE(m) << m.error;
+    EXPECT_EQ(m->room(1)->max_capacity, 12);
+    EXPECT_EQ(m->room(2)->max_capacity, 50);
+}
+
 TEST(Seed, AnEmptyObjectIsAnEmptyService) {
     auto m = local_service::model_from_seed_text("{}", 1);
     ASSERT_TRUE(m) << m.error;
     EXPECT_TRUE(m->accounts.empty());
+}
+
+// What a person trying the client meets: a long room with every kind of
+// message, and a long private conversation.
+TEST(Seed, TheShippedSeedIsAWorldWorthTrying) {
+    auto m = local_service::load_seed_file(LOCAL_SERVICE_SEED, 1);
+    ASSERT_TRUE(m) << m.error;
+    const local_service::Room* general = m->room(1);
+    ASSERT_TRUE(general);
+    EXPECT_GE(general->lines.size(), 300u);
+    std::set<std::string> days;
+    size_t replies = 0, with_files = 0, with_reactions = 0, with_link = 0;
+    for (size_t i = 0; i < general->lines.size(); ++i) {
+        const auto& l = general->lines[i];
+        days.insert(l.ts.substr(0, 10));
+        if (i > 0) {
+            EXPECT_LE(general->lines[i - 1].ts, l.ts) << l.id << " is out of order";
+        }
+        replies += l.reply_to.has_value();
+        with_files += m->message_files.count(l.id);
+        with_reactions += m->reactions.count(l.id);
+        for (auto& [url, preview] : m->link_previews) with_link += l.message.find(url) != std::string::npos;
+    }
+    EXPECT_GE(days.size(), 4u);
+    EXPECT_GE(replies, 2u);
+    EXPECT_GE(with_files, 2u);
+    EXPECT_GE(with_reactions, 3u);
+    EXPECT_GE(with_link, 1u);
+    EXPECT_FALSE(general->pins.empty());
+    std::set<std::string> mimes;
+    for (auto& f : m->files) mimes.insert(f.mime.substr(0, f.mime.find('/')));
+    EXPECT_TRUE(mimes.count("image") && mimes.size() >= 2) << "a picture and another file";
+    for (auto& f : m->files) EXPECT_FALSE(f.bytes.empty()) << f.filename;
+    size_t ada_to_brook = 0, brook_to_ada = 0;
+    for (auto& p : m->private_messages) {
+        ada_to_brook += p.from == 1 && p.to == 2;
+        brook_to_ada += p.from == 2 && p.to == 1;
+    }
+    EXPECT_GE(ada_to_brook, 55u);
+    EXPECT_GE(brook_to_ada, 55u);
 }
 
 struct ProgramRun {
@@ -114,6 +180,12 @@ TEST(Program, ServesTheShippedSeedOnThePortItWritesDown) {
                                                          {"password", "analytical-engine"}});
     EXPECT_EQ(login.status, 200u) << login.body;
     EXPECT_EQ(login.body_json()["user"]["name"], "Ada Lovelace");
+    // Every shipped room has a capacity, so the lists never show "of 0".
+    auto rooms = test_client::call(port, "GET", "/rooms", "",
+                                   {{"Authorization", "Bearer " + login.body_json()["token"].get<std::string>()}});
+    ASSERT_EQ(rooms.status, 200u) << rooms.body;
+    ASSERT_FALSE(rooms.body_json().empty());
+    for (const auto& r : rooms.body_json()) EXPECT_GE(r.at("max_capacity").get<int>(), 1) << r.dump();
     kill(child, SIGTERM);
     int st = 0;
     waitpid(child, &st, 0);

@@ -108,23 +108,7 @@ TEST_F(ServiceTest, UnknownPathsAndMethodsAreRefused) {
     EXPECT_EQ(call(port, "GET", "/login").status, 405u);
 }
 
-std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string out;
-    for (auto& [k, v] : fields) {
-        if (!out.empty()) out += '&';
-        out += k + '=';
-        for (unsigned char ch : v) {
-            if (std::isalnum(ch) || ch == '.' || ch == '_' || ch == '-') out += static_cast<char>(ch);
-            else if (ch == ' ') out += '+';
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", ch);
-                out += hex;
-            }
-        }
-    }
-    return out;
-}
+using test_client::form;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

@@ -8,7 +8,9 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ struct Answer {
     unsigned status = 0;  // 0: no complete answer (see error)
     std::string body;
     std::string error;
+    std::string location = {};  // the Location header, if any
     json body_json() const { return json::parse(body, nullptr, false); }
 };
 
@@ -54,7 +57,26 @@ inline Answer call(uint16_t port, const std::string& method, const std::string& 
     http::response<http::string_body> res;
     http::read(socket, buf, res, ec);
     if (ec) return Answer{0, res.body(), ec.message()};
-    return Answer{res.result_int(), res.body(), ""};
+    return Answer{res.result_int(), res.body(), "", std::string(res[http::field::location])};
+}
+
+// Fields as an URL-encoded form body.
+inline std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (auto& [k, v] : fields) {
+        if (!out.empty()) out += '&';
+        out += k + '=';
+        for (unsigned char ch : v) {
+            if (std::isalnum(ch) || ch == '.' || ch == '_' || ch == '-') out += static_cast<char>(ch);
+            else if (ch == ' ') out += '+';
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", ch);
+                out += hex;
+            }
+        }
+    }
+    return out;
 }
 
 inline Answer post_json(uint16_t port, const std::string& target, const json& body,
