@@ -45,9 +45,13 @@ void no_rules() { sh("nft flush chain inet tw out"); }
 
 // A tone that never pauses, so the listener hears an onset only when sound
 // comes back after a gap.
+// Never silent, so every block should carry the tone, but falling to 40 %
+// for 100 ms in every 400: the codec's voice detector takes a tone that
+// never changes for background noise after a second and stops sending the
+// error correction that a voice gets.
 audio::FakeSpec steady(double hz, double listens) {
     audio::FakeSpec spec;
-    spec.tone = audio::ToneSpec{hz, 8000.0, 1000, 1000};
+    spec.tone = audio::ToneSpec{hz, 8000.0, 300, 400, 3200.0};
     spec.listen_hz = listens;
     return spec;
 }

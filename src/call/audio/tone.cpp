@@ -17,8 +17,9 @@ void ToneSource::fill(std::span<std::int16_t> block, Clock::time_point now) {
             std::lock_guard lock(mutex_);
             bursts_.push_back(now);
         }
-        if (in_period < burst) {
-            sample = static_cast<std::int16_t>(std::lround(spec_.amplitude * std::sin(phase_)));
+        if (in_period < burst || spec_.rest_amplitude > 0.0) {
+            const double amplitude = in_period < burst ? spec_.amplitude : spec_.rest_amplitude;
+            sample = static_cast<std::int16_t>(std::lround(amplitude * std::sin(phase_)));
             phase_ = std::fmod(phase_ + step, 2.0 * std::numbers::pi);
         } else {
             sample = 0;

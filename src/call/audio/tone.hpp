@@ -20,6 +20,9 @@ struct ToneSpec {
     double amplitude = 8000.0;   // of 32767
     int burst_ms = 200;          // sound, then silence for the rest of the period
     int period_ms = 500;
+    // Between bursts the tone falls to this rather than to silence, for a
+    // sound that never stops yet rises and falls as a voice does.
+    double rest_amplitude = 0.0;
 };
 
 class ToneSource {
