@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
@@ -45,7 +46,7 @@ Confirmed confirm_strip(kit::Id id, std::string_view question) {
             kit::button_width(ds, theme::layout_cached(theme::job("Delete", p.text, ds.font, 600))->width, false, 0) +
             kit::button_width(cs, theme::layout_cached(theme::job("Cancel", p.text, cs.font, 600))->width, false, 0) +
             8;
-        const float q_w = theme::layout_cached(theme::job(question, p.text, 13))->width;
+        const float q_w = theme::layout_cached(theme::job(question, p.text, 13, 400))->width;
         // Side by side when both fit, else the question above its buttons.
         const bool one_line = q_w + 10 + buttons <= width;
         if (!one_line) {
@@ -56,7 +57,7 @@ Confirmed confirm_strip(kit::Id id, std::string_view question) {
         out.yes = kit::danger("Delete", false, 30, 0).clicked;
         out.no = kit::secondary(std::nullopt, "Cancel", false, 30, 0, p.text).clicked;
         if (one_line) {
-            auto g = theme::layout_cached(theme::job(question, p.text, 13));
+            auto g = theme::layout_cached(theme::job(question, p.text, 13, 400));
             // What is left of the row, the question at its left edge.
             const ImRect r = kit::allocate({std::max(g->width, kit::available().x), g->height});
             kit::interact(kit::id_of(id, "confirm-question"), r, kit::Sense::Hover, {kit::Role::Label, question});

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "protocol/text_fold.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "protocol/text_fold.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
@@ -94,7 +95,8 @@ void add_row(const protocol::TaskList& list, Tasks& tasks, Acts& acts) {
     o.hint = "Add a task…";
     o.hint_colour = p.text_faint;
     o.enter = kit::EnterKey::KeepsFocus;
-    o.width = std::max(1.f, kit::available().x - (filled ? 30.f : 0.f));
+    // Room for the round button and the row's gap before it.
+    o.width = std::max(1.f, kit::available().x - (filled ? 38.f : 0.f));
     const kit::EditResponse e = kit::edit_text(field, text, o);
     if (e.focused) {
         const ImRect f = e.widget.rect;

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/task_actions.hpp"
+#include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
