@@ -33,12 +33,20 @@ bool text_editor(const protocol::TaskItem& item, Tasks& tasks, Acts& acts) {
     const kit::Id field = pair_id("edit-task", item.id);
     std::string& text = tasks.editing->second;
     bool close = false;
-    kit::begin_row(pair_id("edit-task-row", item.id), kit::RowLayout::LeftToRight, {.spacing = 8});
+    // The field stands outside the row: it lays itself out in a column.
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float width = kit::available().x;
+    const float field_w = std::max(60.f, width - 140);
     take_pending_focus(tasks, field);
-    const kit::EditResponse e = small_field(field, text, "Task", std::max(60.f, kit::available().x - 140));
+    const kit::EditResponse e = small_field(field, text, "Task", field_w);
+    ImGui::SetCursorScreenPos({top.x + field_w + 8, top.y});
+    kit::begin_row(pair_id("edit-task-row", item.id), kit::RowLayout::LeftToRight,
+                   {.spacing = 8, .height = 34, .width = std::max(0.f, width - field_w - 8)});
     const bool save = kit::primary(std::nullopt, "Save", false, 30, 0).clicked || e.submitted;
     if (kit::secondary(std::nullopt, "Cancel", false, 30, 0, p.text).clicked) close = true;
     kit::end_row();
+    kit::return_cursor(top);
+    kit::allocate({width, 34});
     if (save && !close && !protocol::is_blank(text)) {
         acts.push_back({Act::EditTask{item.id, text}});
         close = true;

@@ -61,12 +61,20 @@ bool rename_editor(const protocol::TaskList& list, Tasks& tasks, Acts& acts) {
     const kit::Id field = pair_id("rename-list", list.id);
     std::string& title = tasks.renaming->second;
     bool close = false;
-    kit::begin_row(pair_id("rename-list-row", list.id), kit::RowLayout::LeftToRight, {.spacing = 8, .height = 34});
+    // The field stands outside the row: it lays itself out in a column.
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float width = kit::available().x;
+    const float field_w = std::max(60.f, width - 150);
     take_pending_focus(tasks, field);
-    const kit::EditResponse e = small_field(field, title, "List title", std::max(60.f, kit::available().x - 150));
+    const kit::EditResponse e = small_field(field, title, "List title", field_w);
+    ImGui::SetCursorScreenPos({top.x + field_w + 8, top.y});
+    kit::begin_row(pair_id("rename-list-row", list.id), kit::RowLayout::LeftToRight,
+                   {.spacing = 8, .height = 34, .width = std::max(0.f, width - field_w - 8)});
     const bool save = kit::primary(std::nullopt, "Save", false, 32, 0).clicked || e.submitted;
     if (kit::secondary(std::nullopt, "Cancel", false, 32, 0, p.text).clicked) close = true;
     kit::end_row();
+    kit::return_cursor(top);
+    kit::allocate({width, 34});
     if (save && !close && !protocol::is_blank(title)) {
         acts.push_back({Act::RenameList{list.id, title}});
         close = true;

@@ -96,6 +96,7 @@ TEST_F(ListView, RenameFocusesItsFieldKeepsABlankTitleOpenAndSendsTheTitle) {
     d.press(ImGuiKey_A, kit::k_command);
     d.type_text("Release 2.5");
     d.frames(1);
+    EXPECT_EQ(tasks.renaming->second, "Release 2.5");
     ASSERT_TRUE(d.click("Save"));
     d.frames(1);
     EXPECT_EQ(kinds(acts), (std::vector<std::string>{"rename 7 Release 2.5"}));
@@ -112,7 +113,7 @@ TEST_F(ListView, DeleteAsksFirst) {
     EXPECT_FALSE(d.find("Delete this list and all its tasks?"));
     ASSERT_TRUE(d.click("Delete list"));
     d.frames(1);
-    ASSERT_TRUE(testing::click_last(d, "Delete"));
+    ASSERT_TRUE(testing::click_beside(d, "Delete this list and all its tasks?", "Delete"));
     d.frames(1);
     EXPECT_EQ(kinds(acts), (std::vector<std::string>{"delete list 7"}));
     EXPECT_FALSE(tasks.confirm_list);

@@ -43,6 +43,16 @@ inline bool click_last(test::Driver& d, std::string_view label) {
     return last && d.click(last->id);
 }
 
+// Clicks the widget labelled `label` on the line of the text `beside`.
+inline bool click_beside(test::Driver& d, std::string_view beside, std::string_view label) {
+    const ui::kit::WidgetEntry* line = d.find(beside);
+    if (!line) return false;
+    for (const auto& e : ui::kit::widget_log())
+        if (e.label == label && e.rect.Min.y < line->rect.Max.y && e.rect.Max.y > line->rect.Min.y)
+            return d.click(e.id);
+    return false;
+}
+
 // The kinds of the collected actions, as short words with their ids.
 inline std::vector<std::string> kinds(const Acts& acts) {
     std::vector<std::string> out;
