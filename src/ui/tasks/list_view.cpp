@@ -103,8 +103,9 @@ void add_row(const protocol::TaskList& list, Tasks& tasks, Acts& acts) {
     o.hint = "Add a task…";
     o.hint_colour = p.text_faint;
     o.enter = kit::EnterKey::KeepsFocus;
-    // Room for the round button and the row's gap before it.
-    o.width = std::max(1.f, kit::available().x - (filled ? 38.f : 0.f));
+    // The row's available width still holds the gap before the field; when
+    // filled, leave room for the round button and its gap too.
+    o.width = std::max(1.f, kit::available().x - 10 - (filled ? 38.f : 0.f));
     const kit::EditResponse e = kit::edit_text(field, text, o);
     if (e.focused) {
         const ImRect f = e.widget.rect;
