@@ -36,7 +36,7 @@ void prepare(app::App& s) {
     release.id = 3;
     release.room_id = 1;
     release.title = "Release 2.4";
-    release.created_by = "db-2";
+    release.created_by = "db-1";  // Ada made it: rename and delete show
     release.items = {task(31, "Write the release notes", "done"), task(32, "Tag the build", "open"),
                      task(33, "Sign off with the support team before Friday", "blocked"),
                      task(34, "Update the download page", "open")};
