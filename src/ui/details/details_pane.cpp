@@ -13,7 +13,7 @@
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/tool_ink.hpp"
-#include "ui/tasks/new_list_form.hpp"
+#include "ui/tasks/panel.hpp"
 
 namespace tarnwick::ui {
 namespace {
@@ -127,15 +127,6 @@ void details_body(app::App& app) {
     }
 }
 
-void task_panel(app::App& app, bool) {
-    if (panel_heading_with(icons::Icon::Tasks, "Tasks", false, 0)) app.tasks_open = false;
-    tasks::Acts acts;
-    tasks::new_list_button(app.tasks);
-    if (app.tasks.new_list) {
-        kit::space(10);
-        tasks::new_list_form(app.tasks, acts);
-    }
-    tasks::apply(app, app.view.room, std::move(acts));
-}
+void task_panel(app::App& app, bool alone) { tasks::panel(app, alone); }
 
 }  // namespace tarnwick::ui
