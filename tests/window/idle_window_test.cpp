@@ -122,6 +122,8 @@ TEST_F(IdleWindow, ARoomAtItsEndAndScrolledUpDrawsOnlyItsConnectionDot) {
     expect_quiet(*c, "room with the details pane", k_dot_per_second);
     ASSERT_TRUE(click_members(*c));
     ASSERT_TRUE(c->click_id("composer-emoji"));
+    // Its search field takes the focus once the catalogue is in; measured before, the caret's frames count against it.
+    ASSERT_TRUE(c->wait_focus("emoji-search"));
     expect_quiet(*c, "room with the emoji picker", k_dot_per_second);
 }
 
