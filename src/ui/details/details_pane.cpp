@@ -72,12 +72,7 @@ void side_details(app::App& app, float width) {
 
 void details_page(app::App& app) {
     const theme::Palette& p = theme::active();
-    kit::Frame bar;
-    bar.fill = p.bar_bg;
-    bar.stroke = p.border;
-    bar.stroke_width = 1;
-    bar.margin = {8, 8, 0, 0};
-    kit::begin_panel(kit::id_of("details-header"), kit::Side::Top, bar);
+    kit::begin_panel(kit::id_of("details-header"), kit::Side::Top, kit::page_bar());
     kit::begin_row(kit::id_of("details-header-row"), kit::RowLayout::LeftToRight, {-1, 56});
     const bool back = kit::tool_ink(icons::Icon::Back, false, std::nullopt, 36).clicked;
     kit::label(page_title(app), p.text, 16, 700);
