@@ -9,6 +9,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +45,13 @@ void no_rules() { sh("nft flush chain inet tw out"); }
 
 // A tone that never pauses, so the listener hears an onset only when sound
 // comes back after a gap.
+// Never silent, so every block should carry the tone, but falling to 40 %
+// for 100 ms in every 400: the codec's voice detector takes a tone that
+// never changes for background noise after a second and stops sending the
+// error correction that a voice gets.
 audio::FakeSpec steady(double hz, double listens) {
     audio::FakeSpec spec;
-    spec.tone = audio::ToneSpec{hz, 8000.0, 1000, 1000};
+    spec.tone = audio::ToneSpec{hz, 8000.0, 300, 400, 3200.0};
     spec.listen_hz = listens;
     return spec;
 }
@@ -204,5 +210,43 @@ void BM_UnderrunsUnderTenPercentLoss(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnderrunsUnderTenPercentLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One datagram in ten dropped at random, each way, for 10 s of a tone that
+// never pauses: the share of 10 ms speaker blocks without the tone, in per
+// cent (target: at most 2 %).
+void BM_MissingToneUnderTenPercentLoss(benchmark::State& state) {
+    if (auto why = own_network(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<double> missing;
+    for (auto _ : state) {
+        Call call(true);
+        if (!call.connect()) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        std::this_thread::sleep_for(1s);  // past the first burst's start
+        std::array<audio::OnsetDetector::Count, 2> before{};
+        test::Side* sides[] = {&call.caller, &call.callee};
+        for (int i = 0; i < 2; ++i) before[i] = sides[i]->audio.probe->detector.count();
+        rule("numgen random mod 10 0 drop");
+        std::this_thread::sleep_for(10s);
+        no_rules();
+        for (int i = 0; i < 2; ++i) {
+            const auto now = sides[i]->audio.probe->detector.count();
+            const double blocks = double(now.blocks - before[i].blocks);
+            const double loud = double(now.loud - before[i].loud);
+            if (blocks > 0) missing.push_back(100.0 * (blocks - loud) / blocks);
+        }
+        state.SetIterationTime(10.0);
+        call.end();
+    }
+    if (missing.empty()) return state.SkipWithError("nothing was heard");
+    std::sort(missing.begin(), missing.end());
+    state.counters["missing_percent_median"] = missing[missing.size() / 2];
+    state.counters["missing_percent_worst"] = missing.back();
+}
+BENCHMARK(BM_MissingToneUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

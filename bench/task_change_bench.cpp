@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "support/idle.hpp"
 #include "support/rig.hpp"
 
 namespace {
@@ -31,26 +32,6 @@ const char* k_seed = R"({
   "task_lists": [{"room": 1, "by": "ada", "title": "Weekend trip", "created_at": "2026-12-20T09:10:00Z",
                   "items": [{"text": "Pack the tent"}, {"text": "Buy food"}, {"text": "Book the ferry"}]}]
 })";
-
-// CPU seconds (user and system) from a /proc stat line.
-double cpu_seconds(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) {
-            stime = std::stod(field);
-            break;
-        }
-    }
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 void TaskChangeSeenByTheOtherClient(benchmark::State& state) {
     test::RigWorld world(k_seed);
@@ -71,14 +52,14 @@ void TaskChangeSeenByTheOtherClient(benchmark::State& state) {
     bool done = false;
     for (auto _ : state) {
         const std::string want = done ? "0/3" : "1/3";
-        const double p0 = cpu_seconds(process_stat), m0 = cpu_seconds(main_stat);
+        const double p0 = test::cpu_seconds(process_stat), m0 = test::cpu_seconds(main_stat);
         const auto start = Clock::now();
         if (!ada->ok("task toggle " + std::to_string(task)) || !brook->wait(want, 10s))
             return state.SkipWithError("the change did not show at the other client");
         took.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         state.SetIterationTime(took.back() / 1000);
-        process_cpu += cpu_seconds(process_stat) - p0;
-        main_cpu += cpu_seconds(main_stat) - m0;
+        process_cpu += test::cpu_seconds(process_stat) - p0;
+        main_cpu += test::cpu_seconds(main_stat) - m0;
         done = !done;
         // Ada's own card follows before the next change, so each run starts settled.
         if (!ada->wait(want, 10s)) return state.SkipWithError("the change did not show at its own client");

@@ -402,6 +402,9 @@ struct App {
     void arrived_below(bool mine);
     // The message sound: the ringer's blip from `create` on; tests count it instead.
     std::function<void()> message_sound;
+    // Starts the sound system in the background once signed in, so the
+    // first ring of the session is not late; empty in tests without sound.
+    std::function<void()> warm_sound;
     // Older history of the open conversation, one page in flight at a time.
     void load_older();
     std::pair<bool, bool> older_state() const;

@@ -4,6 +4,7 @@
 #include "app/lists.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -53,35 +54,61 @@ std::vector<bool> ids_present(const std::vector<Msg>& list, const std::vector<Ms
 
 std::optional<std::vector<Msg>> merge_history(std::vector<Msg>& kept, std::vector<Msg> page) {
     if (page.empty() || kept.empty()) return page;
-    const std::size_t old_size = kept.size();
-    auto found = first_positions(kept, page);
-    bool overlap = std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.second != old_size; });
-    if (!overlap) return page;
-    // Positions are read before any line moves: the map's keys view the page.
-    std::vector<std::size_t> where;
-    where.reserve(page.size());
-    for (const auto& line : page) {
-        auto it = protocol::is_line_id(line.id) ? found.find(line.id) : found.end();
-        where.push_back(it == found.end() ? old_size : it->second);
-    }
-    found.clear();
-    // A page that repeats an id the kept list lacked replaces its own
-    // appended line, as a line-by-line merge would.
-    std::unordered_map<std::string, std::size_t> appended;
+    // The first page index of each id; a later copy in the page is folded
+    // into it, so the line shows once with its latest content.
+    std::unordered_map<std::string_view, std::size_t> in_page;
+    in_page.reserve(page.size() * 2);
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> folded_into(page.size(), none);
     for (std::size_t i = 0; i < page.size(); ++i) {
-        if (where[i] != old_size) {
-            kept[where[i]] = std::move(page[i]);
-            continue;
-        }
-        if (protocol::is_line_id(page[i].id)) {
-            auto [at, fresh] = appended.try_emplace(page[i].id, kept.size());
-            if (!fresh) {
-                kept[at->second] = std::move(page[i]);
-                continue;
-            }
-        }
-        kept.push_back(std::move(page[i]));
+        if (!protocol::is_line_id(page[i].id)) continue;
+        auto [at, fresh] = in_page.try_emplace(page[i].id, i);
+        if (!fresh) folded_into[i] = at->second;
     }
+    // Each kept line is either the first kept copy of a page line (shared,
+    // replaced by it) or stays, placed after the shared line before it, or
+    // before the first shared line when none comes before it.
+    std::vector<std::size_t> shared_at(kept.size(), none);
+    std::vector<bool> claimed(page.size(), false);
+    std::size_t first_shared = none;  // the page index of the first shared kept line
+    std::size_t leading = 0;           // kept lines before that one
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (!protocol::is_line_id(kept[k].id)) continue;
+        auto it = in_page.find(kept[k].id);
+        if (it == in_page.end() || claimed[it->second]) continue;
+        claimed[it->second] = true;
+        shared_at[k] = it->second;
+        if (first_shared == none) {
+            first_shared = it->second;
+            leading = k;
+        }
+    }
+    if (first_shared == none) return page;
+    std::vector<std::vector<std::size_t>> after(page.size());
+    for (std::size_t k = leading, anchor = none; k < kept.size(); ++k) {
+        if (shared_at[k] != none)
+            anchor = shared_at[k];
+        else
+            after[anchor].push_back(k);
+    }
+    in_page.clear();  // its keys view the page's ids, which now move
+    for (std::size_t i = 0; i < page.size(); ++i)
+        if (folded_into[i] != none) page[folded_into[i]] = std::move(page[i]);
+    // When the page starts at a kept line (a page overlapping the list's
+    // end), the kept lines before it stay where they are and only the rest
+    // is built anew.
+    const std::size_t stay = first_shared == 0 ? leading : 0;
+    std::vector<Msg> rest;
+    rest.reserve(kept.size() - stay + page.size());
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (folded_into[i] != none) continue;
+        if (i == first_shared && stay == 0)
+            for (std::size_t k = 0; k < leading; ++k) rest.push_back(std::move(kept[k]));
+        rest.push_back(std::move(page[i]));
+        for (std::size_t k : after[i]) rest.push_back(std::move(kept[k]));
+    }
+    kept.resize(stay);
+    kept.insert(kept.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     return std::nullopt;
 }
 

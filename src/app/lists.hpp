@@ -9,9 +9,11 @@
 
 namespace tarnwick::app {
 
-// Merges `page` into `kept` when they share a line id: a shared line is
-// replaced whole in its place, the page's other lines are appended in page
-// order, and nothing is given back. Otherwise `kept` is untouched and the
+// Merges `page` into `kept` when they share a line id, and gives nothing
+// back: the result follows the page's order, a shared line replaced whole by
+// the page's copy, and each kept line the page lacks stays after the kept
+// line before it (or before the first shared line). A line in the page
+// twice shows once, in its first place with its last content. Otherwise `kept` is untouched and the
 // page comes back unchanged for the caller to put in its place. Lines
 // without an id never match.
 std::optional<std::vector<Msg>> merge_history(std::vector<Msg>& kept, std::vector<Msg> page);

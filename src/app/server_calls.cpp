@@ -87,7 +87,14 @@ void react(Scope& s, const M::CallEnded& m) {
     if (!call) return;
     bool outgoing = call->outgoing;
     bool connected = call->phase == 3 || call->phase == 4;
+    // Answered but never connected: the other side gave up on the path (or
+    // left while it was still being found); either way it did not connect.
+    bool never_connected = call->phase == 2;
     app.end_call_locally();
+    if (never_connected && m.reason == "hangup") {
+        app.notice(s.ctx, "The call could not connect.", true);
+        return;
+    }
     for (const auto& n : k_end_notices) {
         if (m.reason != n.reason) continue;
         bool show = n.when == EndNotice::When::Always || (n.when == EndNotice::When::Connected && connected) ||

@@ -60,6 +60,7 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     // Calls and their tones open the computer's default microphone and speaker.
     call::audio::use_opener(&call::audio::imp::open);
     call::Ringer::use_opener(&call::audio::imp::open);
+    app->warm_sound = &call::audio::imp::warm_up;
     return app;
 }
 

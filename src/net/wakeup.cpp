@@ -45,11 +45,15 @@ asio::awaitable<void> Wakeup::wait() const {
 
 asio::awaitable<bool> Wakeup::wait_until(std::chrono::steady_clock::time_point deadline) const {
     auto s = state_;
-    while (!s->permit) {
+    if (!s->permit) {
         if (std::chrono::steady_clock::now() >= deadline) co_return false;
         s->timer.expires_at(deadline);
         boost::system::error_code ec;
         co_await s->timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        // Another waiter setting its own deadline cancels this wait: back to
+        // the caller, who looks again. Waiting on here would cancel that
+        // waiter in turn, and the two would spin until a deadline passed.
+        if (!s->permit) co_return std::chrono::steady_clock::now() < deadline;
     }
     s->permit = false;
     co_return true;

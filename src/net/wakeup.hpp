@@ -25,7 +25,9 @@ public:
     // On the strand: until notified (the permit is taken), or until the
     // awaiting coroutine is cancelled (the permit is left).
     boost::asio::awaitable<void> wait() const;
-    // On the strand: true when notified before `deadline`, false when it passed.
+    // On the strand: false when `deadline` passed; true when notified before
+    // it, or woken early because another waiter shares this wakeup (the
+    // caller looks at its condition again either way).
     boost::asio::awaitable<bool> wait_until(std::chrono::steady_clock::time_point deadline) const;
     // On the strand: takes a stored permit without waiting.
     bool take() const;

@@ -5,13 +5,18 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "base/assets.hpp"
 #include "base/log.hpp"
@@ -74,9 +79,60 @@ std::vector<std::pair<ImWchar, float>> exact_advances(const ImFont& font, const 
     return out;
 }
 
+// Dear ImGui copies the file for every face unless it may take the buffer
+// over. It is handed the buffer as its own (so it makes no copy) and then told
+// it is not (so it never frees it): every face reads the one copy, which lives
+// as long as the process.
+ImFont* add_shared(ImFontAtlas& atlas, std::span<const unsigned char> bytes, float px, ImFontConfig cfg,
+                   const ImWchar* ranges) {
+    cfg.FontData = const_cast<unsigned char*>(bytes.data());
+    cfg.FontDataSize = static_cast<int>(bytes.size());
+    cfg.FontDataOwnedByAtlas = true;
+    cfg.SizePixels = px;
+    cfg.GlyphRanges = ranges;
+    ImFont* font = atlas.AddFont(&cfg);
+    atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
+}
+
 bool gl_backend_active() {
     const char* name = ImGui::GetIO().BackendRendererName;
     return name && std::strcmp(name, "imgui_impl_opengl3") == 0;
+}
+
+// The atlas is alpha only. The backend would upload it as RGBA, a copy four
+// times its size kept beside the alpha, and as large again in the texture:
+// the texture holds the one channel instead, sampled as white with that alpha.
+void upload_alpha(ImFontAtlas& atlas) {
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
+    GLint last_texture = 0, last_alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &last_alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(atlas.TexID)));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of any width
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, last_alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+}
+
+// The backend makes its device objects, the font texture among them, on its
+// first new frame and from an RGBA copy of the atlas: it is given a single
+// white pixel to make that texture from, which `upload_alpha` then fills.
+void make_texture(ImFontAtlas& atlas) {
+    static unsigned int white = 0xFFFFFFFFu;
+    const int w = atlas.TexWidth, h = atlas.TexHeight;
+    atlas.TexPixelsRGBA32 = &white;
+    atlas.TexWidth = atlas.TexHeight = 1;
+    ImGui_ImplOpenGL3_NewFrame();
+    if (!atlas.TexID) ImGui_ImplOpenGL3_CreateFontsTexture();
+    atlas.TexPixelsRGBA32 = nullptr;
+    atlas.TexWidth = w;
+    atlas.TexHeight = h;
 }
 
 }  // namespace
@@ -142,26 +198,22 @@ ImFont* FontCache::add(const FontKey& key) {
     if (inter.empty()) return nullptr;
     const float px = key.half_pixels / 2.f;
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;  // the bytes live in the binary
     cfg.FontNo = inter_face_index(key.weight);
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting;
     if (key.italics) cfg.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_Oblique;
     std::snprintf(cfg.Name, sizeof(cfg.Name), "Inter %d%s %.1fpx", key.weight, key.italics ? " italic" : "", px);
-    ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(inter.data()), static_cast<int>(inter.size()),
-                                               px, &cfg, k_inter_ranges);
+    ImFont* font = add_shared(*atlas, inter, px, cfg, k_inter_ranges);
     if (!font) return nullptr;
     const auto& fb = fallback_bytes();
     if (!fb.empty()) {
         ImFontConfig merge;
         merge.MergeMode = true;
-        merge.FontDataOwnedByAtlas = false;
         merge.OversampleH = 1;
         merge.OversampleV = 1;
         merge.FontBuilderFlags = cfg.FontBuilderFlags | (key.weight >= 600 ? ImGuiFreeTypeBuilderFlags_Bold : 0);
-        atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(fb.data()), static_cast<int>(fb.size()), px, &merge,
-                                    k_fallback_ranges);
+        add_shared(*atlas, fb, px, merge, k_fallback_ranges);
     }
     baked_.push_back({key, font, {}});
     return font;
@@ -170,20 +222,36 @@ ImFont* FontCache::add(const FontKey& key) {
 bool FontCache::between_frames() {
     if (!ImGui::GetCurrentContext()) return false;
     if (!owns_current_atlas()) bind_current();
-    if (wanted_.empty()) return false;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    // Building clears the atlas's texture id: note first whether the renderer
-    // holds a texture of the old atlas.
-    const bool had_texture = gl_backend_active() && atlas->TexID;
+    const bool gl = gl_backend_active();
+    if (wanted_.empty()) {
+        if (gl && !atlas->TexID && atlas->TexPixelsAlpha8) {
+            make_texture(*atlas);
+            upload_alpha(*atlas);
+        }
+        return false;
+    }
+    // Building clears the atlas's texture id: the texture itself is kept and
+    // filled again.
+    const ImTextureID texture = atlas->TexID;
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t added = wanted_.size();
     for (const FontKey& k : wanted_) add(k);
     wanted_.clear();
     atlas->Build();
     restore_exact_advances();
-    if (had_texture) {
-        // The renderer's texture holds the old atlas: make a new one.
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+    if (gl) {
+        if (texture)
+            atlas->SetTexID(texture);
+        else
+            make_texture(*atlas);
+        upload_alpha(*atlas);
     }
+    // Every face is rasterised again on each bake: the start-up profile reads this.
+    log::get("theme")->debug(
+        "fonts baked: {} new, {} in all, atlas {}x{}, {:.1f} ms", added, baked_.size(), atlas->TexWidth,
+        atlas->TexHeight,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     ++generation_;
     repaint::request();
     return true;

@@ -189,7 +189,7 @@ TEST_F(CallMediaAcrossClients, BothAudioOpeningsFailingEndsTheCallWithTheAudioRe
     call_brook();
     ASSERT_TRUE(brook_said("ended error: The call could not use the microphone (audio: no microphone)."));
     ASSERT_TRUE(until([&] { return !a->app.call; })) << "the end reaches ada";
-    EXPECT_EQ(notice(), "");  // never connected, so no "Call ended."
+    EXPECT_EQ(notice(), "error: The call could not connect.") << "the caller is told why the answered call ended";
     ASSERT_TRUE(wait_diags("db-2", "engine_end"));
     EXPECT_EQ(diags("db-2", "audio_error"), (std::vector<json>{{{"error", "no microphone"}, {"fallback", false}},
                                                                {{"error", "no microphone"}, {"fallback", true}}}));
@@ -402,7 +402,7 @@ TEST_F(CallRecoveryAcrossNetworks, ASixSecondBlackoutIsRestartedAndAudioComesBac
         EXPECT_NE(std::find(states.begin(), states.end(), json("disconnected")), states.end());
         const auto recovered = diags(user, "recovered").back();
         EXPECT_GE(recovered["after_ms"].get<int>(), 3000) << recovered;
-        EXPECT_GE(diags(user, "path").size(), 2u) << "a path report after the recovery too";
+        EXPECT_TRUE(wait_diags(user, "path", 2)) << "a path report after the recovery too";
     }
     EXPECT_EQ(diags("db-1", "recovered").back()["restarts"], restarts.size());
     EXPECT_TRUE(a->app.call);

@@ -12,7 +12,8 @@
 //
 // It prints one line per change: "live", "calling <call id>", "ringing <call id>",
 // "phase <n>", "ended <notice>" (the notice shown, "error: " before an
-// error's), "heard <onsets>". It reads "hangup" and "quit" from stdin.
+// error's), "heard <onsets>". It reads "call <user id>", "accept", "hangup"
+// and "quit" from stdin. With --sound-devices its ring tones sound on the speaker too.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     auto audio = call::audio::fake_audio(spec);
     const call::audio::Opener opener = args->sound_devices ? call::audio::Opener(&call::audio::imp::open) : audio.open;
     call::audio::use_opener(opener);
+    if (args->sound_devices) call::Ringer::use_opener(opener);
     if (args->relay_only) {
         call::engine::use_session([open = opener](call::engine::SessionInputs in) {
             auto inputs = call::engine::peer_inputs(std::move(in), open);
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     test::FakeContext ctx;
     app::App app;
     app.permission_asked = true;
+    if (args->sound_devices) app.warm_sound = &call::audio::imp::warm_up;  // as the real client does
     app.config.base_url = args->url;
     app.net = net::Net::start([] {});
     app.net.send(net::NetCommand{net::NetCommand::Resume{args->url, args->token}});
@@ -163,6 +166,11 @@ int main(int argc, char** argv) {
             say("heard " + std::to_string(n));
         }
         auto line = input->take();
+        if (line && line->starts_with("call ")) {
+            app.start_call(line->substr(5), ctx);
+            if (app.call) say("calling " + app.call->call_id);
+        }
+        if (line == "accept" && app.call && app.call->phase == 1) app.accept_call(ctx);
         if (line == "hangup") app.hang_up();
         if (line == "quit") break;
         {

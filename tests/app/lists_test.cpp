@@ -70,7 +70,7 @@ TEST(PartnerOrder, NewestFirstUntimedLastThenName) {
     EXPECT_EQ(got, (std::vector<std::string>{"db-4", "db-3", "db-2", "db-5", "db-1"}));
 }
 
-TEST(HistoryMerge, SharedIdsReplaceInPlaceTheRestAppendInPageOrder) {
+TEST(HistoryMerge, TheResultFollowsThePageWithKeptLinesBesideTheirNeighbours) {
     struct Case {
         const char* what;
         std::vector<Msg> kept;
@@ -82,12 +82,24 @@ TEST(HistoryMerge, SharedIdsReplaceInPlaceTheRestAppendInPageOrder) {
         {"no shared id: the page comes back", lines({"a", "b"}), lines({"c", "d"}), false, {"c", "d"}},
         {"empty page comes back", lines({"a"}), {}, false, {}},
         {"empty kept list", {}, lines({"a"}), false, {"a"}},
-        {"overlap at the end", lines({"a", "b", "c"}), lines({"b", "c", "d", "e"}), true, {"a", "b", "c", "d", "e"}},
-        {"overlap in the middle", lines({"a", "b", "c"}), lines({"x", "b"}), true, {"a", "b", "c", "x"}},
+        {"kept lines are the page's last", lines({"d", "e"}), lines({"a", "b", "c", "d", "e"}), true,
+         {"a", "b", "c", "d", "e"}},
+        {"kept lines inside the page", lines({"b", "c"}), lines({"a", "b", "c", "d"}), true, {"a", "b", "c", "d"}},
+        {"kept lines overlap the page's start", lines({"a", "b", "c"}), lines({"b", "c", "d", "e"}), true,
+         {"a", "b", "c", "d", "e"}},
+        {"kept lines overlap the page's end", lines({"c", "d", "x"}), lines({"a", "b", "c", "d"}), true,
+         {"a", "b", "c", "d", "x"}},
+        {"a kept line the page lacks stays between its neighbours", lines({"b", "k", "c"}),
+         lines({"a", "b", "c", "d"}), true, {"a", "b", "k", "c", "d"}},
+        {"kept lines before the first shared one stay before it", lines({"k", "b"}), lines({"a", "b", "c"}), true,
+         {"a", "k", "b", "c"}},
+        {"the page's order wins for shared lines", lines({"b", "a"}), lines({"a", "b"}), true, {"a", "b"}},
         {"empty ids never match", lines({"", "a"}), lines({"", "b"}), false, {"", "b"}},
-        {"empty ids of an overlapping page are appended", lines({"", "a"}), lines({"a", ""}), true, {"", "a", ""}},
-        {"only the first kept copy is replaced", lines({"a", "a"}), lines({"a"}), true, {"a", "a"}},
-        {"a new id given twice in the page is appended once", lines({"a"}), lines({"a", "n", "n"}), true, {"a", "n"}},
+        {"empty ids of both lists stay", lines({"", "a"}), lines({"a", ""}), true, {"", "a", ""}},
+        {"only the first kept copy is shared", lines({"a", "a"}), lines({"a"}), true, {"a", "a"}},
+        {"a new id given twice in the page shows once", lines({"a"}), lines({"a", "n", "n"}), true, {"a", "n"}},
+        {"a shared id given twice in the page shows once", lines({"a", "b"}), lines({"a", "b", "a"}), true,
+         {"a", "b"}},
     };
     for (const auto& c : cases) {
         auto kept = c.kept;
@@ -106,12 +118,27 @@ TEST(HistoryMerge, FiftyLinePageOverlappingTheLastTenReplacesThemWhole) {
     std::vector<Msg> page;
     for (int i = 20; i < 70; ++i) page.push_back(test::line("m" + std::to_string(i), "new"));
     page[0].edited = true;
+    page.push_back(test::line("m25", "again"));
     ASSERT_FALSE(merge_history(kept, page));
     ASSERT_EQ(kept.size(), 70u);
     EXPECT_EQ(kept[19].text, "old");
     EXPECT_EQ(kept[20], page[0]) << "replaced whole, not field by field";
     for (int i = 20; i < 70; ++i) EXPECT_EQ(kept[i].id, "m" + std::to_string(i));
     EXPECT_EQ(kept[69].text, "new");
+    EXPECT_EQ(kept[25].text, "again") << "the page's last copy of a line wins";
+}
+
+// A reconnection that brings a room's whole history back, while the list
+// kept only its newest lines: the newest stay at the end.
+TEST(HistoryMerge, AWholeHistoryAroundTheKeptNewestLinesEndsWithThem) {
+    std::vector<Msg> kept, page;
+    for (int i = 17950; i < 18000; ++i) kept.push_back(test::line("m" + std::to_string(i), "kept"));
+    kept.push_back(test::line("pushed", "arrived while away"));
+    for (int i = 0; i < 18000; ++i) page.push_back(test::line("m" + std::to_string(i), "page"));
+    ASSERT_FALSE(merge_history(kept, page));
+    ASSERT_EQ(kept.size(), 18001u);
+    for (int i = 0; i < 18000; ++i) ASSERT_EQ(kept[i].id, "m" + std::to_string(i));
+    EXPECT_EQ(kept.back().id, "pushed");
 }
 
 struct Summaries : ::testing::Test {

@@ -1,11 +1,15 @@
 // The media pipeline without a network: what the microphone callback sends
 // on, what the speaker plays from the playout queue, the encoder's 20 ms
-// frames and its gate on the connection, and the decoder's handling of
-// real, empty and broken packets.
+// frames and its gate on the connection, the playout queue's drain of
+// standing delay, and the decoder's handling of real, empty, broken, lost
+// and late packets.
+#include "call/audio/tone.hpp"
 #include "call/engine/media_shared.hpp"
 #include "call/engine/opus_media.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <opus/opus.h>
 
 #include <numeric>
@@ -73,19 +77,31 @@ TEST(MicChannel, KeepsAboutOneSecondDroppingTheOldestBlocks) {
     EXPECT_EQ(first, 100);  // the newest second survives
 }
 
-TEST(Speaker, PlaysTheQueueThenZerosAndCountsTheUnderrun) {
+TEST(Speaker, WaitsForFortyMillisecondsThenPlaysTheQueueThenZerosAndCountsTheUnderrun) {
     auto [shared, rx] = make_shared_state();
-    queue_playout(*shared, ramp(100));
     auto [mic, speaker] = callbacks(shared);
     std::vector<std::int16_t> block(480, 99);
+    queue_playout(*shared, ramp(100));
+    speaker(block);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](auto s) { return s == 0; })) << "not yet 40 ms";
+    EXPECT_EQ(shared->stats->underrun_samples, 480u);
+    queue_playout(*shared, ramp(playout_prime - 100, 101));
     speaker(block);
     EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[479], 480);
+    for (int i = 0; i < 3; ++i) speaker(block);  // all 1920 played
+    EXPECT_EQ(block[479], 1920);
+    EXPECT_EQ(shared->stats->underrun_samples, 480u);
+    queue_playout(*shared, ramp(100));
+    speaker(block);  // the 100, then the queue runs dry
     EXPECT_EQ(block[99], 100);
     EXPECT_TRUE(std::all_of(block.begin() + 100, block.end(), [](auto s) { return s == 0; }));
-    EXPECT_EQ(shared->stats->underrun_samples, 380u);
-    speaker(block);
     EXPECT_EQ(shared->stats->underrun_samples, 860u);
-    EXPECT_EQ(shared->stats->speaker_callbacks, 2u);
+    queue_playout(*shared, ramp(100));
+    speaker(block);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](auto s) { return s == 0; })) << "builds up again";
+    EXPECT_EQ(shared->stats->underrun_samples, 1340u);
+    EXPECT_EQ(shared->stats->speaker_callbacks, 7u);
 }
 
 TEST(Playout, EmptiesAQueueLongerThanOneSecondBeforeAppending) {
@@ -100,6 +116,52 @@ TEST(Playout, EmptiesAQueueLongerThanOneSecondBeforeAppending) {
         queue_playout(*shared, std::vector<std::int16_t>(960, 2));
         EXPECT_EQ(shared->playout.size(), c.after);
         EXPECT_EQ(shared->playout.back(), 2);
+    }
+}
+
+// Packets of 20 ms arrive `per_burst` at a time every `per_burst` x 20 ms
+// while the speaker takes 10 ms blocks, starting with `standing` queued:
+// the queue's length after each simulated second, and what was drained.
+struct PlayoutRun {
+    std::vector<std::size_t> queued_each_second;
+    std::uint64_t drained = 0;
+};
+PlayoutRun play(std::size_t standing, int per_burst, int seconds) {
+    auto [shared, rx] = make_shared_state();
+    queue_playout(*shared, std::vector<std::int16_t>(standing, 1));
+    auto [mic, speaker] = callbacks(shared);
+    std::vector<std::int16_t> block(480);
+    PlayoutRun run;
+    for (int tick = 0; tick < seconds * 100; ++tick) {  // 10 ms each
+        if (tick % (2 * per_burst) == 0)
+            for (int i = 0; i < per_burst; ++i) queue_playout(*shared, std::vector<std::int16_t>(960, 2));
+        speaker(block);
+        if ((tick + 1) % 100 == 0) {
+            std::lock_guard lock(shared->playout_mutex);
+            run.queued_each_second.push_back(shared->playout.size());
+        }
+    }
+    run.drained = shared->stats->drained_samples;
+    return run;
+}
+
+TEST(Playout, AStandingQueueDrainsToTheWorkingDepthWhileJitterKeepsItsAudio) {
+    struct Case {
+        const char* what;
+        std::size_t standing;
+        int per_burst;
+        bool drains;
+    };
+    for (auto c : {Case{"700 ms late after a slow device opening", 700 * 48, 1, true},
+                   Case{"150 ms after a path change", 150 * 48, 1, true},
+                   Case{"even packets, nothing standing", 0, 1, false},
+                   Case{"bursts of three packets, nothing standing", 0, 3, false}}) {
+        SCOPED_TRACE(c.what);
+        const auto run = play(c.standing, c.per_burst, 3);
+        EXPECT_EQ(run.drained != 0, c.drains);
+        // By the second second the delay is back to jitter's share.
+        for (std::size_t s = 1; s < run.queued_each_second.size(); ++s)
+            EXPECT_LE(run.queued_each_second[s], playout_depth + std::size_t(c.per_burst) * 960) << "second " << s;
     }
 }
 
@@ -184,15 +246,77 @@ TEST(RemoteTrack, DecodesPacketsConcealsAnEmptyOneAsOneFrameAndCountsBrokenOnes)
     ASSERT_EQ(diags.size(), 1u);
     EXPECT_EQ(diags[0].second, (nlohmann::json{{"codec", "audio/opus"}, {"channels", 2}}));
 
-    track.on_packet(one_opus_frame());
+    track.on_packet(1, one_opus_frame());
     EXPECT_EQ(shared->playout.size(), 960u);
-    track.on_packet({});
+    track.on_packet(2, {});
     EXPECT_EQ(shared->playout.size(), 1920u);
     const std::vector<std::uint8_t> broken{0xff, 0xff, 0xff};
-    track.on_packet(broken);
+    track.on_packet(3, broken);
     EXPECT_EQ(shared->playout.size(), 1920u);
     EXPECT_EQ(shared->stats->received, 3u);
     EXPECT_EQ(shared->stats->decode_errors, 1u);
+}
+
+// 20 ms packets of a steady tone from an encoder set as a call's, with its
+// in-band error correction.
+std::vector<std::vector<std::uint8_t>> tone_packets(int count) {
+    int err = 0;
+    OpusEncoder* enc = opus_encoder_create(48000, 1, OPUS_APPLICATION_VOIP, &err);
+    opus_encoder_ctl(enc, OPUS_SET_BITRATE(32000));
+    opus_encoder_ctl(enc, OPUS_SET_INBAND_FEC(1));
+    opus_encoder_ctl(enc, OPUS_SET_PACKET_LOSS_PERC(10));
+    std::vector<std::vector<std::uint8_t>> out;
+    std::vector<std::int16_t> pcm(960);
+    for (int n = 0, at = 0; n < count; ++n) {
+        for (auto& s : pcm) s = std::int16_t(8000 * std::sin(2 * M_PI * 1000 * double(at++) / 48000));
+        std::vector<std::uint8_t> packet(4000);
+        packet.resize(std::size_t(std::max(0, opus_encode(enc, pcm.data(), 960, packet.data(), 4000))));
+        out.push_back(std::move(packet));
+    }
+    opus_encoder_destroy(enc);
+    return out;
+}
+
+TEST(RemoteTrack, MakesUpEveryMissingFrameOfAShortLossButNothingOfAnOutageOrALatePacket) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> seqs;  // the packets that arrive, in order
+        std::size_t frames;               // 20 ms frames queued in the end
+    };
+    const std::vector<Case> cases = {
+        {"none lost", {10, 11, 12, 13}, 4},
+        {"one lost, rebuilt from the next", {10, 12, 13}, 4},
+        {"three lost in a row", {10, 14}, 5},
+        {"five lost, the most made up", {10, 16}, 7},
+        {"six lost: the path was down", {10, 17}, 2},
+        {"a repeat and a late one", {10, 11, 11, 12, 10, 13}, 4},
+        {"across the sequence's wrap", {65534, 65535, 1, 2}, 5},
+    };
+    const auto packets = tone_packets(8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [shared, rx] = make_shared_state();
+        RemoteTrack track(shared, [](std::string_view, nlohmann::json) {}, "audio/opus", 1);
+        for (std::size_t i = 0; i < c.seqs.size(); ++i) track.on_packet(c.seqs[i], packets[i % packets.size()]);
+        EXPECT_EQ(shared->playout.size(), c.frames * 960);
+        EXPECT_EQ(shared->stats->decode_errors, 0u);
+    }
+}
+
+TEST(RemoteTrack, ALostFrameRebuiltFromTheNextPacketStillHoldsTheTone) {
+    const auto packets = tone_packets(30);
+    auto [shared, rx] = make_shared_state();
+    RemoteTrack track(shared, [](std::string_view, nlohmann::json) {}, "audio/opus", 1);
+    // Every third packet from the tenth on is lost: one in three frames
+    // comes only from its successor's error correction.
+    for (std::uint16_t seq = 0; seq < packets.size(); ++seq)
+        if (seq < 10 || seq % 3 != 0) track.on_packet(seq, packets[seq]);
+    ASSERT_EQ(shared->playout.size(), packets.size() * 960);
+    std::vector<std::int16_t> played(shared->playout.begin(), shared->playout.end());
+    for (std::size_t frame = 12; frame < packets.size(); frame += 3) {
+        SCOPED_TRACE(frame);
+        EXPECT_GT(audio::tone_level(std::span(played).subspan(frame * 960, 960), 1000), 4000.0);
+    }
 }
 
 }  // namespace

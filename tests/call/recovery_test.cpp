@@ -80,6 +80,24 @@ TEST(RecoveryRules, ALastingLossRestartsEveryFiveSecondsAndGivesUpAtThirty) {
     EXPECT_EQ(ticks_asking(callee, Role::Callee, true, 0, 40, RecoveryStep::GiveUp), (std::vector<int>{30}));
 }
 
+// A call with no usable path never reports a loss: it stays "connecting"
+// until thirty seconds after the answer, on either side; once connected,
+// only a loss ends it.
+TEST(RecoveryRules, AnAnsweredCallThatNeverConnectsGivesUpThirtySecondsAfterTheAnswer) {
+    for (Role role : {Role::Caller, Role::Callee}) {
+        Recovery r;
+        on_answered(r, t0);
+        on_peer_state(r, PcState::Connecting, t0 + 1s);
+        EXPECT_EQ(ticks_asking(r, role, true, 0, 40, RecoveryStep::GiveUp), (std::vector<int>{30}));
+    }
+    Recovery connected;
+    on_answered(connected, t0);
+    on_peer_state(connected, PcState::Connected, t0 + 1s);
+    EXPECT_TRUE(ticks_asking(connected, Role::Caller, true, 0, 60, RecoveryStep::GiveUp).empty());
+    Recovery unanswered;  // the caller before the answer waits as long as it rings
+    EXPECT_TRUE(ticks_asking(unanswered, Role::Caller, false, 0, 60, RecoveryStep::GiveUp).empty());
+}
+
 TEST(RecoveryRules, AFailedRestartIsTriedAgainOnTheNextTick) {
     Recovery r;
     on_peer_state(r, PcState::Disconnected, t0);

@@ -121,6 +121,29 @@ TEST(LiveLimits, AMessageOverTheCapEndsTheConnectionBeforeItIsHeld) {
     EXPECT_TRUE(h.next<E::Connected>(5s));
 }
 
+// A server that answers every handshake at once with a message over the
+// cap, so the reading ends while the greeting is still going out (the name
+// in it makes it long to write): each next handshake still waits the
+// back-off.
+TEST(LiveLimits, AServerSendingTooMuchAtEveryHandshakeIsTriedAgainOnlyAfterTheBackOff) {
+    auto timing = test::fast_timing();
+    timing.backoff_unit = 300ms;  // far longer than a handshake here, so a skipped wait shows
+    NetHarness h(timing);
+    h.sign_in();
+    h.svc().greet_new(R"({"type":"Unknown","pad":")" + std::string(frame_cap, 'p') + R"("})");
+    h.net().send(NetCommand{C::Connect{more_than_the_buffers}});
+    constexpr int handshakes = 4;
+    for (int i = 0; i < handshakes; ++i) ASSERT_TRUE(h.next<E::Connected>(10s)) << "handshake " << i;
+    std::vector<std::chrono::steady_clock::time_point> at;
+    for (const auto& r : h.svc().requests())
+        if (r.method == "GET" && r.path == "/ws") at.push_back(r.at);
+    ASSERT_GE(at.size(), std::size_t{handshakes});
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], timing.backoff_unit) << "handshake " << i;
+    h.net().send(NetCommand{C::Logout{}});
+    EXPECT_TRUE(h.svc().wait_connections(0, 5s));
+}
+
 // A room's history of `n` short lines in the array form of a line.
 std::string history_of(std::size_t n) {
     std::string out = R"({"type":"RoomHistory","room_id":1,"messages":[)";

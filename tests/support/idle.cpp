@@ -14,7 +14,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// User and system time of /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat, in seconds.
+
+struct Counts {
+    long turns = 0, run = 0, drawn = 0;
+};
+
+std::optional<Counts> frames(RigClient& c) {
+    std::istringstream answer(c.command("frames"));
+    std::string word;
+    Counts n;
+    if (!(answer >> word >> n.turns >> n.run >> n.drawn) || word != "frames") return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 double cpu_seconds(const std::string& stat_path) {
     std::ifstream in(stat_path);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -32,20 +46,6 @@ double cpu_seconds(const std::string& stat_path) {
     }
     return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
-
-struct Counts {
-    long turns = 0, run = 0, drawn = 0;
-};
-
-std::optional<Counts> frames(RigClient& c) {
-    std::istringstream answer(c.command("frames"));
-    std::string word;
-    Counts n;
-    if (!(answer >> word >> n.turns >> n.run >> n.drawn) || word != "frames") return std::nullopt;
-    return n;
-}
-
-}  // namespace
 
 std::chrono::milliseconds idle_window() {
     if (const char* s = std::getenv("TARNWICK_IDLE_SECONDS"))

@@ -19,6 +19,9 @@ struct IdleFigures {
     double main_cpu = 0;     // % of one core, the main thread alone
 };
 
+// User and system time of /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat, in seconds.
+double cpu_seconds(const std::string& stat_path);
+
 // How long a quiet stretch lasts: TARNWICK_IDLE_SECONDS, else 3 s.
 std::chrono::milliseconds idle_window();
 

@@ -2,6 +2,9 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <set>
+
+#include "base/assets.hpp"
 
 #include "theme/fonts.hpp"
 #include "theme/text.hpp"
@@ -102,6 +105,21 @@ TEST(FontCache, SymbolsInterLacksComeFromTheFallback) {
     EXPECT_NE(f->FindGlyphNoFallback(0x265E), nullptr) << "chess knight";
     EXPECT_NE(f->FindGlyphNoFallback(0x2602), nullptr) << "umbrella";
     EXPECT_NE(f->FindGlyphNoFallback(0x25A1), nullptr) << "white square";
+}
+
+TEST(FontCache, EveryFaceReadsOneCopyOfEachFontFile) {
+    Fonts ctx;
+    for (const FontSpec& s : {FontSpec{12, 400, false}, FontSpec{18, 700, false}, FontSpec{13, 400, true}})
+        fonts().bake(s);
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ASSERT_GE(atlas.ConfigData.Size, 7);
+    std::set<const void*> copies;
+    for (const ImFontConfig& c : atlas.ConfigData) {
+        copies.insert(c.FontData);
+        EXPECT_FALSE(c.FontDataOwnedByAtlas) << c.Name << ": the atlas would free the shared bytes";
+    }
+    EXPECT_LE(copies.size(), 2u) << "Inter and the symbol fallback, once each";
+    EXPECT_TRUE(copies.count(assets::bytes("inter_variable").data())) << "Inter is read where it is embedded";
 }
 
 TEST(FontCache, ANewContextStartsAfresh) {

@@ -34,12 +34,13 @@ class CallWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world.error.empty()) << world.error;
-        sound = test::SoundServer::start({"ada", "brook"}, no_sound);
+        sound = test::SoundServer::start({"ada-mic", "ada-speaker", "brook-mic", "brook-speaker"}, no_sound);
     }
 
-    // A signed-in client playing into its own sink.
+    // A signed-in client playing into its own speaker sink and recording
+    // its own microphone sink.
     std::unique_ptr<test::RigClient> signed_in(const std::string& name, const std::string& size = "1180x780") {
-        auto c = world.client(name, size, sound ? sound->client_env(name, name + ".monitor")
+        auto c = world.client(name, size, sound ? sound->client_env(name + "-speaker", name + "-mic.monitor")
                                                 : std::map<std::string, std::string>{});
         EXPECT_TRUE(c && c->wait_screen("sign-in")) << name;
         EXPECT_TRUE(c->sign_in(name, "secret-" + name)) << name;
@@ -48,7 +49,7 @@ protected:
     }
     // What the test hears of a client's speaker.
     std::unique_ptr<test::SoundListener> ear(const std::string& name) {
-        auto heard = sound->listen(name + ".monitor");
+        auto heard = sound->listen(name + "-speaker.monitor");
         EXPECT_TRUE(heard) << heard.error();
         return heard ? std::move(*heard) : nullptr;
     }
@@ -94,6 +95,50 @@ TEST_F(CallWindows, ABarOnAWideWindowBothTonesUntilTheAnswerThenBothOnTheCallScr
     ASSERT_TRUE(ada->click("End"));
     EXPECT_TRUE(ada->wait_screen("home"));
     EXPECT_TRUE(brook->wait_screen("home"));
+}
+
+// The call as people make it: ada opens the private conversation and calls
+// from its header, brook answers from the bar, and what each says into the
+// microphone (bursts of a tone of their own) comes out of the other's
+// speaker, both ways, for several seconds of the call.
+TEST_F(CallWindows, ACallFromTheHeaderAnsweredFromTheBarCarriesEachSidesVoiceToTheOther) {
+    if (!sound) GTEST_SKIP() << no_sound;
+    auto ada = signed_in("ada");
+    auto brook = signed_in("brook");
+    constexpr double ada_hz = 1000, brook_hz = 1500;
+    auto ada_voice = sound->play_into("ada-mic", {ada_hz, 8000, 200, 500});
+    auto brook_voice = sound->play_into("brook-mic", {brook_hz, 8000, 200, 500});
+    ASSERT_TRUE(ada_voice && brook_voice) << (ada_voice ? brook_voice.error() : ada_voice.error());
+    auto at_ada = sound->ear_on("ada-speaker.monitor", brook_hz);
+    auto at_brook = sound->ear_on("brook-speaker.monitor", ada_hz);
+    ASSERT_TRUE(at_ada && at_brook) << (at_ada ? at_brook.error() : at_ada.error());
+
+    ASSERT_TRUE(ada->wait("Brook Mendel"));
+    ASSERT_TRUE(ada->open_pm("db-2"));
+    ASSERT_TRUE(ada->wait_screen("conversation"));
+    ASSERT_TRUE(ada->click_id("voice-call"));
+    ASSERT_TRUE(ada->wait_screen("call"));
+    ASSERT_TRUE(brook->wait("Incoming voice call"));
+    EXPECT_EQ((*at_brook)->detector().onsets().size(), 0u) << "nothing of ada is heard before the answer";
+    ASSERT_TRUE(brook->click_id("incoming-call-accept"));
+    ASSERT_TRUE(brook->wait_screen("call"));
+    ASSERT_TRUE(ada->wait("End"));
+    ASSERT_TRUE(brook->wait("End"));
+
+    // Two bursts a second: six each way is three seconds of the call.
+    const auto& heard_by_brook = (*at_brook)->detector();
+    const auto& heard_by_ada = (*at_ada)->detector();
+    const auto brook_before = heard_by_brook.onsets().size();
+    const auto ada_before = heard_by_ada.onsets().size();
+    EXPECT_TRUE(heard_by_brook.wait_for(brook_before + 6, 30s))
+        << "ada's voice at brook's speaker: " << heard_by_brook.onsets().size() - brook_before << " bursts";
+    EXPECT_TRUE(heard_by_ada.wait_for(ada_before + 6, 30s))
+        << "brook's voice at ada's speaker: " << heard_by_ada.onsets().size() - ada_before << " bursts";
+    ASSERT_TRUE(ada->shot("call-connected-audio-wide"));
+
+    ASSERT_TRUE(brook->click("End"));
+    EXPECT_TRUE(brook->wait_screen("home"));
+    EXPECT_TRUE(ada->wait_gone("End"));
 }
 
 TEST_F(CallWindows, ANarrowWindowRingsOnTheWholeScreenAndDecliningReturnsBoth) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "model.hpp"
 #include "support/rig.hpp"
 
 namespace tarnwick {
@@ -202,6 +203,88 @@ TEST_F(ConversationWindow, AFirstPageOfEighteenThousandLinesOpensAtItsEnd) {
     ASSERT_TRUE(world.service->push(
         conn->id, R"({"type":"UserChat","id":"db-2","message_id":"m-big-next","message":"Sent next"})"));
     EXPECT_TRUE(in_view("Sent next")) << "the line sent next is out of view";
+}
+
+// The room kept its newest fifty lines through a lost connection, and the
+// service's answer to the join that follows is the room's whole history, of
+// real entries (replies, reactions) in one frame: the room still ends with
+// its newest line, in view, and the line sent next shows below it.
+TEST_F(ConversationWindow, AWholeHistoryAfterAReconnectionOpensAtItsEnd) {
+    constexpr int total = 18000;
+    world.service->with_model([](local_service::Model& m) {
+        local_service::Room* room = m.room(5);
+        room->lines.clear();
+        for (int i = 0; i < total; ++i) {
+            local_service::RoomLine line;
+            line.id = fmt::format("m-big-{}", i);
+            line.ts = fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 1 + i / 1440, i / 60 % 24, i % 60);
+            line.sender = i % 2 ? 1 : 2;
+            line.message = fmt::format("Big line {}", i);
+            if (i % 500 == 499) line.reply_to = fmt::format("m-big-{}", i - 1);
+            room->lines.push_back(std::move(line));
+            if (i % 700 == 0) m.reactions[room->lines.back().id] = {{"\xF0\x9F\x91\x8D", {1, 2}}};
+        }
+    });
+    auto ada = signed_in("ada", "secret-ada");
+    ASSERT_TRUE(ada->open_room(5));
+    ASSERT_TRUE(ada->wait("Big line 17999", 15s));
+    auto first = world.service->wait_connection(
+        [](const local_service::ConnectionInfo& c) { return c.user == "db-1" && c.room == 5; }, 10s);
+    ASSERT_TRUE(first);
+
+    // The next join is answered with every line, each in the array form so
+    // the frame stays under the cap.
+    std::size_t frame_size = 0;
+    world.service->with_model([&](local_service::Model& m) {
+        const local_service::Room& room = *m.room(5);
+        nlohmann::json lines = nlohmann::json::array();
+        for (const auto& line : room.lines) {
+            nlohmann::json e = local_service::chat_entry_json(m, room, line);
+            // The page's copy of the newest line reads anew, so the page is
+            // seen to have arrived.
+            if (&line == &room.lines.back()) e["message"] = "The newest line";
+            lines.push_back(nlohmann::json::array({e["id"], e["ts"], e["sender_id"], e["sender_name"],
+                                                   e["sender_role"], e["message"], e["msg_type"], e["files"],
+                                                   e.value("reply_to", nlohmann::json()), e["reactions"],
+                                                   e["edited"], e["deleted"]}));
+        }
+        std::string frame =
+            nlohmann::json{{"type", "RoomHistory"}, {"room_id", 5}, {"messages", lines}, {"has_more", false}}.dump();
+        frame_size = frame.size();
+        m.next_history[5] = std::move(frame);
+    });
+    ASSERT_LT(frame_size, std::size_t{2} << 20);
+    ASSERT_TRUE(world.service->drop(first->id));
+    auto again = world.service->wait_connection(
+        [&](const local_service::ConnectionInfo& c) { return c.id != first->id && c.user == "db-1" && c.room == 5; },
+        20s);
+    ASSERT_TRUE(again) << "the room was not joined again";
+
+    auto composer = ada->widget_id("composer-field");
+    ASSERT_TRUE(composer);
+    // Rows just below the view are laid out too: a line is in view once it
+    // stands above the composer, and the newest stands lowest.
+    auto in_view_last = [&](const std::string& label) {
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (!ada->wait(label, 5s)) continue;
+            auto log = ada->log();
+            auto w = std::find_if(log.begin(), log.end(), [&](const auto& x) { return x.label == label; });
+            if (w == log.end() || w->y1 >= composer->y0) continue;
+            bool lowest = std::none_of(log.begin(), log.end(), [&](const auto& x) {
+                return x.label.rfind("Big line ", 0) == 0 && x.label != label && x.y0 > w->y0 && x.y1 < composer->y0;
+            });
+            if (lowest) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(in_view_last("The newest line")) << "the newest line is not the last one in view";
+    EXPECT_FALSE(ada->widget("Big line 17949"));
+    EXPECT_TRUE(ada->shot("big-history-after-reconnection"));
+
+    ASSERT_TRUE(world.service->push(
+        again->id, R"({"type":"UserChat","id":"db-2","message_id":"m-big-next","message":"Sent next"})"));
+    EXPECT_TRUE(in_view_last("Sent next")) << "the line sent next is out of view";
 }
 
 TEST_F(ConversationWindow, WithTheServiceGoneEnterKeepsTheTextAndRetryStartsOver) {

@@ -122,6 +122,10 @@ TEST_F(IdleWindow, ARoomAtItsEndAndScrolledUpDrawsOnlyItsConnectionDot) {
     expect_quiet(*c, "room with the details pane", k_dot_per_second);
     ASSERT_TRUE(click_members(*c));
     ASSERT_TRUE(c->click_id("composer-emoji"));
+    // Its search field takes the focus once the catalogue is in; measured before, the caret's frames count against it.
+    ASSERT_TRUE(c->wait_focus("emoji-search"));
+    // Its pictures come in after it opens; a first stretch lets them land on a slow machine.
+    ASSERT_TRUE(test::measure_idle(*c, "emoji picker, its pictures landing"));
     expect_quiet(*c, "room with the emoji picker", k_dot_per_second);
 }
 

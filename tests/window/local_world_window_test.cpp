@@ -118,7 +118,12 @@ TEST_F(LocalWorldWindow, EmojiAreDrawnInColourInAMessageAChipAndThePickersFirstR
     EXPECT_TRUE(until(*ada, [&] {
         auto bubble = find(*ada, "label", k_party);
         auto chip = find(*ada, "button", k_thumbs);
-        if (!bubble || !chip || !ada->shot("local-world-probe")) return false;
+        // The task list's card stands last, so the emoji lines may sit just above the view.
+        if (!bubble || !chip || bubble->y0 < 60 || chip->y1 > 700) {
+            ada->wheel(!bubble || bubble->y0 < 60 ? 1 : -1, "@720,400");  // over the message list
+            return false;
+        }
+        if (!ada->shot("local-world-probe")) return false;
         in_bubble = colour_in(*bubble);
         in_chip = colour_in(*chip);
         return in_bubble > 300 && in_chip > 40;
@@ -234,8 +239,9 @@ TEST_F(LocalWorldWindow, AFileTheServiceRefusesStaysInTheTrayWithTheRefusal) {
 }
 
 // The shipped sample world as `scripts/run` starts it: General opens on its
-// latest lines with their emoji and reactions in colour, and further back
-// holds the harbour picture and the link with its preview.
+// latest lines, its task list's card last; just above them stand emoji and
+// reactions in colour, and further back the harbour picture and the link
+// with its preview.
 TEST(SampleWorldWindow, AdaMeetsGeneralWithItsEmojiItsPictureAndItsLinkPreview) {
     const std::string folder = std::string(TARNWICK_SOURCE_DIR) + "/tools/local-service/";
     std::ifstream in(folder + "seed.json");
@@ -255,7 +261,12 @@ TEST(SampleWorldWindow, AdaMeetsGeneralWithItsEmojiItsPictureAndItsLinkPreview) 
     EXPECT_TRUE(until(*ada, [&] {
         auto bubble = find(*ada, "label", k_party);
         auto chip = find(*ada, "button", "\xF0\x9F\x99\x8C");  // the raised hands given to brook's line
-        if (!bubble || !chip || !ada->shot("local-world-probe")) return false;
+        // The task list's card stands last, so the emoji lines may sit just above the view.
+        if (!bubble || !chip || bubble->y0 < 60 || chip->y1 > 700) {
+            ada->wheel(!bubble || bubble->y0 < 60 ? 1 : -1, "@720,400");  // over the message list
+            return false;
+        }
+        if (!ada->shot("local-world-probe")) return false;
         in_bubble = colour_in(*bubble);
         in_chip = colour_in(*chip);
         return in_bubble > 300 && in_chip > 40;

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace tarnwick::call::audio::imp {
@@ -101,6 +103,11 @@ private:
     std::unique_ptr<Side> output_;
 };
 
+// 10 ms blocks: a hundred callbacks a second per stream, where the device's
+// own choice for its lowest latency was hundreds of tiny ones; 10 ms more
+// delay at most, against a fraction of the CPU.
+constexpr unsigned long block_frames = 10 * samples_per_ms;
+
 PaStreamParameters params(PaDeviceIndex device, bool input, int channels, SampleFormat format) {
     const PaDeviceInfo* d = Pa_GetDeviceInfo(device);
     PaStreamParameters p{};
@@ -159,7 +166,7 @@ Result<std::unique_ptr<Side>> build(bool input, MicCallback mic, SpeakerCallback
     side->scratch.reserve(8192);  // the callback resizes without allocating for usual blocks
     const PaStreamParameters p = params(device, input, config->channels, config->format);
     PaError e = Pa_OpenStream(&side->stream, input ? &p : nullptr, input ? nullptr : &p, sample_rate,
-                              paFramesPerBufferUnspecified, paNoFlag, on_block, side.get());
+                              block_frames, paNoFlag, on_block, side.get());
     if (e != paNoError) {
         side->stream = nullptr;
         return fail(pa_text(e));
@@ -173,9 +180,11 @@ Result<std::unique_ptr<Side>> build(bool input, MicCallback mic, SpeakerCallback
     return side;
 }
 
-Result<std::unique_ptr<AudioIo>> open_now(MicCallback mic, SpeakerCallback speaker) {
+// `started` is called once the sound system is up, before any device opens.
+Result<std::unique_ptr<AudioIo>> open_now(MicCallback mic, SpeakerCallback speaker, const std::function<void()>& started) {
     std::lock_guard hold(layer_lock());
     const PaError init = Pa_Initialize();
+    started();
     if (init != paNoError) return fail(pa_text(init));
     nlohmann::json description = nlohmann::json::object();
     std::unique_ptr<Side> input, output;
@@ -201,6 +210,7 @@ struct Pending {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<Result<std::unique_ptr<AudioIo>>> result;
+    bool started = false;  // the sound system is up; the device limit runs from here
     bool abandoned = false;
 };
 
@@ -212,7 +222,11 @@ Result<std::unique_ptr<AudioIo>> open_within(MicCallback mic, SpeakerCallback sp
     try {
         std::thread([pending, mic = std::move(mic), speaker = std::move(speaker)]() mutable {
             name_this_thread("tarnwick-audio");
-            auto result = open_now(std::move(mic), std::move(speaker));
+            auto result = open_now(std::move(mic), std::move(speaker), [&] {
+                std::lock_guard lock(pending->mutex);
+                pending->started = true;
+                pending->done.notify_all();
+            });
             std::unique_lock lock(pending->mutex);
             if (pending->abandoned) {
                 lock.unlock();
@@ -225,11 +239,32 @@ Result<std::unique_ptr<AudioIo>> open_within(MicCallback mic, SpeakerCallback sp
         return fail(std::string("could not start the audio thread: ") + e.what());
     }
     std::unique_lock lock(pending->mutex);
-    if (!pending->done.wait_for(lock, limit, [&] { return pending->result.has_value(); })) {
+    // Starting the sound system (the first time: finding every device) is
+    // not the device's delay; a sound server that never answers still ends.
+    const bool started = pending->done.wait_for(lock, start_limit, [&] { return pending->started; });
+    if (!started || !pending->done.wait_for(lock, limit, [&] { return pending->result.has_value(); })) {
         pending->abandoned = true;
         return fail("the sound device did not answer in time");
     }
     return std::move(*pending->result);
+}
+
+void warm_up() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            std::thread([] {
+                name_this_thread("tarnwick-audio");
+                std::lock_guard hold(layer_lock());
+                // Kept up for the rest of the process, so each later opening
+                // finds it started and only opens its device.
+                if (const PaError e = Pa_Initialize(); e != paNoError)
+                    logger()->warn("the sound system did not start: {}", pa_text(e));
+            }).detach();
+        } catch (const std::system_error& e) {
+            logger()->warn("could not start the audio thread: {}", e.what());
+        }
+    });
 }
 
 Result<std::unique_ptr<AudioIo>> open(MicCallback mic, SpeakerCallback speaker) {

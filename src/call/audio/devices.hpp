@@ -10,7 +10,14 @@
 
 namespace tarnwick::call::audio::imp {
 
+// The limit counts the device's opening only; starting the sound system
+// before it (the first time, finding every device) has a limit of its own.
 inline constexpr std::chrono::milliseconds open_limit{3000};
+inline constexpr std::chrono::milliseconds start_limit{10000};
+
+// Starts the sound system on a thread of its own, once per process, and
+// keeps it up, so the first ring of a session does not wait for it.
+void warm_up();
 
 // Either callback may be empty; a side without one is not opened. The
 // streams run until the returned object is released; releasing it blocks

@@ -17,8 +17,9 @@ void ToneSource::fill(std::span<std::int16_t> block, Clock::time_point now) {
             std::lock_guard lock(mutex_);
             bursts_.push_back(now);
         }
-        if (in_period < burst) {
-            sample = static_cast<std::int16_t>(std::lround(spec_.amplitude * std::sin(phase_)));
+        if (in_period < burst || spec_.rest_amplitude > 0.0) {
+            const double amplitude = in_period < burst ? spec_.amplitude : spec_.rest_amplitude;
+            sample = static_cast<std::int16_t>(std::lround(amplitude * std::sin(phase_)));
             phase_ = std::fmod(phase_ + step, 2.0 * std::numbers::pi);
         } else {
             sample = 0;
@@ -51,6 +52,11 @@ void OnsetDetector::hear(std::span<const std::int16_t> block, Clock::time_point 
     // Short blocks say too little about a frequency; such devices are not used.
     if (block.size() < std::size_t(5 * samples_per_ms)) return;
     const bool loud = tone_level(block, hz_) >= threshold_;
+    {
+        std::lock_guard lock(mutex_);
+        ++count_.blocks;
+        count_.loud += loud;
+    }
     if (loud) {
         quiet_blocks_ = 0;
         if (!sounding_) {
@@ -70,6 +76,11 @@ void OnsetDetector::hear(std::span<const std::int16_t> block, Clock::time_point 
 std::vector<Clock::time_point> OnsetDetector::onsets() const {
     std::lock_guard lock(mutex_);
     return onsets_;
+}
+
+OnsetDetector::Count OnsetDetector::count() const {
+    std::lock_guard lock(mutex_);
+    return count_;
 }
 
 bool OnsetDetector::wait_for(std::size_t count, std::chrono::milliseconds limit) const {

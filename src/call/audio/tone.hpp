@@ -20,6 +20,9 @@ struct ToneSpec {
     double amplitude = 8000.0;   // of 32767
     int burst_ms = 200;          // sound, then silence for the rest of the period
     int period_ms = 500;
+    // Between bursts the tone falls to this rather than to silence, for a
+    // sound that never stops yet rises and falls as a voice does.
+    double rest_amplitude = 0.0;
 };
 
 class ToneSource {
@@ -49,6 +52,12 @@ public:
     std::vector<Clock::time_point> onsets() const;
     // Waits until at least `count` onsets were heard; false on time-out.
     bool wait_for(std::size_t count, std::chrono::milliseconds limit) const;
+    // Blocks heard so far, and those of them that held the tone: a steady
+    // tone's missing share is what the rest make of the whole.
+    struct Count {
+        std::uint64_t blocks = 0, loud = 0;
+    };
+    Count count() const;
 
 private:
     double hz_;
@@ -58,6 +67,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable heard_;
     std::vector<Clock::time_point> onsets_;
+    Count count_;
 };
 
 // The amplitude of the `hz` component of a block (Goertzel), in sample units.

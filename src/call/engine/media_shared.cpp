@@ -91,6 +91,28 @@ std::pair<std::shared_ptr<Shared>, MicReceiver> make_shared_state() {
     return {std::move(shared), std::move(rx)};
 }
 
+namespace {
+
+// After one speaker block, with the playout lock held: at the end of each
+// window, the queue is cut back to the working depth when it stood above it
+// the whole window. Returns the samples dropped.
+std::size_t drain_standing(Shared& shared, std::size_t played) {
+    auto& q = shared.playout;
+    shared.playout_low = std::min(shared.playout_low, q.size());
+    shared.playout_seen += played;
+    if (shared.playout_seen < playout_window) return 0;
+    std::size_t excess = 0;
+    if (shared.playout_low > playout_depth) {
+        excess = std::min(shared.playout_low - playout_depth, q.size());
+        q.erase(q.begin(), q.begin() + std::ptrdiff_t(excess));
+    }
+    shared.playout_low = SIZE_MAX;
+    shared.playout_seen = 0;
+    return excess;
+}
+
+}  // namespace
+
 std::pair<audio::MicCallback, audio::SpeakerCallback> callbacks(const std::shared_ptr<Shared>& shared) {
     MicSender tx;
     {
@@ -117,17 +139,21 @@ std::pair<audio::MicCallback, audio::SpeakerCallback> callbacks(const std::share
     };
     audio::SpeakerCallback speaker = [shared](std::span<std::int16_t> block) {
         shared->stats->speaker_callbacks.fetch_add(1);
-        std::uint64_t missing = 0;
+        std::uint64_t missing = 0, drained = 0;
         {
             std::lock_guard lock(shared->playout_mutex);
             auto& q = shared->playout;
-            const std::size_t take = std::min(block.size(), q.size());
+            if (!shared->playing && q.size() >= playout_prime) shared->playing = true;
+            const std::size_t take = shared->playing ? std::min(block.size(), q.size()) : 0;
+            if (take < block.size()) shared->playing = false;  // ran dry: build up again
             std::copy_n(q.begin(), take, block.begin());
             q.erase(q.begin(), q.begin() + std::ptrdiff_t(take));
             std::fill(block.begin() + std::ptrdiff_t(take), block.end(), std::int16_t{0});
             missing = block.size() - take;
+            drained = drain_standing(*shared, block.size());
         }
         if (missing != 0) shared->stats->underrun_samples.fetch_add(missing);
+        if (drained != 0) shared->stats->drained_samples.fetch_add(drained);
     };
     return {std::move(mic), std::move(speaker)};
 }

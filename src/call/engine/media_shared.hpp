@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ struct Stats {
     std::atomic<std::uint64_t> received{0};
     std::atomic<std::uint64_t> decode_errors{0};
     std::atomic<std::uint32_t> mic_peak{0};
+    std::atomic<std::uint64_t> drained_samples{0};  // late audio dropped to keep the delay down
 };
 
 // About one second of microphone blocks. When the encoder falls behind
@@ -96,6 +98,16 @@ private:
 std::pair<MicSender, MicReceiver> make_mic_channel();
 
 inline constexpr std::size_t playout_limit = audio::sample_rate;
+// Playing starts, and starts again after the queue ran dry, once 40 ms are
+// queued: a lost packet holds back the next one for about a frame, and the
+// frame rebuilt from it must arrive before the speaker has played silence.
+inline constexpr std::size_t playout_prime = 40 * audio::samples_per_ms;
+// What the queue may keep standing for that and the network's jitter: 60 ms.
+// Whenever it never ran lower than that for a whole half second of playing,
+// the excess is late audio (a slow device opening, a burst after a path
+// change) and the oldest of it goes, so no delay stays for the rest of the call.
+inline constexpr std::size_t playout_depth = 60 * audio::samples_per_ms;
+inline constexpr std::size_t playout_window = 500 * audio::samples_per_ms;
 
 struct Shared {
     std::shared_ptr<Stats> stats = std::make_shared<Stats>();
@@ -103,6 +115,11 @@ struct Shared {
     MicSender mic_tx;
     std::mutex playout_mutex;
     std::deque<std::int16_t> playout;
+    // The queue's lowest length after a speaker block in the current window,
+    // and how much of the window was played; both under the playout lock.
+    std::size_t playout_low = SIZE_MAX;
+    std::size_t playout_seen = 0;
+    bool playing = false;  // primed, and not run dry since; under the playout lock
     std::atomic<bool> muted{false};
 };
 

@@ -82,20 +82,35 @@ RemoteTrack::~RemoteTrack() {
     if (decoder_) opus_decoder_destroy(decoder_);
 }
 
-void RemoteTrack::on_packet(std::span<const std::uint8_t> payload) {
+bool RemoteTrack::decode(const std::uint8_t* data, std::size_t size, int room, bool fec) {
+    const int m = opus_decode(decoder_, data, opus_int32(size), pcm_.data(), room, fec ? 1 : 0);
+    if (m < 0) return false;
+    queue_playout(*shared_, std::span(pcm_.data(), std::size_t(m)));
+    return true;
+}
+
+void RemoteTrack::on_packet(std::uint16_t seq, std::span<const std::uint8_t> payload) {
     if (!decoder_) return;
     auto& stats = *shared_->stats;
     stats.received.fetch_add(1);
-    // An empty payload stands for one lost 20 ms frame; asking the codec to
-    // conceal its whole buffer would insert 120 ms of made-up sound.
-    const int room = payload.empty() ? frame_samples : decode_samples;
-    const int m = opus_decode(decoder_, payload.empty() ? nullptr : payload.data(), opus_int32(payload.size()),
-                              pcm_.data(), room, 0);
-    if (m < 0) {
-        stats.decode_errors.fetch_add(1);
-        return;
+    int missing = 0;
+    if (last_seq_) {
+        const std::uint16_t step = std::uint16_t(seq - *last_seq_);
+        if (step == 0 || step >= 0x8000) return;  // a repeat, or late
+        missing = step - 1;
     }
-    queue_playout(*shared_, std::span(pcm_.data(), std::size_t(m)));
+    last_seq_ = seq;
+    if (missing > 0 && missing <= conceal_limit) {
+        // Concealment runs for one frame at a time; the codec's whole buffer
+        // would be 120 ms of made-up sound.
+        for (int i = 0; i < missing - 1; ++i) decode(nullptr, 0, frame_samples, false);
+        if (payload.empty() || !decode(payload.data(), payload.size(), frame_samples, true))
+            decode(nullptr, 0, frame_samples, false);
+    }
+    // An empty payload stands for one lost frame.
+    const bool ok = payload.empty() ? decode(nullptr, 0, frame_samples, false)
+                                    : decode(payload.data(), payload.size(), decode_samples, false);
+    if (!ok) stats.decode_errors.fetch_add(1);
 }
 
 }  // namespace tarnwick::call::engine

@@ -59,13 +59,24 @@ public:
     RemoteTrack(const RemoteTrack&) = delete;
     RemoteTrack& operator=(const RemoteTrack&) = delete;
 
-    // One RTP packet's payload.
-    void on_packet(std::span<const std::uint8_t> payload);
+    // One RTP packet's payload, with its sequence number. Packets missing
+    // before it are rebuilt from its forward error correction (the one just
+    // before) or concealed (the others), up to `conceal_limit` frames; a
+    // packet older than the last one is dropped, its time already played.
+    void on_packet(std::uint16_t seq, std::span<const std::uint8_t> payload);
 
 private:
+    // Decodes into the playout queue; false when the codec refused it.
+    bool decode(const std::uint8_t* data, std::size_t size, int room, bool fec);
+
     std::shared_ptr<Shared> shared_;
     OpusDecoder* decoder_ = nullptr;
     std::vector<std::int16_t> pcm_;
+    std::optional<std::uint16_t> last_seq_;
 };
+
+// Beyond this many missing frames the path was down, not lossy: making up
+// sound for all of it would only add delay.
+inline constexpr int conceal_limit = 5;
 
 }  // namespace tarnwick::call::engine

@@ -51,7 +51,7 @@ struct Outlet {
     }
 };
 
-using PacketFn = std::function<void(std::span<const std::uint8_t>)>;
+using PacketFn = std::function<void(std::uint16_t, std::span<const std::uint8_t>)>;
 
 std::string error_of(const GstStructure* reply, std::string_view fallback) {
     if (reply && gst_structure_has_field(reply, "error")) {
@@ -232,7 +232,7 @@ struct Peer::Impl {
             if (buffer && gst_rtp_buffer_map(buffer, GST_MAP_READ, &rtp)) {
                 const auto* payload = static_cast<const std::uint8_t*>(gst_rtp_buffer_get_payload(&rtp));
                 const auto size = gst_rtp_buffer_get_payload_len(&rtp);
-                (*static_cast<PacketFn*>(data))(std::span(payload, size));
+                (*static_cast<PacketFn*>(data))(gst_rtp_buffer_get_seq(&rtp), std::span(payload, size));
                 gst_rtp_buffer_unmap(&rtp);
             }
             gst_sample_unref(sample);

@@ -34,8 +34,10 @@ struct PeerCallbacks {
     std::function<void(std::optional<LocalCandidate>)> on_candidate;
     std::function<void(std::string_view)> on_ice_state;
     std::function<void(PcState)> on_pc_state;
-    // The peer's track arrived; what it returns gets every RTP payload.
-    std::function<std::function<void(std::span<const std::uint8_t>)>(const std::string& codec, int channels)>
+    // The peer's track arrived; what it returns gets every RTP packet's
+    // sequence number and payload.
+    std::function<std::function<void(std::uint16_t, std::span<const std::uint8_t>)>(const std::string& codec,
+                                                                                    int channels)>
         on_remote_track;
 };
 

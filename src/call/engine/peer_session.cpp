@@ -35,6 +35,9 @@ struct PeerState {
     unsigned generation = 0;
     PcState state = PcState::Unspecified;
     bool from_media = false;  // told by the packet count, not by the stack
+    // When a loss told by the packet count began: the last packet, not the
+    // look that noticed the quiet after it.
+    std::optional<Instant> since;
 };
 
 // The session's two channels, commands and peer-connection states, waking
@@ -126,6 +129,7 @@ struct TrackSwitch {
 
 // How often the session looks at the incoming packet count.
 constexpr auto liveness_look = std::chrono::milliseconds(100);
+constexpr auto path_wait = std::chrono::seconds(6);
 // Candidates held for a description that has not come yet.
 constexpr std::size_t held_ice_limit = 64;
 
@@ -150,6 +154,11 @@ struct PeerCall {
     std::string relay_protocol;
 
     bool answered = false;
+    struct PathDue {
+        Instant since;
+        bool previous = false;  // the old peer connection carries the call
+    };
+    std::optional<PathDue> path_due;
     bool offer_pending = false;  // a local offer waits for its answer
     bool remote_set = false;     // the current peer connection has a remote description
     bool up = false;             // connected, as far as the session knows
@@ -313,17 +322,30 @@ struct PeerCall {
                 peer_connected = true;
                 up = true;
                 liveness.rearm(now);
-                in.diag("path", chosen_path(peer->stats(), relay_protocol));
+                path_due = PathDue{now, false};
             } else if (!up) {
                 up = true;
                 liveness.rearm(now);
-                Peer& carrying = previous && !peer_connected ? *previous : *peer;
-                in.diag("path", chosen_path(carrying.stats(), relay_protocol));
+                path_due = PathDue{now, previous && !peer_connected};
             }
         } else if (lost) {
             up = false;
         }
-        if (auto recovered = on_peer_state(recovery, ps.state, now)) in.diag("recovered", *recovered);
+        if (auto recovered = on_peer_state(recovery, ps.state, lost ? ps.since.value_or(now) : now))
+            in.diag("recovered", *recovered);
+    }
+
+    // The path report waits for the first round trip, which RTCP measures a
+    // moment after the connection, for at most `path_wait`.
+    void report_path_if_due(Instant now) {
+        if (!path_due) return;
+        Peer* carrying = path_due->previous && previous ? previous.get() : peer.get();
+        if (!carrying) return;
+        auto path = chosen_path(carrying->stats(), relay_protocol);
+        const bool measured = path.contains("rtt_ms") && !path["rtt_ms"].is_null();
+        if (!measured && now - path_due->since < path_wait) return;
+        in.diag("path", std::move(path));
+        path_due.reset();
     }
 
     // The stack says nothing when a working path goes dead, so the packet
@@ -332,13 +354,13 @@ struct PeerCall {
         if (previous && peer_connected && peer_packets->load() > 0) drop_previous();
         auto seen = liveness.observe(shared->stats->received.load(), Clock::now());
         if (!seen) return;
-        if (*seen == PcState::Disconnected && up) report_state(PcState::Disconnected);
+        if (*seen == PcState::Disconnected && up) report_state(PcState::Disconnected, liveness.last_moved);
         if (*seen == PcState::Connected && !up && (remote_set || previous)) report_state(PcState::Connected);
     }
 
-    void report_state(PcState state) {
+    void report_state(PcState state, std::optional<Instant> since = std::nullopt) {
         in.diag("pc_state", std::string(state_name(state)));
-        states_tx->send(PeerState{generation, state, true});
+        states_tx->send(PeerState{generation, state, true, since});
         if (state == PcState::Connected) {
             in.emit(CallEvent{CallEvent::Connected{}});
         } else {
@@ -451,15 +473,17 @@ struct PeerCall {
         cb.on_remote_track = [shared = shared, diag = in.diag, packets = std::move(packets)](const std::string& codec,
                                                                                             int channels) {
             auto track = std::make_shared<RemoteTrack>(shared, diag, codec, channels);
-            return [track, packets](std::span<const std::uint8_t> payload) {
+            return [track, packets](std::uint16_t seq, std::span<const std::uint8_t> payload) {
                 packets->fetch_add(1);
-                track->on_packet(payload);
+                track->on_packet(seq, payload);
             };
         };
         return cb;
     }
 
     boost::asio::awaitable<SessionOutcome> run() {
+        // The engine starts once the call is answered, on either side.
+        on_answered(recovery, Clock::now());
         auto [state, mic_rx] = make_shared_state();
         shared = std::move(state);
         if (auto o = open_devices(); o.kind == Outcome::Fail) co_return o.text;
@@ -492,6 +516,7 @@ struct PeerCall {
         for (;;) {
             if (Clock::now() >= next_tick) {
                 watch.tick(in.diag, shared, audio, remote_types);
+                report_path_if_due(Clock::now());
                 const auto step = on_tick(recovery, in.role, answered, Clock::now());
                 next_tick = Clock::now() + std::chrono::seconds(1);
                 if (take(step).kind == Outcome::End) break;

@@ -8,6 +8,7 @@ std::optional<nlohmann::json> on_peer_state(Recovery& r, PcState state, Instant 
         return std::nullopt;
     }
     if (state != PcState::Connected) return std::nullopt;
+    r.ever_connected = true;
     std::optional<nlohmann::json> recovered;
     if (r.lost_since) {
         const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(now - *r.lost_since);
@@ -21,8 +22,13 @@ std::optional<nlohmann::json> on_peer_state(Recovery& r, PcState state, Instant 
     return recovered;
 }
 
+void on_answered(Recovery& r, Instant now) {
+    if (!r.answered_at) r.answered_at = now;
+}
+
 RecoveryStep on_tick(Recovery& r, Role role, bool answered, Instant now) {
     const bool caller = role == Role::Caller;
+    if (!r.ever_connected && r.answered_at && now - *r.answered_at >= give_up_after) return RecoveryStep::GiveUp;
     if (!r.lost_since) {
         if (caller && !answered && r.offer_sent_at && now - *r.offer_sent_at >= offer_resend_after &&
             r.offer_resends < offer_resend_limit) {

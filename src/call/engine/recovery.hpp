@@ -29,12 +29,19 @@ struct Recovery {
     std::optional<Instant> offer_sent_at;  // the first offer or a resend; not a restart
     std::uint32_t restarts = 0;            // since the connection was last up
     std::uint32_t offer_resends = 0;       // by the timer; never reset
+    // When the call was answered here, until its first connection: a call
+    // with no usable path never reports a loss, so this gives it up too.
+    std::optional<Instant> answered_at;
+    bool ever_connected = false;
 };
 
 enum class RecoveryStep { None, ResendOffer, RestartIce, GiveUp };
 
 // One peer-connection state. The data of "recovered" when a loss ended.
 std::optional<nlohmann::json> on_peer_state(Recovery& r, PcState state, Instant now);
+
+// The session has applied the peer's description: the call is answered.
+void on_answered(Recovery& r, Instant now);
 
 // One tick of the session's timer. A resend is counted here.
 RecoveryStep on_tick(Recovery& r, Role role, bool answered, Instant now);

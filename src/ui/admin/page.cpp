@@ -134,12 +134,7 @@ void main_area(app::App& app, const ImRect& R) {
 
 void phone_page(app::App& app) {
     const theme::Palette& p = theme::active();
-    kit::Frame bar;
-    bar.fill = p.bar_bg;
-    bar.stroke = p.border;
-    bar.stroke_width = 1;
-    bar.margin = {8, 8, 0, 0};
-    kit::begin_panel(kit::id_of("admin-header"), kit::Side::Top, bar);
+    kit::begin_panel(kit::id_of("admin-header"), kit::Side::Top, kit::page_bar());
     kit::begin_row(kit::id_of("admin-header-row"), kit::RowLayout::LeftToRight, {-1, 52});
     const kit::Response back = kit::tool_ink(icons::Icon::Back, false, std::nullopt, 36, p.text_muted);
     kit::hover_text(back, "Back");

@@ -13,7 +13,7 @@
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/tool_ink.hpp"
-#include "ui/tasks/new_list_form.hpp"
+#include "ui/tasks/panel.hpp"
 
 namespace tarnwick::ui {
 namespace {
@@ -72,12 +72,7 @@ void side_details(app::App& app, float width) {
 
 void details_page(app::App& app) {
     const theme::Palette& p = theme::active();
-    kit::Frame bar;
-    bar.fill = p.bar_bg;
-    bar.stroke = p.border;
-    bar.stroke_width = 1;
-    bar.margin = {8, 8, 0, 0};
-    kit::begin_panel(kit::id_of("details-header"), kit::Side::Top, bar);
+    kit::begin_panel(kit::id_of("details-header"), kit::Side::Top, kit::page_bar());
     kit::begin_row(kit::id_of("details-header-row"), kit::RowLayout::LeftToRight, {-1, 56});
     const bool back = kit::tool_ink(icons::Icon::Back, false, std::nullopt, 36).clicked;
     kit::label(page_title(app), p.text, 16, 700);
@@ -127,15 +122,6 @@ void details_body(app::App& app) {
     }
 }
 
-void task_panel(app::App& app, bool) {
-    if (panel_heading_with(icons::Icon::Tasks, "Tasks", false, 0)) app.tasks_open = false;
-    tasks::Acts acts;
-    tasks::new_list_button(app.tasks);
-    if (app.tasks.new_list) {
-        kit::space(10);
-        tasks::new_list_form(app.tasks, acts);
-    }
-    tasks::apply(app, app.view.room, std::move(acts));
-}
+void task_panel(app::App& app, bool alone) { tasks::panel(app, alone); }
 
 }  // namespace tarnwick::ui

@@ -7,6 +7,7 @@
 #include "ui/kit/context.hpp"
 #include "ui/kit/memory.hpp"
 #include "base/repaint.hpp"
+#include "theme/palette.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
@@ -284,5 +285,15 @@ Clip::Clip(ImDrawList* l, const ImRect& rect, bool intersect) : list(l) {
 }
 
 Clip::~Clip() { list->PopClipRect(); }
+
+Frame page_bar() {
+    const theme::Palette& p = theme::active();
+    Frame bar;
+    bar.fill = p.bar_bg;
+    bar.stroke = p.border;
+    bar.stroke_width = 1;
+    bar.margin = {8, 8, 0, 0};
+    return bar;
+}
 
 }  // namespace tarnwick::ui::kit

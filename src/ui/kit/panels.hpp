@@ -42,6 +42,10 @@ struct Frame {
     float rounding = 0;
 };
 
+// The bar along the top of a full-window page (details, administration):
+// the active palette's bar colour with a border line.
+Frame page_bar();
+
 // Paints `frame`'s fill and inside stroke into `rect` (opacity applied).
 void paint_frame(ImDrawList* list, const ImRect& rect, const Frame& frame);
 

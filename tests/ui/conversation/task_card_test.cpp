@@ -170,7 +170,8 @@ TEST_F(TaskCard, ATickAsksTheServiceAndOpenShowsTheListInThePane) {
     ASSERT_TRUE(d.click("Open"));
     d.frames(1);
     EXPECT_TRUE(h.app.tasks_open);
-    EXPECT_EQ(h.app.tasks.focus_list, 7);
+    EXPECT_FALSE(h.app.tasks.focus_list) << "the pane did not take the list to bring into view";
+    EXPECT_TRUE(d.find("Delete list")) << "the pane does not show the list";
 }
 
 TEST_F(TaskCard, WhileTheListsLoadTheCardShowsThePostsTextAlone) {

@@ -38,8 +38,10 @@ Result<std::string> draw(const std::string& chars) {
                                          ", Debian's fonts-noto-color-emoji).");
     // Drawn larger than needed and scaled down, so the edges stay smooth.
     Owned text, square, scaled;
-    if (vips_text(&text.image, chars.c_str(), "font", "Noto Color Emoji 56", "fontfile", emoji_font_file, "rgba",
-                  TRUE, "dpi", 72, nullptr))
+    // The font is installed system-wide, so fontconfig finds it by name. Naming
+    // the file as well would make libvips keep the file name's pointer past the
+    // call and read it freed on the next one.
+    if (vips_text(&text.image, chars.c_str(), "font", "Noto Color Emoji 56", "rgba", TRUE, "dpi", 72, nullptr))
         return Result<std::string>::fail(vips_failure("drawing the emoji"));
     const int side = std::max(vips_image_get_width(text.image), vips_image_get_height(text.image));
     // Centred on a transparent square: the client draws every emoji in a square.

@@ -129,7 +129,12 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     const bool arrives = !in_room(hub, r->id, c.account);
     c.room = r->id;
     hub.send(c, json{{"type", "RoomJoinSuccess"}, {"room_id", r->id}, {"is_private", r->is_private}});
-    hub.send(c, history_of(m, *r));
+    if (auto scripted = m.next_history.find(r->id); scripted != m.next_history.end()) {
+        c.send(std::move(scripted->second));
+        m.next_history.erase(scripted);
+    } else {
+        hub.send(c, history_of(m, *r));
+    }
     hub.send(c, json{{"type", "Users"}, {"users", users_in_room(m, hub, r->id)}});
     if (arrives)
         if (const Account* a = m.account(c.account))

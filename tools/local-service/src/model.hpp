@@ -157,6 +157,9 @@ struct Model {
     // (account, room) of every live connection inside a room, copied from
     // the connections before each request, so routes can see who is where.
     std::vector<std::pair<int32_t, int32_t>> present;
+    // Room -> a RoomHistory frame that answers the next join of that room in
+    // place of the room's own page, for a test's service with other pages.
+    std::map<int32_t, std::string> next_history;
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;

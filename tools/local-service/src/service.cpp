@@ -43,6 +43,7 @@ struct Service::Impl : Host {
     std::vector<std::weak_ptr<asio::steady_timer>> timers;  // network thread only
     std::atomic<uint16_t> port{0};
     std::atomic<bool> stall_new_conns{false};
+    std::string greeting;  // sent to each new live connection first; under mu
     size_t hung_up_while_held = 0;
     std::thread thread;
 
@@ -208,6 +209,7 @@ struct Service::Impl : Host {
     void live_opened(std::shared_ptr<LiveConn> c) override {
         std::lock_guard lock(mu);
         c->id = next_conn++;
+        if (!greeting.empty()) c->send(greeting);
         open_connection(model, hub, std::move(c));
         changed.notify_all();
     }
@@ -339,6 +341,11 @@ bool Service::drop(uint64_t connection) {
 }
 
 void Service::stall_new(bool on) { impl_->stall_new_conns = on; }
+
+void Service::greet_new(std::string frame) {
+    std::lock_guard lock(impl_->mu);
+    impl_->greeting = std::move(frame);
+}
 
 bool Service::stall(uint64_t connection, bool on) {
     return impl_->on_io([&] {

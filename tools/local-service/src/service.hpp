@@ -23,6 +23,8 @@
 //       a stalled connection still notices the peer resetting it
 //   svc.stall_new(true) every live connection opened from now on starts
 //       stalled, never reading a byte (a peer that never reads); false ends it
+//   svc.greet_new(frame) every live connection opened from now on is sent
+//       `frame` at once, before it reads anything; an empty frame ends it
 //   svc.stop(); svc.restart();   // restart listens on the same port again
 //   svc.requests(), svc.frames(), svc.connections()   // the logs, oldest first
 //   svc.wait_request("POST", "/login", 2s), svc.wait_frame_type("Chat", 2s),
@@ -109,6 +111,7 @@ public:
     bool drop(uint64_t connection);
     bool stall(uint64_t connection, bool on = true);
     void stall_new(bool on = true);
+    void greet_new(std::string frame);
 
     std::vector<Request> requests() const;
     std::vector<ClientFrame> frames() const;
