@@ -226,8 +226,14 @@ void begin_area(Id id, ImVec2 pos, const Frame& frame, bool input, std::optional
     set_inside(w, outer, frame.margin);
     detail::kit().regions.push_back({w->WorkRect});
     opened().push_back({id, 3, Side::Top, true, outer, frame.margin, width, !measured});
-    // Laid out but not shown until its size is known (the next frame).
-    if (!measured) push_opacity(0.f);
+    // Laid out but not shown until its size is known (the next frame). Dear
+    // ImGui skips the items of a child window begun at no alpha at all, so
+    // its style keeps the least trace of one: the scroll areas inside lay
+    // out (and measure) their content in this frame as well.
+    if (!measured) {
+        push_opacity(0.f);
+        ImGui::GetStyle().Alpha = 1e-6f;  // rounds to nothing in any colour
+    }
 }
 
 void begin_area_sized(Id id, ImVec2 pos, ImVec2 size, const Frame& frame, bool input) {
