@@ -92,7 +92,21 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
         const unsigned long window = brook->xid();
         x.focus(window);
         ASSERT_TRUE(brook->wait("Contact requests", 10s));
-        ASSERT_TRUE(brook->click_id("requests-pill"));
+        // The pill is clicked with the real pointer once it stands still: a
+        // click put in by the window itself can be overtaken by a late motion
+        // of the real pointer on a busy machine, and the dashboard is still
+        // filling in around the pill just after signing in.
+        std::optional<test::RigWidget> pill;
+        ASSERT_TRUE(until(*brook, [&](const auto& log) {
+            const auto* now = find(log, id_of("requests-pill"));
+            const bool still = now && pill && now->x0 == pill->x0 && now->y0 == pill->y0 && now->x1 == pill->x1 &&
+                               now->y1 == pill->y1;
+            if (now) pill = *now;
+            return still;
+        }));
+        x.click(window, *pill);
+        ASSERT_TRUE(until(*brook, [&](const auto& log) { return find(log, id_of(id_of("contact-requests"), "row", ids.front())); }))
+            << "the pill's click did not open the dialog";
         const float h = static_cast<float>(size.h);
         ASSERT_TRUE(until(*brook, [&](const auto& log) { return shown(find(log, accept(ids.front())), h); }));
         auto close = brook->control("Close");

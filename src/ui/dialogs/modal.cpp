@@ -23,6 +23,7 @@ namespace {
 constexpr float k_margin = 26;
 constexpr float k_edge = 12;   // the least space between a modal and the window's edge
 constexpr float k_bleed = 4;   // a field's focus ring reaches past the body's sides
+constexpr float k_bar_room = 10;  // the scroll bar stands in the margin, clear of the rows' buttons
 
 // The modal being drawn and whether its scrolling part is open.
 struct Body {
@@ -74,7 +75,7 @@ void begin_body() {
     options.max_height = body_cap(head, tail);
     b.head = head;
     ImGui::SetCursorScreenPos({b.left - k_bleed, ImGui::GetCursorScreenPos().y});
-    kit::begin_column(b.left - k_bleed, b.width + 2 * k_bleed);
+    kit::begin_column(b.left - k_bleed, b.width + 2 * k_bleed + k_bar_room);
     // The modal is as high as last frame's content, which leaves a growing
     // body no room: the scroll area may take up to its cap whatever is left.
     ImGuiWindow* outer_window = ImGui::GetCurrentWindow();
