@@ -113,13 +113,24 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
         ASSERT_TRUE(close);
         EXPECT_TRUE(shown(close, h)) << "the title row is off screen";
         EXPECT_FALSE(shown(find(brook->log(), accept(ids.back())), h)) << "fifty rows fit the window";
+        {
+            // The body's scroll bar stands clear of the rows' buttons.
+            const auto log = brook->log();
+            const auto* bar = find(log, id_of(id_of(id_of("contact-requests"), "body"), "scroll-bar"));
+            const auto* top = find(log, accept(ids.front()));
+            ASSERT_TRUE(bar && top) << "the long body shows no scroll bar";
+            EXPECT_GE(bar->x0, top->x1 + 2) << "the scroll bar lies over the Accept buttons";
+        }
         // The snapshot of the dialog as it opens: palettes at this size.
         EXPECT_TRUE(test::palette_shots(*brook, std::string("dialog-requests-top-") + size.name));
 
         // The wheel over the rows brings the last one in.
-        auto first = find(brook->log(), accept(ids.front()));
-        x.move(window, first->x0 - 120, first->y1);
+        // The pointer is put over the rows again before each step, as a hand
+        // resting there would: the window may have heard a late crossing of
+        // the pointer (the last client's window going) that left it nowhere.
+        const auto first = *find(brook->log(), accept(ids.front()));
         ASSERT_TRUE(until(*brook, [&](const auto& log) {
+            x.move(window, first.x0 - 120, first.y1);
             x.wheel(-3);
             return shown(find(log, accept(ids.back())), h);
         })) << "the wheel does not reach the last request";
