@@ -1,14 +1,16 @@
 // A day in the life: two real clients, each its own process and window under
-// Xvfb against the local service, driven with real X11 pointer and key
-// events wherever a person would click or type, go once through one path of
-// every area. Erin signs up and Ada signs in; Erin asks Ada to be a contact
-// and Ada accepts; Erin writes to Ada, whose list marks the conversation
-// unread until she opens it, and after a restart of Ada's client it is still
-// read and its history is there; in General Erin writes, Ada replies, Erin
-// reacts, Ada attaches a file and pins a message; Ada makes a task list and
-// gives Erin a task; Ada calls Erin and each hears the other; Ada, the
-// super-administrator, makes Erin an administrator; Erin changes her theme,
-// closes the window to the tray and opens it again, and signs out.
+// Xvfb against the local service, go once through one path of every area.
+// Erin signs up and Ada signs in; Erin asks Ada to be a contact and Ada
+// accepts; Erin writes to Ada, whose list marks the conversation unread until
+// she opens it, and after a restart of Ada's client it is still read and its
+// history is there; in General Erin writes, Ada replies, Erin reacts, Ada
+// attaches a file and pins a message; Ada makes a task list and gives Erin a
+// task; Ada calls Erin and each hears the other; Ada, the super-administrator,
+// makes Erin an administrator; Erin changes her theme, closes the window to
+// the tray and opens it again, and signs out.
+// Typing and most clicks are real X11 pointer and key events; the rig opens
+// conversations as the lists would, rests the pointer on a message for its
+// toolbar, answers the file chooser and sends the task's assignment.
 // The test stops at the first thing a user would notice, naming the step,
 // and leaves a screenshot of each step (day-<nn>-<step>-<who>.png).
 #include <gtest/gtest.h>
@@ -108,10 +110,7 @@ protected:
         }
         return w;
     }
-    bool press_at(test::RigClient& c, const test::RigWidget& w) {
-        x.click(c, w);
-        return true;
-    }
+    void press_at(test::RigClient& c, const test::RigWidget& w) { x.click(c, w); }
     // Clicks into a field and types into it with the keyboard.
     bool fill(test::RigClient& c, const std::string& field, const std::string& text) {
         if (!drawn(c, field) || !x.click_into(c, field)) return false;
@@ -197,7 +196,7 @@ void DayInTheLife::sign_up_and_sign_in() {
     ASSERT_TRUE(fill(*erin, "sign-up-confirm", "quiet-river-7"));
     auto terms = find(*erin, [](const test::RigWidget& w) { return w.role == "checkbox"; });
     ASSERT_TRUE(terms) << "no box to accept the terms";
-    ASSERT_TRUE(press_at(*erin, *terms));
+    press_at(*erin, *terms);
     ASSERT_TRUE(until(*erin, [&] {
         auto t = find(*erin, [](const test::RigWidget& w) { return w.role == "checkbox"; });
         return t && t->value == "on";
@@ -241,7 +240,7 @@ void DayInTheLife::contact_request_accepted() {
     const unsigned accept = id_of(id_of("contact-requests"), "accept", relation);
     ASSERT_TRUE(until(*ada, [&] { return with_id(*ada, accept).has_value(); })) << "the request has no Accept";
     snap(*ada, "ada", "contact-requests");
-    ASSERT_TRUE(press_at(*ada, *with_id(*ada, accept)));
+    press_at(*ada, *with_id(*ada, accept));
     ASSERT_TRUE(ada->wait_gone("Contact request")) << "the request stays after it was accepted";
     ASSERT_TRUE(press(*erin, "My contacts"));
     ASSERT_TRUE(until(*erin, [&] {
@@ -266,7 +265,7 @@ void DayInTheLife::private_conversation_with_read_marks() {
     ASSERT_TRUE(unread);
     EXPECT_GT(unread_dot_colour(*unread, last_shot("ada", "unread")), 10) << "the conversation is not marked unread";
 
-    ASSERT_TRUE(press_at(*ada, *unread));
+    press_at(*ada, *unread);
     ASSERT_TRUE(ada->wait_screen("conversation")) << "the row does not open the conversation";
     ASSERT_TRUE(ada->wait("Are you free for a call at four?"));
     EXPECT_TRUE(ada->wait("NEW MESSAGES", 5s)) << "the unread line is missing";
@@ -299,7 +298,7 @@ void DayInTheLife::history_after_a_restart() {
     auto read = with_id(*ada, row);
     ASSERT_TRUE(read);
     EXPECT_LE(unread_dot_colour(*read, last_shot("ada", "after-restart")), 2) << "a read conversation is unread again";
-    ASSERT_TRUE(press_at(*ada, *read));
+    press_at(*ada, *read);
     ASSERT_TRUE(ada->wait_screen("conversation"));
     EXPECT_TRUE(ada->wait("Are you free for a call at four?", 15s)) << "Erin's line is gone after the restart";
     EXPECT_TRUE(ada->wait("Yes, call me then.", 5s)) << "Ada's line is gone after the restart";
@@ -386,7 +385,9 @@ void DayInTheLife::a_task_list() {
     snap(*erin, "erin", "task-list");
 }
 
-// Ada gives Erin the first task, as the task's screen sends the assignment.
+// Ada gives Erin the first task. The assignment goes as the task's screen
+// sends it (the rig's "task assign"); with an assignee picker on the task's
+// detail this becomes Ada's clicks in it.
 void DayInTheLife::assign_the_task(std::int32_t task) {
     ASSERT_TRUE(ada->ok(fmt::format("task assign {} {}", task, erin_chat())));
     ASSERT_TRUE(erin->wait("@Erin Wood", 10s)) << "the assignee does not show on Erin's card";
@@ -465,13 +466,13 @@ void DayInTheLife::a_role_change() {
     ASSERT_TRUE(ada->wait("Erin Wood", 10s)) << "the users list lacks Erin";
     auto role = find(*ada, [](const test::RigWidget& w) { return w.role == "button" && w.value == "Erin Wood"; });
     ASSERT_TRUE(role && role->label == "user") << "Erin's role is not shown as user";
-    ASSERT_TRUE(press_at(*ada, *role));
+    press_at(*ada, *role);
     std::optional<test::RigWidget> admin;
     ASSERT_TRUE(until(*ada, [&] {
         return (admin = find(*ada, [](const test::RigWidget& w) { return w.role == "menu-item" && w.label == "admin"; }))
             .has_value();
     })) << "the role button opens no menu";
-    ASSERT_TRUE(press_at(*ada, *admin));
+    press_at(*ada, *admin);
     ASSERT_TRUE(ada->wait("Make Erin Wood admin?", 5s)) << "the change is not asked about";
     snap(*ada, "ada", "role-change-asked");
     ASSERT_TRUE(press(*ada, "Change"));
