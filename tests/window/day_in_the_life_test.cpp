@@ -369,7 +369,11 @@ void DayInTheLife::a_task_list() {
     x.type("Buy stamps");
     x.enter();
     x.type("Post the parcel");
-    ASSERT_TRUE(ada->wait("Create list"));
+    // The keys land in the window after this process sent them.
+    ASSERT_TRUE(until(*ada, [&] {
+        auto items = ada->widget_id("new-list-items");
+        return items && items->value.ends_with("Post the parcel");
+    })) << "the typed tasks do not all land in the form";
     snap(*ada, "ada", "new-task-list");
     ASSERT_TRUE(press(*ada, "Create list"));
     ASSERT_TRUE(ada->wait_gone("Create list", 10s)) << "the form stays open after the list was made";
