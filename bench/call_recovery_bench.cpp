@@ -56,12 +56,24 @@ audio::FakeSpec steady(double hz, double listens) {
     return spec;
 }
 
+// Speech as the codec sees it: 300 ms of tone, then 100 ms of true silence,
+// so its voice detector keeps the pauses for background and the tone for a
+// voice, and protects the tone with its error correction.
+audio::FakeSpec spoken(double hz, double listens) {
+    audio::FakeSpec spec;
+    spec.tone = audio::ToneSpec{hz, 8000.0, 300, 400};
+    spec.listen_hz = listens;
+    return spec;
+}
+
 struct Call {
     test::Side caller;
     test::Side callee;
     explicit Call(bool steady_tone)
         : caller(Role::Caller, steady_tone ? steady(440, 880) : test::plays(440, 880)),
           callee(Role::Callee, steady_tone ? steady(880, 440) : test::plays(880, 440)) {}
+    Call(audio::FakeSpec caller_spec, audio::FakeSpec callee_spec)
+        : caller(Role::Caller, std::move(caller_spec)), callee(Role::Callee, std::move(callee_spec)) {}
     bool connect() {
         callee.start({}, test::pipe_to(caller));
         caller.start({}, test::pipe_to(callee));
@@ -248,5 +260,75 @@ void BM_MissingToneUnderTenPercentLoss(benchmark::State& state) {
     state.counters["missing_percent_worst"] = missing.back();
 }
 BENCHMARK(BM_MissingToneUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The blocks heard inside bursts played from `from` to `to` and how many of
+// them lacked the tone. Each burst is looked for where the median delay puts
+// it, less 20 ms at either end for the delay's own wander.
+struct InBursts {
+    std::uint64_t blocks = 0, quiet = 0;
+};
+InBursts in_bursts(const audio::ToneSource& mouth, const audio::OnsetDetector& ear, Clock::time_point from,
+                   Clock::time_point to, std::chrono::milliseconds burst) {
+    const auto bursts = mouth.bursts();
+    std::vector<double> delays;
+    for (auto onset : ear.onsets()) {
+        auto after = std::upper_bound(bursts.begin(), bursts.end(), onset);
+        if (after == bursts.begin()) continue;
+        if (const double ms = ms_between(*std::prev(after), onset); ms < 300) delays.push_back(ms);
+    }
+    InBursts out;
+    if (delays.empty()) return out;
+    std::sort(delays.begin(), delays.end());
+    const auto delay = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(delays[delays.size() / 2]));
+    const auto blocks = ear.blocks();
+    for (auto start : bursts) {
+        if (start < from || start + burst > to) continue;
+        const auto first = start + delay + 20ms, last = start + delay + burst - 20ms;
+        for (const auto& block : blocks) {
+            if (block.at < first || block.at >= last) continue;
+            ++out.blocks;
+            out.quiet += !block.loud;
+        }
+    }
+    return out;
+}
+
+// One datagram in ten dropped at random, each way, for 10 s of a voice-like
+// sound: 300 ms bursts with true pauses. The share of 10 ms speaker blocks
+// inside the bursts that lack the tone, in per cent (target: at most 2 %).
+void BM_MissingVoiceUnderTenPercentLoss(benchmark::State& state) {
+    if (auto why = own_network(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<double> missing;
+    for (auto _ : state) {
+        Call call(spoken(440, 880), spoken(880, 440));
+        if (!call.connect()) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        std::this_thread::sleep_for(1s);
+        const auto from = Clock::now();
+        rule("numgen random mod 10 0 drop");
+        std::this_thread::sleep_for(10s);
+        no_rules();
+        const auto to = Clock::now();
+        // Each side's mouth is heard at the other side's ear.
+        const std::pair<test::Side*, test::Side*> ways[] = {{&call.caller, &call.callee}, {&call.callee, &call.caller}};
+        for (auto [mouth, ear] : ways) {
+            const auto heard = in_bursts(*mouth->audio.probe->source, ear->audio.probe->detector, from, to, 300ms);
+            if (heard.blocks > 0) missing.push_back(100.0 * double(heard.quiet) / double(heard.blocks));
+        }
+        state.SetIterationTime(10.0);
+        call.end();
+    }
+    if (missing.empty()) return state.SkipWithError("nothing was heard");
+    std::sort(missing.begin(), missing.end());
+    state.counters["missing_percent_median"] = missing[missing.size() / 2];
+    state.counters["missing_percent_worst"] = missing.back();
+}
+BENCHMARK(BM_MissingVoiceUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
