@@ -7,8 +7,6 @@
 // otherwise.
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "../tests/call/peer_session_pair.hpp"
+#include "own_network.hpp"
 
 namespace {
 
@@ -25,30 +24,17 @@ using namespace tarnwick::call;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// A fresh network for this thread and every thread it starts from now on,
-// with one address on a link of its own (the ICE agent leaves loopback out); the
-// empty text when it could be made.
-std::string own_network() {
-    if (unshare(CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
-    if (!sh("ip link set lo up && ip link add tw0 type veth peer name tw1 && ip addr add 10.78.0.1/24 dev tw0 && "
-            "ip link set tw0 up && ip link set tw1 up"))
-        return "the network could not be set up";
-    if (!sh("nft add table inet tw && nft add chain inet tw out '{ type filter hook output priority 0; }'"))
-        return "nftables (nft) is missing or not allowed";
-    return "";
-}
-
-void rule(const std::string& r) { sh("nft add rule inet tw out meta l4proto udp " + r); }
-void no_rules() { sh("nft flush chain inet tw out"); }
+using bench::no_rules;
+using bench::own_network;
+using bench::rule;
 
 // A tone that never pauses, so the listener hears an onset only when sound
-// comes back after a gap.
-// Never silent, so every block should carry the tone, but falling to 40 %
-// for 100 ms in every 400: the codec's voice detector takes a tone that
-// never changes for background noise after a second and stops sending the
-// error correction that a voice gets.
+// comes back after a gap, and every block should carry it; it falls to 40 %
+// for 100 ms in every 400. Never pausing, it is not speech to the codec: its
+// voice detector takes the quieter stretches (and a tone that never changes
+// at all) for background noise and sends no error correction for them, and
+// the concealment of noise fades to nothing. Most of what this measure finds
+// missing under loss is that; the voice-like measure below has pauses.
 audio::FakeSpec steady(double hz, double listens) {
     audio::FakeSpec spec;
     spec.tone = audio::ToneSpec{hz, 8000.0, 300, 400, 3200.0};
@@ -165,7 +151,7 @@ void BM_RestartGapOnAnIntactPath(benchmark::State& state) {
             state.SkipWithError("the call did not connect");
             return;
         }
-        rule("@th,64,2 2 drop");
+        rule(std::string(bench::media_only) + " drop");
         if (!call.caller.diags.wait_for("ice_restart", 1, 10s)) {
             state.SkipWithError("the caller never restarted");
             return;
@@ -223,6 +209,13 @@ void BM_UnderrunsUnderTenPercentLoss(benchmark::State& state) {
 }
 BENCHMARK(BM_UnderrunsUnderTenPercentLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void report_missing(benchmark::State& state, std::vector<double> missing) {
+    if (missing.empty()) return state.SkipWithError("nothing was heard");
+    std::sort(missing.begin(), missing.end());
+    state.counters["missing_percent_median"] = missing[missing.size() / 2];
+    state.counters["missing_percent_worst"] = missing.back();
+}
+
 // One datagram in ten dropped at random, each way, for 10 s of a tone that
 // never pauses: the share of 10 ms speaker blocks without the tone, in per
 // cent (target: at most 2 %).
@@ -254,10 +247,7 @@ void BM_MissingToneUnderTenPercentLoss(benchmark::State& state) {
         state.SetIterationTime(10.0);
         call.end();
     }
-    if (missing.empty()) return state.SkipWithError("nothing was heard");
-    std::sort(missing.begin(), missing.end());
-    state.counters["missing_percent_median"] = missing[missing.size() / 2];
-    state.counters["missing_percent_worst"] = missing.back();
+    report_missing(state, std::move(missing));
 }
 BENCHMARK(BM_MissingToneUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -324,10 +314,7 @@ void BM_MissingVoiceUnderTenPercentLoss(benchmark::State& state) {
         state.SetIterationTime(10.0);
         call.end();
     }
-    if (missing.empty()) return state.SkipWithError("nothing was heard");
-    std::sort(missing.begin(), missing.end());
-    state.counters["missing_percent_median"] = missing[missing.size() / 2];
-    state.counters["missing_percent_worst"] = missing.back();
+    report_missing(state, std::move(missing));
 }
 BENCHMARK(BM_MissingVoiceUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
