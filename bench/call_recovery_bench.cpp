@@ -7,8 +7,6 @@
 // otherwise.
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "../tests/call/peer_session_pair.hpp"
+#include "own_network.hpp"
 
 namespace {
 
@@ -25,33 +24,30 @@ using namespace tarnwick::call;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool sh(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// A fresh network for this thread and every thread it starts from now on,
-// with one address on a link of its own (the ICE agent leaves loopback out); the
-// empty text when it could be made.
-std::string own_network() {
-    if (unshare(CLONE_NEWNET) != 0) return std::string("unshare: ") + std::strerror(errno);
-    if (!sh("ip link set lo up && ip link add tw0 type veth peer name tw1 && ip addr add 10.78.0.1/24 dev tw0 && "
-            "ip link set tw0 up && ip link set tw1 up"))
-        return "the network could not be set up";
-    if (!sh("nft add table inet tw && nft add chain inet tw out '{ type filter hook output priority 0; }'"))
-        return "nftables (nft) is missing or not allowed";
-    return "";
-}
-
-void rule(const std::string& r) { sh("nft add rule inet tw out meta l4proto udp " + r); }
-void no_rules() { sh("nft flush chain inet tw out"); }
+using bench::no_rules;
+using bench::own_network;
+using bench::rule;
 
 // A tone that never pauses, so the listener hears an onset only when sound
-// comes back after a gap.
-// Never silent, so every block should carry the tone, but falling to 40 %
-// for 100 ms in every 400: the codec's voice detector takes a tone that
-// never changes for background noise after a second and stops sending the
-// error correction that a voice gets.
+// comes back after a gap, and every block should carry it; it falls to 40 %
+// for 100 ms in every 400. Never pausing, it is not speech to the codec: its
+// voice detector takes the quieter stretches (and a tone that never changes
+// at all) for background noise and sends no error correction for them, and
+// the concealment of noise fades to nothing. Most of what this measure finds
+// missing under loss is that; the voice-like measure below has pauses.
 audio::FakeSpec steady(double hz, double listens) {
     audio::FakeSpec spec;
     spec.tone = audio::ToneSpec{hz, 8000.0, 300, 400, 3200.0};
+    spec.listen_hz = listens;
+    return spec;
+}
+
+// Speech as the codec sees it: 300 ms of tone, then 100 ms of true silence,
+// so its voice detector keeps the pauses for background and the tone for a
+// voice, and protects the tone with its error correction.
+audio::FakeSpec spoken(double hz, double listens) {
+    audio::FakeSpec spec;
+    spec.tone = audio::ToneSpec{hz, 8000.0, 300, 400};
     spec.listen_hz = listens;
     return spec;
 }
@@ -62,6 +58,8 @@ struct Call {
     explicit Call(bool steady_tone)
         : caller(Role::Caller, steady_tone ? steady(440, 880) : test::plays(440, 880)),
           callee(Role::Callee, steady_tone ? steady(880, 440) : test::plays(880, 440)) {}
+    Call(audio::FakeSpec caller_spec, audio::FakeSpec callee_spec)
+        : caller(Role::Caller, std::move(caller_spec)), callee(Role::Callee, std::move(callee_spec)) {}
     bool connect() {
         callee.start({}, test::pipe_to(caller));
         caller.start({}, test::pipe_to(callee));
@@ -153,7 +151,7 @@ void BM_RestartGapOnAnIntactPath(benchmark::State& state) {
             state.SkipWithError("the call did not connect");
             return;
         }
-        rule("@th,64,2 2 drop");
+        rule(std::string(bench::media_only) + " drop");
         if (!call.caller.diags.wait_for("ice_restart", 1, 10s)) {
             state.SkipWithError("the caller never restarted");
             return;
@@ -211,6 +209,13 @@ void BM_UnderrunsUnderTenPercentLoss(benchmark::State& state) {
 }
 BENCHMARK(BM_UnderrunsUnderTenPercentLoss)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void report_missing(benchmark::State& state, std::vector<double> missing) {
+    if (missing.empty()) return state.SkipWithError("nothing was heard");
+    std::sort(missing.begin(), missing.end());
+    state.counters["missing_percent_median"] = missing[missing.size() / 2];
+    state.counters["missing_percent_worst"] = missing.back();
+}
+
 // One datagram in ten dropped at random, each way, for 10 s of a tone that
 // never pauses: the share of 10 ms speaker blocks without the tone, in per
 // cent (target: at most 2 %).
@@ -242,11 +247,75 @@ void BM_MissingToneUnderTenPercentLoss(benchmark::State& state) {
         state.SetIterationTime(10.0);
         call.end();
     }
-    if (missing.empty()) return state.SkipWithError("nothing was heard");
-    std::sort(missing.begin(), missing.end());
-    state.counters["missing_percent_median"] = missing[missing.size() / 2];
-    state.counters["missing_percent_worst"] = missing.back();
+    report_missing(state, std::move(missing));
 }
 BENCHMARK(BM_MissingToneUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The blocks heard inside bursts played from `from` to `to` and how many of
+// them lacked the tone. Each burst is looked for where the median delay puts
+// it, less 20 ms at either end for the delay's own wander.
+struct InBursts {
+    std::uint64_t blocks = 0, quiet = 0;
+};
+InBursts in_bursts(const audio::ToneSource& mouth, const audio::OnsetDetector& ear, Clock::time_point from,
+                   Clock::time_point to, std::chrono::milliseconds burst) {
+    const auto bursts = mouth.bursts();
+    std::vector<double> delays;
+    for (auto onset : ear.onsets()) {
+        auto after = std::upper_bound(bursts.begin(), bursts.end(), onset);
+        if (after == bursts.begin()) continue;
+        if (const double ms = ms_between(*std::prev(after), onset); ms < 300) delays.push_back(ms);
+    }
+    InBursts out;
+    if (delays.empty()) return out;
+    std::sort(delays.begin(), delays.end());
+    const auto delay = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(delays[delays.size() / 2]));
+    const auto blocks = ear.blocks();
+    for (auto start : bursts) {
+        if (start < from || start + burst > to) continue;
+        const auto first = start + delay + 20ms, last = start + delay + burst - 20ms;
+        for (const auto& block : blocks) {
+            if (block.at < first || block.at >= last) continue;
+            ++out.blocks;
+            out.quiet += !block.loud;
+        }
+    }
+    return out;
+}
+
+// One datagram in ten dropped at random, each way, for 10 s of a voice-like
+// sound: 300 ms bursts with true pauses. The share of 10 ms speaker blocks
+// inside the bursts that lack the tone, in per cent (target: at most 2 %).
+void BM_MissingVoiceUnderTenPercentLoss(benchmark::State& state) {
+    if (auto why = own_network(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<double> missing;
+    for (auto _ : state) {
+        Call call(spoken(440, 880), spoken(880, 440));
+        if (!call.connect()) {
+            state.SkipWithError("the call did not connect");
+            return;
+        }
+        std::this_thread::sleep_for(1s);
+        const auto from = Clock::now();
+        rule("numgen random mod 10 0 drop");
+        std::this_thread::sleep_for(10s);
+        no_rules();
+        const auto to = Clock::now();
+        // Each side's mouth is heard at the other side's ear.
+        const std::pair<test::Side*, test::Side*> ways[] = {{&call.caller, &call.callee}, {&call.callee, &call.caller}};
+        for (auto [mouth, ear] : ways) {
+            const auto heard = in_bursts(*mouth->audio.probe->source, ear->audio.probe->detector, from, to, 300ms);
+            if (heard.blocks > 0) missing.push_back(100.0 * double(heard.quiet) / double(heard.blocks));
+        }
+        state.SetIterationTime(10.0);
+        call.end();
+    }
+    report_missing(state, std::move(missing));
+}
+BENCHMARK(BM_MissingVoiceUnderTenPercentLoss)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,10 @@
 //   sink's monitor) to its onset at the other client's speaker sink monitor,
 //   both heard by this process the same way. Each burst is one second of the
 //   call; the median and the worst each way over every call.
+// - Mouth to ear after recoveries, in a network of its own: every second of a
+//   call whose devices took 1.5 s to open (the sound server hung from the
+//   answer on), and every second after a restart of the connection (media
+//   lost on an intact path until the caller restarts).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -25,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "own_network.hpp"
 #include "seed.hpp"
 #include "service.hpp"
 #include "support/call_seed.hpp"
@@ -141,6 +146,36 @@ std::optional<double> first_onset_after(const test::ToneEar& ear, Clock::time_po
     return std::nullopt;
 }
 
+// Both clients, each a process of its own on the rig's sound server, live.
+struct Clients {
+    test::ChildProcess brook, ada;
+    std::string why;
+    Clients(const test::SoundServer& server, local_service::Service& svc, const test::ScratchDir& home)
+        : brook(TARNWICK_CALL_PEER, {"--url", svc.base_url(), "--token", svc.sign_in("brook"), "--sound-devices"},
+                environment(server, "brook", home), true),
+          ada(TARNWICK_CALL_PEER, {"--url", svc.base_url(), "--token", svc.sign_in("ada"), "--sound-devices"},
+              environment(server, "ada", home), true) {
+        if (!brook.wait_line("live", 10s)) why = "brook did not go live";
+        else if (!ada.wait_line("live", 10s)) why = "ada did not go live";
+    }
+    // Hung up, so that the service does not hold brook busy for the next call.
+    void end() {
+        ada.write_line("hangup");
+        brook.wait_line("ended", 10s);
+        ada.write_line("quit");
+        brook.write_line("quit");
+        ada.wait_exit(10s);
+        brook.wait_exit(10s);
+    }
+};
+
+// The median of both lists together; neither is empty.
+double median_of(std::vector<double> a, const std::vector<double>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    return a[a.size() / 2];
+}
+
 void report(benchmark::State& state, const std::string& name, std::vector<double> took) {
     if (took.empty()) return;
     std::sort(took.begin(), took.end());
@@ -156,16 +191,13 @@ void BM_CallThroughNullSinks(benchmark::State& state) {
     local_service::Service svc(std::move(*model));
     if (!svc.start(0)) return state.SkipWithError("the local service did not start");
     test::ScratchDir home;
-    const std::string peer = TARNWICK_CALL_PEER;
     std::vector<double> there, back, ringback_ms, ring_ms;
     std::vector<double> idle_cpu, idle_main, ringing_cpu, ringing_main, connected_cpu, connected_main;
     for (auto _ : state) {
-        test::ChildProcess brook(peer, {"--url", svc.base_url(), "--token", svc.sign_in("brook"), "--sound-devices"},
-                                 environment(*rig.server, "brook", home), true);
-        if (!brook.wait_line("live", 10s)) return state.SkipWithError("brook did not go live");
-        test::ChildProcess ada(peer, {"--url", svc.base_url(), "--token", svc.sign_in("ada"), "--sound-devices"},
-                               environment(*rig.server, "ada", home), true);
-        if (!ada.wait_line("live", 10s)) return state.SkipWithError("ada did not go live");
+        Clients clients(*rig.server, svc, home);
+        if (!clients.why.empty()) return state.SkipWithError(clients.why.c_str());
+        auto& ada = clients.ada;
+        auto& brook = clients.brook;
         // Signed in and idle; the sound system may be starting meanwhile.
         std::this_thread::sleep_for(2s);
         const Cpu idle = cpu_over(ada.pid(), brook.pid(), k_cpu_window);
@@ -187,18 +219,9 @@ void BM_CallThroughNullSinks(benchmark::State& state) {
         rig.at_ada->detector().wait_for(at_ada_from + k_bursts, 20s);
         auto a_to_b = delays(*rig.ada_mouth, *rig.at_brook, at_brook_from);
         auto b_to_a = delays(*rig.brook_mouth, *rig.at_ada, at_ada_from);
-        // Hung up, so that the service does not hold brook busy for the next call.
-        ada.write_line("hangup");
-        brook.wait_line("ended", 10s);
-        ada.write_line("quit");
-        brook.write_line("quit");
-        ada.wait_exit(10s);
-        brook.wait_exit(10s);
+        clients.end();
         if (a_to_b.empty() || b_to_a.empty()) return state.SkipWithError("a side heard no bursts");
-        std::vector<double> call = a_to_b;
-        call.insert(call.end(), b_to_a.begin(), b_to_a.end());
-        std::sort(call.begin(), call.end());
-        state.SetIterationTime(call[call.size() / 2] / 1000);
+        state.SetIterationTime(median_of(a_to_b, b_to_a) / 1000);
         there.insert(there.end(), a_to_b.begin(), a_to_b.end());
         back.insert(back.end(), b_to_a.begin(), b_to_a.end());
         // A tone never heard counts as the whole wait.
@@ -223,5 +246,66 @@ void BM_CallThroughNullSinks(benchmark::State& state) {
     report(state, "connected_main_pct", connected_main);
 }
 BENCHMARK(BM_CallThroughNullSinks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Bursts after `at_brook_from` and `at_ada_from` onsets, each way, both
+// heard for at least `bursts` more; both ways together.
+std::vector<double> both_ways(const Rig& rig, std::size_t at_brook_from, std::size_t at_ada_from, int bursts) {
+    rig.at_brook->detector().wait_for(at_brook_from + std::size_t(bursts), 20s);
+    rig.at_ada->detector().wait_for(at_ada_from + std::size_t(bursts), 20s);
+    auto out = delays(*rig.ada_mouth, *rig.at_brook, at_brook_from);
+    auto back = delays(*rig.brook_mouth, *rig.at_ada, at_ada_from);
+    out.insert(out.end(), back.begin(), back.end());
+    return out;
+}
+
+void BM_CallRecoveriesThroughNullSinks(benchmark::State& state) {
+    if (auto why = bench::own_network(); !why.empty()) return state.SkipWithError(why.c_str());
+    Rig rig;
+    if (!rig.start()) return state.SkipWithError(rig.why.c_str());
+    auto model = local_service::model_from_seed_text(test::k_two_callers_seed, 1000);
+    if (!model) return state.SkipWithError(model.error.c_str());
+    local_service::Service svc(std::move(*model));
+    if (!svc.start(0)) return state.SkipWithError("the local service did not start");
+    test::ScratchDir home;
+    std::vector<double> slow_open, restarted;
+    for (auto _ : state) {
+        Clients clients(*rig.server, svc, home);
+        if (!clients.why.empty()) return state.SkipWithError(clients.why.c_str());
+        auto& ada = clients.ada;
+        auto& brook = clients.brook;
+        ada.write_line("call db-2");
+        if (!brook.wait_line("ringing", 10s)) return state.SkipWithError("brook never rang");
+        std::this_thread::sleep_for(1s);
+
+        // The ring closes and both sides open their devices while the sound
+        // server does not answer.
+        brook.write_line("accept");
+        rig.server->freeze();
+        std::this_thread::sleep_for(1500ms);
+        rig.server->thaw();
+        if (!ada.wait_line("phase 3", 15s) || !brook.wait_line("phase 3", 15s))
+            return state.SkipWithError("the call did not connect");
+        auto took = both_ways(rig, rig.at_brook->detector().onsets().size(), rig.at_ada->detector().onsets().size(),
+                              k_bursts);
+
+        std::size_t seen = ada.lines().size();
+        bench::rule(std::string(bench::media_only) + " drop");
+        if (!ada.next_line("phase 4", seen, 15s)) return state.SkipWithError("the caller never restarted");
+        bench::no_rules();
+        if (!ada.next_line("phase 3", seen, 15s)) return state.SkipWithError("the restart did not connect");
+        auto after = both_ways(rig, rig.at_brook->detector().onsets().size(), rig.at_ada->detector().onsets().size(),
+                               k_bursts);
+
+        clients.end();
+        if (took.empty() || after.empty()) return state.SkipWithError("a side heard no bursts");
+        state.SetIterationTime(median_of(took, after) / 1000);
+        slow_open.insert(slow_open.end(), took.begin(), took.end());
+        restarted.insert(restarted.end(), after.begin(), after.end());
+    }
+    report(state, "after_slow_open_ms", slow_open);
+    report(state, "after_restart_ms", restarted);
+}
+// Last: it leaves this process in a network of its own.
+BENCHMARK(BM_CallRecoveriesThroughNullSinks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -25,6 +25,26 @@ TEST(OnsetDetector, HearsEachBurstOfItsFrequencyOnly) {
     EXPECT_EQ(onsets_heard(440, 880, 2000), 0u);
 }
 
+// What the loss benchmark counts inside each burst: a block with the tone is
+// loud, one of silence is not, each at the time it was heard.
+TEST(OnsetDetector, KeepsEveryBlockWithWhetherItHeldTheTone) {
+    ToneSource source(ToneSpec{440, 8000.0, 20, 40});
+    OnsetDetector detector(440);
+    std::vector<std::int16_t> block(480);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 4; ++i) {
+        source.fill(block, t0 + std::chrono::milliseconds(10 * i));
+        detector.hear(block, t0 + std::chrono::milliseconds(10 * i));
+    }
+    const auto blocks = detector.blocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    const bool loud[] = {true, true, false, false};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(blocks[i].loud, loud[i]) << i;
+        EXPECT_EQ(blocks[i].at, t0 + std::chrono::milliseconds(10 * i)) << i;
+    }
+}
+
 TEST(ToneSource, StampsEveryBurstWhenItStarts) {
     ToneSource source(ToneSpec{440, 8000.0, 100, 300});
     std::vector<std::int16_t> block(480);

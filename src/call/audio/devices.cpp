@@ -103,10 +103,12 @@ private:
     std::unique_ptr<Side> output_;
 };
 
-// 10 ms blocks: a hundred callbacks a second per stream, where the device's
-// own choice for its lowest latency was hundreds of tiny ones; 10 ms more
-// delay at most, against a fraction of the CPU.
-constexpr unsigned long block_frames = 10 * samples_per_ms;
+// 20 ms blocks, one encoder frame: fifty callbacks a second per stream, where
+// the device's own choice for its lowest latency was hundreds of tiny ones.
+// A frame is complete no sooner with smaller microphone blocks; smaller
+// speaker blocks would save about 20 ms of delay at a quarter of the call's
+// CPU (the sound library's threads wake once per block).
+constexpr unsigned long block_frames = 20 * samples_per_ms;
 
 PaStreamParameters params(PaDeviceIndex device, bool input, int channels, SampleFormat format) {
     const PaDeviceInfo* d = Pa_GetDeviceInfo(device);

@@ -56,6 +56,7 @@ void OnsetDetector::hear(std::span<const std::int16_t> block, Clock::time_point 
         std::lock_guard lock(mutex_);
         ++count_.blocks;
         count_.loud += loud;
+        blocks_.push_back({now, loud});
     }
     if (loud) {
         quiet_blocks_ = 0;
@@ -76,6 +77,11 @@ void OnsetDetector::hear(std::span<const std::int16_t> block, Clock::time_point 
 std::vector<Clock::time_point> OnsetDetector::onsets() const {
     std::lock_guard lock(mutex_);
     return onsets_;
+}
+
+std::vector<OnsetDetector::Block> OnsetDetector::blocks() const {
+    std::lock_guard lock(mutex_);
+    return blocks_;
 }
 
 OnsetDetector::Count OnsetDetector::count() const {

@@ -58,6 +58,13 @@ public:
         std::uint64_t blocks = 0, loud = 0;
     };
     Count count() const;
+    // Every block heard, by when it was played and whether it held the tone:
+    // what was missing inside a burst, wherever the burst fell.
+    struct Block {
+        Clock::time_point at;
+        bool loud = false;
+    };
+    std::vector<Block> blocks() const;
 
 private:
     double hz_;
@@ -68,6 +75,7 @@ private:
     mutable std::condition_variable heard_;
     std::vector<Clock::time_point> onsets_;
     Count count_;
+    std::vector<Block> blocks_;
 };
 
 // The amplitude of the `hz` component of a block (Goertzel), in sample units.

@@ -20,6 +20,9 @@ void run_encoder(EncoderInputs in) {
     opus_encoder_ctl(enc, OPUS_SET_BITRATE(32000));
     opus_encoder_ctl(enc, OPUS_SET_INBAND_FEC(1));
     opus_encoder_ctl(enc, OPUS_SET_PACKET_LOSS_PERC(10));
+    // Half the encoder's work of its default 10, for a voice at this bitrate
+    // all but the same; encoding was the call's largest single cost.
+    opus_encoder_ctl(enc, OPUS_SET_COMPLEXITY(encoder_complexity));
 
     std::vector<std::int16_t> pending;
     pending.reserve(3840);

@@ -20,6 +20,7 @@ namespace tarnwick::call::engine {
 inline constexpr int frame_samples = 960;  // 20 ms
 inline constexpr std::size_t packet_bytes = 4000;
 inline constexpr int decode_samples = 5760;  // 120 ms, Opus's longest packet
+inline constexpr int encoder_complexity = 5;
 // How long the encoder waits for the microphone before it sends that much
 // silence in its place.
 inline constexpr std::chrono::milliseconds quiet_fill{100};
