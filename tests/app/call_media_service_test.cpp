@@ -445,6 +445,26 @@ TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectio
     }
 }
 
+// No usable path from the start: the call is answered but never connects,
+// and both sides give up half a minute after the answer.
+TEST_F(CallRecoveryAcrossNetworks, AnAnsweredCallWithNoPathEndsOnBothSidesWithinThirtyOneSeconds) {
+    start_brook_far();
+    blackout(true);
+    call_brook();
+    ASSERT_TRUE(until([&] { return a->app.call && a->app.call->phase == 2; })) << "brook answers";
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(until([&] { return !a->app.call; }, 40s)) << "ada's call ends\n" << story("db-1");
+    const auto ada_ended = std::chrono::steady_clock::now() - answered;
+    ASSERT_TRUE(brook_said("ended")) << "brook's call ends too\n" << story("db-2");
+    const auto brook_ended = std::chrono::steady_clock::now() - answered;
+    blackout(false);
+    const auto states = diags("db-1", "pc_state");
+    EXPECT_EQ(std::find(states.begin(), states.end(), json("connected")), states.end()) << "the path never came up";
+    EXPECT_LT(ada_ended, 31s);
+    EXPECT_LT(brook_ended, 31s);
+    EXPECT_EQ(notice(), "error: The call could not connect.");
+}
+
 TEST_F(CallRecoveryAcrossNetworks, TheCallersLiveConnectionBackDuringALossRestartsAtOnce) {
     connect_far();
     blackout(true);
