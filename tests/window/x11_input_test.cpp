@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/rig.hpp"
+#include "support/x11_input.hpp"
 
 // Last: the X11 headers' macros (None, Status, ...) must not reach the ones above.
 #include <X11/XKBlib.h>
@@ -27,87 +28,14 @@ const char* k_seed = R"({
   ]
 })";
 
-struct DisplayCloser {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-};
-
-class RealKeys {
-public:
-    explicit RealKeys(Display* d) : d_(d) {}
-
-    void click(Window w, const test::RigWidget& target) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), static_cast<int>((target.x0 + target.x1) / 2),
-                              static_cast<int>((target.y0 + target.y1) / 2), &x, &y, &child);
-        XTestFakeMotionEvent(d_, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(d_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d_, 1, False, CurrentTime);
-        XFlush(d_);
-    }
-
-    // Raises and focuses the client's window and clicks into the field with
-    // this widget id; whether the field then has the keyboard focus.
-    bool click_into(test::RigClient& c, const std::string& field) {
-        const Window window = c.xid();
-        XRaiseWindow(d_, window);
-        XSetInputFocus(d_, window, RevertToParent, CurrentTime);
-        XSync(d_, False);
-        auto target = c.widget_id(field);
-        if (!target) return false;
-        click(window, *target);
-        return c.wait_focus(field, 10s);
-    }
-
-    // Plain ASCII letters, digits, ' ', ',', '-', '.', '@' and Return.
-    void type(const std::string& text, bool flush = true) {
-        for (char ch : text) {
-            KeySym sym = ch == '-'   ? XK_minus
-                         : ch == '.' ? XK_period
-                         : ch == '@' ? XK_at
-                         : ch == ' ' ? XK_space
-                         : ch == ',' ? XK_comma
-                                     : static_cast<KeySym>(ch);
-            tap(sym, 0, false);
-        }
-        if (flush) XFlush(d_);
-    }
-
-    // A key with `held` (a modifier's keysym, or 0) down around it; Shift
-    // is added where the key's symbol needs it. The server holds each press
-    // a millisecond after the last event: GLFW drops a second press of a key
-    // stamped with the same server time as its first (it takes it for the
-    // input method's duplicate), which no keyboard can make.
-    void tap(KeySym sym, KeySym held = 0, bool flush = true) {
-        KeyCode code = XKeysymToKeycode(d_, sym);
-        bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
-        KeyCode shift_code = XKeysymToKeycode(d_, XK_Shift_L);
-        KeyCode held_code = held ? XKeysymToKeycode(d_, held) : 0;
-        if (held_code) XTestFakeKeyEvent(d_, held_code, True, CurrentTime);
-        if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
-        XTestFakeKeyEvent(d_, code, True, 1);
-        XTestFakeKeyEvent(d_, code, False, CurrentTime);
-        if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
-        if (held_code) XTestFakeKeyEvent(d_, held_code, False, CurrentTime);
-        if (flush) XFlush(d_);
-    }
-    void flush() { XFlush(d_); }
-
-private:
-    Display* d_;
-};
-
 TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
-    ASSERT_TRUE(display) << "no X display";
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "the X server lacks XTest";
+    test::X11Input keys(world.display);
+    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_NE(c->xid(), 0u);
-    RealKeys keys(display.get());
     ASSERT_TRUE(keys.click_into(*c, "sign-in-email")) << "the pointer's click did not reach the field";
     keys.type("ada");
     keys.tap(XK_Return);
@@ -132,13 +60,12 @@ TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
       "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
     })");
     ASSERT_TRUE(world.error.empty()) << world.error;
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
-    ASSERT_TRUE(display) << "no X display";
+    test::X11Input keys(world.display);
+    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
     auto c = world.signed_in("ada", "ada", "secret-ada");
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->open_room(1));
     ASSERT_TRUE(c->wait_screen("conversation"));
-    RealKeys keys(display.get());
     ASSERT_TRUE(keys.click_into(*c, "composer-field"));
 
     // Typed, then all of it chosen with Ctrl+A and typed over: a line at a
@@ -160,7 +87,7 @@ TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
     expected += "the end";
     const auto sent_at = std::chrono::steady_clock::now();
     keys.flush();
-    XSync(display.get(), False);
+    keys.sync();
     // Enter sends once everything typed before it has landed; nothing else
     // (no command of the rig) asks the window for frames meanwhile.
     keys.tap(XK_Return);
@@ -195,14 +122,14 @@ void send_drag(Display* d, Window w, const char* message, long types = 0) {
 TEST(X11Input, TheDropHintShowsWhileFilesAreDraggedOverTheWindow) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
-    ASSERT_TRUE(display) << "no X display";
+    test::X11Input keys(world.display);
+    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_TRUE(c->sign_in("ada", "secret-ada"));
     ASSERT_TRUE(c->wait_screen("home"));
     const Window window = c->xid();
-    Display* d = display.get();
+    Display* d = keys.display();
 
     const long files = static_cast<long>(XInternAtom(d, "text/uri-list", False));
     send_drag(d, window, "XdndEnter", files);
