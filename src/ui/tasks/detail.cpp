@@ -34,7 +34,9 @@ void status_row(Tasks& tasks, const Ctx& ctx, const protocol::TaskItem& item, Ac
     const theme::Palette& p = theme::active();
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float width = kit::available().x;
-    // Edit keeps the top right corner; the chips wrap in the rest.
+    // Edit keeps the top right corner; the chips wrap in the rest, their
+    // lines as far apart as the chips.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
     kit::begin_row(pair_id("task-status", item.id), kit::RowLayout::Wrapping,
                    {.spacing = 6, .width = std::max(0.f, width - 28 - 6)});
     if (item.status == "done") {
@@ -51,6 +53,7 @@ void status_row(Tasks& tasks, const Ctx& ctx, const protocol::TaskItem& item, Ac
     }
     assignee_chip(item, tasks, ctx);
     const ImRect row = kit::end_row();
+    ImGui::PopStyleVar();
     ImGui::SetCursorScreenPos({top.x + width - 28, top.y});
     if (icon_button(pair_id("task-edit", item.id), icons::Icon::Edit, false, "Edit").clicked) {
         tasks.editing = {{item.id, item.text}};
