@@ -64,15 +64,9 @@ protected:
 TEST_F(TaskPaneIdle, FiftyListsOfTwentyTasksDrawNothingWhileLeftAlone) {
     auto c = world.signed_in("ada", "ada", "secret-ada");
     ASSERT_TRUE(c && c->open_room(1));
-    ASSERT_TRUE(c->wait("Hello", 15s));
     // The room's task tool, labelled with the done count once the lists are in.
-    std::optional<test::RigWidget> tool;
-    ASSERT_TRUE(c->wait("Task 1 of list 1", 15s));
-    for (const auto& w : c->log())
-        if (w.role == "button" && w.label.find('/') != std::string::npos && w.label.find("/1000") != std::string::npos)
-            tool = w;
-    ASSERT_TRUE(tool) << "no task tool with the count";
-    ASSERT_TRUE(c->click_at(*tool));
+    ASSERT_TRUE(c->wait("200/1000", 15s));
+    ASSERT_TRUE(c->click("200/1000"));
     ASSERT_TRUE(c->wait("List 1", 10s));
     expect_quiet(*c, "task pane, 50 lists of 20", k_dot_per_second);
 
