@@ -110,4 +110,23 @@ std::optional<std::vector<FakeTrayWatcher::MenuEntry>> FakeTrayWatcher::menu(con
     return out;
 }
 
+std::string FakeTrayWatcher::choose(const Item& item, const std::string& label) {
+    GVariant* path = property(item, "Menu");
+    if (!path) return "the item has no menu";
+    const std::string menu_path = g_variant_get_string(path, nullptr);
+    g_variant_unref(path);
+    std::string error;
+    auto entries = menu(item, menu_path, error);
+    if (!entries) return error;
+    int id = -1;
+    for (const auto& entry : *entries)
+        if (entry.label == label) id = entry.id;
+    if (id < 0) return "no entry " + label;
+    GVariant* r = call(item, menu_path, "com.canonical.dbusmenu", "Event",
+                       g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), error);
+    if (!r) return error;
+    g_variant_unref(r);
+    return "";
+}
+
 }  // namespace tarnwick::test

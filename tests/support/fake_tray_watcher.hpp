@@ -44,6 +44,9 @@ public:
     GVariant* property(const Item& item, const char* name);
     // The menu's entries below its root from GetLayout, or nothing with `error` set.
     std::optional<std::vector<MenuEntry>> menu(const Item& item, const std::string& menu_path, std::string& error);
+    // Clicks the menu's entry with this label, as the host does; empty when
+    // it was clicked, else why not.
+    std::string choose(const Item& item, const std::string& label);
 
 private:
     std::mutex mutex_;

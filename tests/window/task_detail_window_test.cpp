@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/rig.hpp"
-#include "support/x11_input.hpp"
+#include "support/x_input.hpp"
 
 #include <X11/keysym.h>
 
@@ -66,10 +66,9 @@ protected:
     }
     // A real click on the pane's control; false when it is not drawn.
     bool press(test::RigClient& c, const std::string& role, const std::string& label) {
-        keys.front(c);
         auto w = control(c, role, label);
         if (!w) return false;
-        keys.click(c.xid(), *w);
+        keys.click(c, *w);
         keys.sync();
         return true;
     }
@@ -84,11 +83,11 @@ protected:
         return id;
     }
     test::RigWorld world{k_seed};
-    test::X11Input keys{world.display};
+    test::XInput keys{world.display};
 };
 
 TEST_F(TaskDetailWindow, AStuckNoteAnAssigneeAndACommentReachTheOtherSideAndTheDeletedListLeavesIt) {
-    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
+    ASSERT_TRUE(keys.ok()) << "no X display with XTest";
     auto ada = in_pane("ada", "secret-ada");
     auto brook = in_pane("brook", "secret-brook");
     const int tent = task_id(0);
@@ -154,16 +153,14 @@ TEST_F(TaskDetailWindow, AStuckNoteAnAssigneeAndACommentReachTheOtherSideAndTheD
     ASSERT_TRUE(ada->wait("Delete this list and all its tasks?", 10s));
     auto cancel = beside(*ada, "Delete this list and all its tasks?", "Cancel");
     ASSERT_TRUE(cancel);
-    keys.front(*ada);
-    keys.click(ada->xid(), *cancel);
+    keys.click(*ada, *cancel);
     ASSERT_TRUE(ada->wait_gone("Delete this list and all its tasks?", 10s));
     EXPECT_FALSE(world.service->wait_request("DELETE", "/tasks/40", 0ms));
     ASSERT_TRUE(press(*ada, "button", "Delete list"));
     ASSERT_TRUE(ada->wait("Delete this list and all its tasks?", 10s));
     auto yes = beside(*ada, "Delete this list and all its tasks?", "Delete");
     ASSERT_TRUE(yes);
-    keys.front(*ada);
-    keys.click(ada->xid(), *yes);
+    keys.click(*ada, *yes);
     ASSERT_TRUE(world.service->wait_request("DELETE", "/tasks/40", 10s)) << "the delete did not reach the service";
     ASSERT_TRUE(brook->wait_gone("Island trip", 10s)) << "the deleted list stays in Brook's pane";
     ASSERT_TRUE(brook->wait("No task lists in this room yet", 10s));

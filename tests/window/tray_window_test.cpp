@@ -13,12 +13,7 @@
 #include "support/idle.hpp"
 #include "support/rig.hpp"
 #include "support/session_bus.hpp"
-
-#include <gio/gio.h>
-
-// Last: the X11 headers' macros (None, Status, ...) must not reach the ones above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "support/x_input.hpp"
 
 namespace tarnwick {
 namespace {
@@ -26,20 +21,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* k_menu_iface = "com.canonical.dbusmenu";
 constexpr double k_hidden_turns_per_second = 4;  // a turn every 250 ms while hidden
-
-struct DisplayCloser {
-    void operator()(Display* d) const { XCloseDisplay(d); }
-};
 
 class TrayWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
         ASSERT_TRUE(world.error.empty()) << world.error;
-        display.reset(XOpenDisplay(world.display.c_str()));
-        ASSERT_TRUE(display) << "no X display";
+        ASSERT_TRUE(x.ok()) << "no X display";
         host = std::make_unique<test::FakeTrayWatcher>(bus.address);
         ASSERT_TRUE(host->ok()) << host->error();
         client = world.client("ada", "1180x780", {{"DBUS_SESSION_BUS_ADDRESS", bus.address}});
@@ -51,49 +40,11 @@ protected:
         ASSERT_NE(window, 0u);
     }
 
-    // What the window manager sends when the user closes the window.
-    void close_window() {
-        Display* d = display.get();
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, window, False, NoEventMask, &e);
-        XFlush(d);
-    }
-    bool mapped() {
-        XWindowAttributes a{};
-        return XGetWindowAttributes(display.get(), window, &a) && a.map_state == IsViewable;
-    }
-    // Waits (polling the X server) until the window is mapped or not.
-    bool wait_mapped(bool wanted, std::chrono::milliseconds limit = 10s) {
-        const auto until = Clock::now() + limit;
-        while (mapped() != wanted) {
-            if (Clock::now() > until) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    // Clicks the tray menu's entry with this label, as the host does.
+    void close_window() { x.close_window(window); }
+    bool wait_mapped(bool wanted) { return x.wait_mapped(window, wanted); }
     void choose(const std::string& label) {
-        GVariant* path = host->property(item, "Menu");
-        ASSERT_TRUE(path);
-        const std::string menu_path = g_variant_get_string(path, nullptr);
-        g_variant_unref(path);
-        std::string error;
-        auto entries = host->menu(item, menu_path, error);
-        ASSERT_TRUE(entries) << error;
-        int id = -1;
-        for (const auto& entry : *entries)
-            if (entry.label == label) id = entry.id;
-        ASSERT_GE(id, 0) << "no entry " << label;
-        GVariant* r = host->call(item, menu_path, k_menu_iface, "Event",
-                                 g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), error);
-        ASSERT_TRUE(r) << error;
-        g_variant_unref(r);
+        const std::string why = host->choose(item, label);
+        ASSERT_TRUE(why.empty()) << why;
     }
     // Chooses Quit and waits for the process to end; how long it took.
     std::optional<double> quit_from_tray() {
@@ -108,11 +59,11 @@ protected:
     const test::SessionBus& bus = test::private_session_bus();
     test::RigWorld world{R"({"accounts": [
         {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"}]})"};
-    std::unique_ptr<Display, DisplayCloser> display;
+    test::XInput x{world.display};
     std::unique_ptr<test::FakeTrayWatcher> host;
     test::FakeTrayWatcher::Item item;
     std::unique_ptr<test::RigClient> client;
-    Window window = 0;
+    unsigned long window = 0;
 };
 
 TEST_F(TrayWindow, ClosingHidesTheWindowTheProcessRunsOnQuietlyAndOpenShowsItAgain) {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/rig.hpp"
-#include "support/x11_input.hpp"
+#include "support/x_input.hpp"
 
 // Last: the X11 headers' macros (None, Status, ...) must not reach the ones above.
 #include <X11/XKBlib.h>
@@ -28,11 +28,15 @@ const char* k_seed = R"({
   ]
 })";
 
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
 TEST(X11Input, SigningInWithRealPointerAndKeyEvents) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
-    test::X11Input keys(world.display);
-    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
+    test::XInput keys(world.display);
+    ASSERT_TRUE(keys.ok()) << "no X display, or it lacks XTest";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_NE(c->xid(), 0u);
@@ -60,8 +64,8 @@ TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
       "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
     })");
     ASSERT_TRUE(world.error.empty()) << world.error;
-    test::X11Input keys(world.display);
-    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
+    test::XInput keys(world.display);
+    ASSERT_TRUE(keys.ok()) << "no X display, or it lacks XTest";
     auto c = world.signed_in("ada", "ada", "secret-ada");
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->open_room(1));
@@ -86,7 +90,6 @@ TEST(X11Input, FastTypingWithChordsLandsWholeAndInOrder) {
     keys.type("the end", false);
     expected += "the end";
     const auto sent_at = std::chrono::steady_clock::now();
-    keys.flush();
     keys.sync();
     // Enter sends once everything typed before it has landed; nothing else
     // (no command of the rig) asks the window for frames meanwhile.
@@ -122,14 +125,14 @@ void send_drag(Display* d, Window w, const char* message, long types = 0) {
 TEST(X11Input, TheDropHintShowsWhileFilesAreDraggedOverTheWindow) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
-    test::X11Input keys(world.display);
-    ASSERT_TRUE(keys.ready()) << "no X display with XTest";
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(world.display.c_str()));
+    ASSERT_TRUE(display) << "no X display";
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_TRUE(c->sign_in("ada", "secret-ada"));
     ASSERT_TRUE(c->wait_screen("home"));
     const Window window = c->xid();
-    Display* d = keys.display();
+    Display* d = display.get();
 
     const long files = static_cast<long>(XInternAtom(d, "text/uri-list", False));
     send_drag(d, window, "XdndEnter", files);

@@ -85,10 +85,19 @@ Reply accept_terms(Call& c) {
     return json_reply(200, json{{"ok", true}});
 }
 
+// The seeded summary, with the private conversations that have unread
+// messages since (each partner once in "dms").
 Reply unread(Call& c) {
-    auto it = c.model.unread.find(c.me->id);
-    if (it == c.model.unread.end()) return json_reply(200, json{{"total", 0}, {"rooms", json::array()}, {"dms", json::array()}});
-    return json_reply(200, it->second);
+    json summary{{"total", 0}, {"rooms", json::array()}, {"dms", json::array()}};
+    if (auto it = c.model.unread.find(c.me->id); it != c.model.unread.end()) summary = it->second;
+    for (const auto& [who, count] : c.model.pm_unread) {
+        if (who.first != c.me->id || count <= 0) continue;
+        const std::string peer = chat_id(who.second);
+        auto& dms = summary["dms"];
+        if (std::find(dms.begin(), dms.end(), peer) == dms.end()) dms.push_back(peer);
+        summary["total"] = summary.value("total", 0) + count;
+    }
+    return json_reply(200, summary);
 }
 
 }  // namespace

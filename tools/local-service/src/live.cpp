@@ -58,6 +58,11 @@ void leave_current_room(Hub& hub, LiveConn& c) {
     if (!in_room(hub, room, c.account)) hub.to_room(room, json{{"type", "UserLeft"}, {"id", chat_id(c.account)}});
 }
 
+int32_t unread_from(const Model& m, int32_t reader, int32_t partner) {
+    auto it = m.pm_unread.find({reader, partner});
+    return it == m.pm_unread.end() ? 0 : it->second;
+}
+
 // The account's private conversations, newest first: partner, last line.
 json recent_conversations(const Model& m, int32_t account) {
     std::map<int32_t, const PrivateMessage*> last;
@@ -74,7 +79,7 @@ json recent_conversations(const Model& m, int32_t account) {
         const Account* a = m.account(other);
         if (!a) continue;
         json j{{"peer_id", chat_id(other)}, {"peer_name", a->name},     {"peer_role", a->role},
-               {"last_message", pm->message}, {"last_ts", pm->ts}, {"unread_count", 0}};
+               {"last_message", pm->message}, {"last_ts", pm->ts}, {"unread_count", unread_from(m, account, other)}};
         if (a->photo_url) j["peer_photo"] = *a->photo_url;
         out.push_back(j);
     }
@@ -180,7 +185,10 @@ void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
                   {"message", text},               {"ts", pm.ts}};
     if (!ref.is_null()) sent["reply_to"] = incoming["reply_to"] = ref;
     hub.to_account(c.account, sent);
-    if (*to != c.account) hub.to_account(*to, incoming);
+    if (*to != c.account) {
+        m.pm_unread[{*to, c.account}] += 1;
+        hub.to_account(*to, incoming);
+    }
 }
 
 // A typing notice goes to the partner, or to the others in the sender's room;
@@ -248,7 +256,10 @@ void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     json ref = pm.reply_to ? reply_ref_json(m, *pm.reply_to) : json(nullptr);
     if (!ref.is_null()) sent["reply_to"] = incoming["reply_to"] = ref;
     hub.to_account(c.account, sent);
-    if (*to != c.account) hub.to_account(*to, incoming);
+    if (*to != c.account) {
+        m.pm_unread[{*to, c.account}] += 1;
+        hub.to_account(*to, incoming);
+    }
 }
 
 json rejected(const char* reason) { return json{{"type", "SendRejected"}, {"reason", reason}}; }
@@ -390,6 +401,16 @@ void on_private_history(Model& m, Hub& hub, LiveConn& c, const json& msg) {
                      {"can_send", known}, {"has_more", from > 0}});
 }
 
+// The conversation with the partner is read: no longer unread in summaries,
+// and the account's other connections are told.
+void on_mark_private_read(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    const std::string peer = opt_text(msg, "peer_id").value_or("");
+    auto partner = account_of_chat_id(peer);
+    if (!partner) return;
+    if (m.pm_unread.erase({c.account, *partner}) == 0) return;
+    hub.to_account(c.account, json{{"type", "PrivateRead"}, {"peer_id", peer}});
+}
+
 const std::map<std::string, Handler>& handlers() {
     static const std::map<std::string, Handler> table = [] {
         std::map<std::string, Handler> rows = {
@@ -399,7 +420,7 @@ const std::map<std::string, Handler>& handlers() {
         {"EditMessage", on_edit_message}, {"DeleteMessage", on_delete_message}, {"Reaction", on_reaction},
         {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
         {"PrivateReaction", on_private_reaction}, {"Typing", on_typing}, {"PinMessage", on_pin},
-        {"GetPrivateHistory", on_private_history},
+        {"GetPrivateHistory", on_private_history}, {"MarkPrivateRead", on_mark_private_read},
         };
         rows.merge(call_handlers());
         return rows;

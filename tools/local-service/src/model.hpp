@@ -133,6 +133,9 @@ struct Model {
     std::map<std::string, json> link_previews;          // link -> LinkPreview
     std::map<std::string, std::string> preview_images;  // name under /link-preview/image/ -> bytes
     std::map<int32_t, json> unread;                     // account -> Summary; none means nothing unread
+    // (reader, partner) -> private messages that came while the reader had
+    // not yet marked the conversation read.
+    std::map<std::pair<int32_t, int32_t>, int32_t> pm_unread;
     std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
     std::map<std::string, std::vector<int32_t>> message_files;  // line or private message id -> file ids
     std::map<std::string, std::vector<ReactionSet>> reactions;  // line or private message id -> emoji in given order
