@@ -208,6 +208,29 @@ TEST_F(TaskDetail, TheCommentBoxSendsWithEnterOrTheButtonButNeverABlankText) {
     EXPECT_TRUE(d.find(field)->focused) << "the field did not take the focus back after the button";
 }
 
+TEST_F(TaskDetail, ANarrowDetailWrapsItsChipsKeepsEditAtTheRightAndSixtyPointsForAComment) {
+    test::Driver narrow{{200, 700}};
+    tasks.comments[11] = {comment(1, "db-1", "Ada", "Mine, and long enough to wrap a few times")};
+    narrow.set_screen([this] {
+        kit::begin_screen(kit::id_of("screen"));
+        detail(tasks, ctx, list, item, acts);
+        kit::end_screen();
+    });
+    narrow.frames(2);
+    const auto* done = narrow.find("Done");
+    const auto* assign = narrow.find("Assign");
+    const auto* edit = narrow.find("Edit");
+    ASSERT_TRUE(done && assign && edit);
+    EXPECT_GT(assign->rect.Min.y, done->rect.Max.y) << "the chips did not wrap";
+    EXPECT_GE(assign->rect.Min.y - done->rect.Max.y, 6.f) << "the wrapped chips touch";
+    EXPECT_NEAR(edit->rect.Min.y, done->rect.Min.y, 0.5f) << "Edit left the first line";
+    EXPECT_GT(edit->rect.Min.x, done->rect.Max.x);
+    const auto* head = narrow.find(pair_id("comment-head", 1));
+    ASSERT_TRUE(head);
+    EXPECT_GE(head->rect.GetWidth(), 60.f);
+    EXPECT_TRUE(narrow.find(pair_id("comment-bin", 1)));
+}
+
 // Who may delete a written comment: its author, an administrator, the
 // room's owner and the list's creator.
 TEST(TaskCommentRights, AuthorsAdministratorsOwnersAndListCreatorsMayDelete) {
