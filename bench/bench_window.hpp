@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "icons/texture_cache.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "theme/theme.hpp"
@@ -21,6 +22,9 @@ namespace tarnwick::bench {
 // picture textures the kit keeps belong to the GL context they were made in.
 // Null, with `error`, when no window can be opened.
 inline shell::Shell* window(std::string& error, shell::WindowOptions options = shell::default_options()) {
+    // The icon cache first, so that it is destroyed after the window, whose
+    // end empties it (else the program hangs at exit).
+    icons::texture_cache();
     static std::unique_ptr<shell::Shell> shell = [&] {
         options.visible = false;
         auto opened = shell::Shell::open(options, error);

@@ -60,7 +60,8 @@ public:
     bool wait_gone(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         return ok("wait-gone " + label, limit);
     }
-    // Waits until the widget with id word `word` holds the keyboard focus.
+    // Waits until the widget with id word `word` (or, failing that, the
+    // field with that hint) holds the keyboard focus.
     bool wait_focus(const std::string& word, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         return ok("wait-focus " + word, limit);
     }

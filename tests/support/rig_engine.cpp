@@ -293,7 +293,9 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         return true;
     }
     if (verb == "wait-focus") {
+        // An id word, or a field's hint when its id is made of several parts.
         const auto* e = find_id(arg);
+        if (!e) e = find_label(arg);
         waiting_ = true;
         if (!e || !e->focused) return false;
         reply("ok");

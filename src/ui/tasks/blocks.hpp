@@ -42,9 +42,14 @@ template <class Body>
 ImRect framed(std::optional<kit::Rgba> fill, std::optional<kit::Rgba> border, float radius, kit::Margin margin,
               Body body) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    // Layers only when something goes under the body: a plain frame (every
+    // closed task of a long list) costs no draw-list split.
+    const bool painted = fill || border;
     ImDrawListSplitter layers;
-    layers.Split(dl, 2);
-    layers.SetCurrentChannel(dl, 1);
+    if (painted) {
+        layers.Split(dl, 2);
+        layers.SetCurrentChannel(dl, 1);
+    }
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float width = kit::available().x;
     ImGui::SetCursorScreenPos({top.x + margin.left, top.y + margin.top});
@@ -52,10 +57,12 @@ ImRect framed(std::optional<kit::Rgba> fill, std::optional<kit::Rgba> border, fl
     body();
     const ImRect inner = kit::end_column();
     const ImRect r(top, {top.x + width, inner.Max.y + margin.bottom});
-    layers.SetCurrentChannel(dl, 0);
-    if (fill) kit::fill_rect(dl, r, radius, *fill);
-    if (border) kit::stroke_inside(dl, r, radius, 1, *border);
-    layers.Merge(dl);
+    if (painted) {
+        layers.SetCurrentChannel(dl, 0);
+        if (fill) kit::fill_rect(dl, r, radius, *fill);
+        if (border) kit::stroke_inside(dl, r, radius, 1, *border);
+        layers.Merge(dl);
+    }
     kit::return_cursor(top);
     kit::allocate(r.GetSize());
     return r;

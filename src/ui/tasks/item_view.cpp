@@ -12,6 +12,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/tasks/blocks.hpp"
+#include "ui/tasks/detail.hpp"
 #include "ui/tasks/widgets.hpp"
 
 namespace tarnwick::tasks {
@@ -62,7 +63,7 @@ std::string comments_text(std::int32_t count) {
 }  // namespace
 
 void item_view(const protocol::TaskItem& item, Acts& acts, Tasks& tasks, const Ctx& ctx, bool open,
-               const protocol::TaskList&) {
+               const protocol::TaskList& list) {
     const theme::Palette& p = theme::active();
     const bool done = item.status == "done";
     const bool editing = tasks.editing && tasks.editing->first == item.id;
@@ -131,6 +132,17 @@ void item_view(const protocol::TaskItem& item, Acts& acts, Tasks& tasks, const C
         }
         if (c.yes || c.no) tasks.confirm_task.reset();
         kit::space(6);
+    }
+
+    // Deleting just now closed it.
+    if (open && tasks.expanded.contains(item.id)) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float left = at.x + k_check + k_gap;
+        ImGui::SetCursorScreenPos({left, at.y});
+        kit::begin_column(left, std::max(0.f, width - k_check - k_gap));
+        detail(tasks, ctx, list, item, acts);
+        kit::end_column();
+        kit::space(10);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/kit/editor.hpp"
 #include "ui/kit/focus.hpp"
 #include "ui/kit/layout.hpp"
+#include "ui/kit/memory.hpp"
 #include "ui/tasks/blocks.hpp"
 #include "ui/tasks/item_view.hpp"
 #include "ui/tasks/widgets.hpp"
@@ -160,8 +161,20 @@ void list_view(const protocol::TaskList& list, Tasks& tasks, Acts& acts, const C
     }
     for (const auto& item : list.items) {
         const bool open = tasks.expanded.contains(item.id);
-        framed(open ? std::optional(p.control_bg) : std::nullopt, std::nullopt, 12,
-               open ? kit::Margin{6, 6, 0, 0} : kit::Margin{}, [&] { item_view(item, acts, tasks, ctx, open, list); });
+        // A task out of view takes the height it had when last drawn: a long
+        // list costs what is seen of it.
+        const kit::Id height_key = pair_id("task-height", item.id);
+        const std::optional<float> known = kit::recall_float(height_key);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float width = kit::available().x;
+        if (known && !ImGui::IsRectVisible(at, {at.x + width, at.y + *known})) {
+            kit::allocate({width, *known});
+            continue;
+        }
+        const ImRect r = framed(open ? std::optional(p.control_bg) : std::nullopt, std::nullopt, 12,
+                                open ? kit::Margin{6, 6, 0, 0} : kit::Margin{},
+                                [&] { item_view(item, acts, tasks, ctx, open, list); });
+        kit::remember_float(height_key, r.GetHeight());
     }
     kit::space(2);
     add_row(list, tasks, acts);

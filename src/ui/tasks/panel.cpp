@@ -14,6 +14,7 @@
 #include "ui/kit/cards.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
+#include "ui/kit/memory.hpp"
 #include "ui/kit/scroll.hpp"
 #include "ui/tasks/blocks.hpp"
 #include "ui/tasks/ctx.hpp"
@@ -115,13 +116,25 @@ void panel(app::App& app, bool alone) {
         so.shrink = true;
     }
     kit::begin_scroll(kit::id_of("tasks"), so);
-    const std::vector<protocol::TaskList> lists = tasks.lists;
+    // Drawing never changes the lists (only the service's answers do, after
+    // the frame), so they are read in place rather than copied each frame.
     bool first = true;
-    for (const auto& list : lists) {
+    for (const auto& list : tasks.lists) {
         if (!first) kit::rule();
         first = false;
-        const ImRect r = framed(std::nullopt, std::nullopt, 0, {0, 0, 12, 10},
-                                [&] { list_view(list, tasks, acts, ctx); });
+        // A list out of view takes the height it had when last drawn and
+        // is not laid out: a room of many long lists costs what is seen.
+        const kit::Id height_key = pair_id("list-height", list.id);
+        const std::optional<float> known = kit::recall_float(height_key);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float width = kit::available().x;
+        ImRect r;
+        if (known && focus != list.id && !ImGui::IsRectVisible(at, {at.x + width, at.y + *known})) {
+            r = kit::allocate({width, *known});
+        } else {
+            r = framed(std::nullopt, std::nullopt, 0, {0, 0, 12, 10}, [&] { list_view(list, tasks, acts, ctx); });
+            kit::remember_float(height_key, r.GetHeight());
+        }
         if (focus == list.id) kit::scroll_to_rect(r, kit::Align::Start, false);
     }
     kit::end_scroll();

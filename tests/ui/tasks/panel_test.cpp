@@ -92,5 +92,33 @@ TEST_F(TaskPanel, ListsAreDrawnAndTheirChangesSent) {
     EXPECT_EQ(toggles[0].item_id, 11);
 }
 
+// Lists and tasks out of view are not laid out, and a list asked for is
+// scrolled to and drawn.
+TEST_F(TaskPanel, OnlyWhatIsInViewIsDrawnAndAListAskedForComesIntoView) {
+    show({900, 500});
+    std::vector<protocol::TaskList> lists;
+    for (int l = 0; l < 30; ++l) {
+        protocol::TaskList list = testing::release_list();
+        list.id = 100 + l;
+        list.title = "List " + std::to_string(l);
+        for (auto& item : list.items) {
+            item.id += 1000 * (l + 1);
+            item.text += " " + std::to_string(l);
+        }
+        lists.push_back(std::move(list));
+    }
+    h.app.tasks.loaded(1, std::move(lists));
+    d->frames(3);
+    EXPECT_TRUE(d->find("List 0"));
+    EXPECT_TRUE(d->find("Write notes 0"));
+    EXPECT_FALSE(d->find("List 29")) << "a list far out of view was laid out";
+    EXPECT_FALSE(d->find("Write notes 29"));
+    h.app.tasks.focus_list = 129;
+    d->frames(3);
+    EXPECT_TRUE(d->find("List 29")) << "the list asked for did not come into view";
+    EXPECT_TRUE(d->find("Write notes 29"));
+    EXPECT_FALSE(d->find("Write notes 0"));
+}
+
 }  // namespace
 }  // namespace tarnwick::tasks

@@ -64,6 +64,11 @@ inline std::vector<std::string> kinds(const Acts& acts) {
         else if (auto* x = std::get_if<Act::RenameList>(&a.kind)) out.push_back("rename " + std::to_string(x->list) + " " + x->title);
         else if (auto* x = std::get_if<Act::DeleteList>(&a.kind)) out.push_back("delete list " + std::to_string(x->list));
         else if (auto* x = std::get_if<Act::AddTask>(&a.kind)) out.push_back("add " + std::to_string(x->list) + " " + x->text);
+        else if (auto* x = std::get_if<Act::SetStatus>(&a.kind)) out.push_back("status " + std::to_string(x->task) + " " + std::string(x->status));
+        else if (auto* x = std::get_if<Act::MarkStuck>(&a.kind)) out.push_back("stuck " + std::to_string(x->task) + " " + x->note);
+        else if (auto* x = std::get_if<Act::Assign>(&a.kind)) out.push_back("assign " + std::to_string(x->task) + " " + x->user);
+        else if (auto* x = std::get_if<Act::PostComment>(&a.kind)) out.push_back("comment " + std::to_string(x->task) + " " + x->body);
+        else if (auto* x = std::get_if<Act::DeleteComment>(&a.kind)) out.push_back("delete comment " + std::to_string(x->task) + " " + std::to_string(x->comment));
         else out.push_back("other");
     }
     return out;
