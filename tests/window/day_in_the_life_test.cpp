@@ -10,7 +10,7 @@
 // the tray and opens it again, and signs out.
 // Typing and most clicks are real X11 pointer and key events; the rig opens
 // conversations as the lists would, rests the pointer on a message for its
-// toolbar, answers the file chooser and sends the task's assignment.
+// toolbar and answers the file chooser.
 // The test stops at the first thing a user would notice, naming the step,
 // and leaves a screenshot of each step (day-<nn>-<step>-<who>.png).
 #include <gtest/gtest.h>
@@ -389,12 +389,39 @@ void DayInTheLife::a_task_list() {
     snap(*erin, "erin", "task-list");
 }
 
-// Ada gives Erin the first task. The assignment goes as the task's screen
-// sends it (the rig's "task assign"); with an assignee picker on the task's
-// detail this becomes Ada's clicks in it.
+// Ada gives Erin the first task: she opens it in her pane, opens the
+// assignee picker from its chip, finds Erin by name and clicks her row.
 void DayInTheLife::assign_the_task(std::int32_t task) {
-    ASSERT_TRUE(ada->ok(fmt::format("task assign {} {}", task, erin_chat())));
+    // The pane's row is a button; the conversation's card shows the same
+    // text as a check box.
+    auto role_is = [&](const std::string& role, const std::string& label) {
+        return find(*ada, [&](const test::RigWidget& w) { return w.role == role && w.label == label; });
+    };
+    std::optional<test::RigWidget> row, chip, erin_row;
+    ASSERT_TRUE(until(*ada, [&] { return (row = role_is("button", "Buy stamps")).has_value(); }))
+        << "Ada's pane does not list the task";
+    press_at(*ada, *row);
+    ASSERT_TRUE(ada->wait("No comments yet.", 10s)) << "the task's detail does not open";
+    ASSERT_TRUE(until(*ada, [&] { return (chip = role_is("button", "Assign")).has_value(); }))
+        << "the task's detail has no assignee chip";
+    press_at(*ada, *chip);
+    ASSERT_TRUE(ada->wait_focus("Find a person\xE2\x80\xA6", 10s)) << "the picker's search is not focused";
+    x.type("erin");
+    ASSERT_TRUE(until(*ada, [&] {
+        return (erin_row = role_is("menu-item", "Erin Wood")).has_value() && !role_is("menu-item", "Ada Lovelace");
+    })) << "the picker's search does not find Erin alone";
+    snap(*ada, "ada", "assignee-picker");
+    press_at(*ada, *erin_row);
+    ASSERT_TRUE(ada->wait_gone("Find a person\xE2\x80\xA6", 10s)) << "the picker stays open after a choice";
+    ASSERT_TRUE(until(*ada, [&] { return role_is("button", "Erin Wood").has_value(); }))
+        << "the chip does not name the new assignee";
     ASSERT_TRUE(erin->wait("@Erin Wood", 10s)) << "the assignee does not show on Erin's card";
+    std::optional<std::int32_t> stored;
+    world.service->with_model([&](local_service::Model& m) {
+        for (const auto& item : m.task_lists.at(0).items)
+            if (item.id == task) stored = item.assignee;
+    });
+    EXPECT_EQ(stored, erin_id()) << "the service keeps another assignee";
 }
 
 void DayInTheLife::a_call_heard_both_ways() {
