@@ -9,12 +9,16 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/log.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
 #include "theme/fonts.hpp"
 #include "base/repaint.hpp"
+#include "base/thread_name.hpp"
 #include "theme/scale.hpp"
 
 static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
@@ -84,14 +88,34 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
         error = "could not open the display";
         return nullptr;
     }
+    log::get("")->debug("start-up: display opened");
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // Making the window and its GL context is most of a start-up and needs
+    // no fonts: the first screen's faces are rasterised meanwhile, at the
+    // primary monitor's scale (where the window opens).
+    float scale_x = 1.f, scale_y = 1.f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scale_x, &scale_y);
+    theme::set_pixels_per_point(scale_x);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    std::optional<std::thread> baker;
+    try {
+        baker.emplace([] {
+            name_this_thread("tarnwick-fonts");
+            theme::install_fonts();
+        });
+    } catch (const std::system_error&) {
+        theme::install_fonts();
+    }
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (baker) baker->join();
     if (!w) {
+        ImGui::DestroyContext();
         error = "could not create an OpenGL 3.3 window";
         return nullptr;
     }
@@ -112,8 +136,6 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
                        version ? version : "?");
     install_gl_debug();
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the program keeps no layout file
     io.LogFilename = nullptr;
