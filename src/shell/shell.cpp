@@ -9,6 +9,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -240,6 +241,18 @@ void Shell::draw(Application& app, bool present) {
     }
 }
 
+void Shell::return_free_memory() {
+    // What a busy spell freed (start-up, a call, a screen left) stays with
+    // the allocator, which gives back only the top of its heap: once the
+    // window has nothing left to do, the free pages go back to the system.
+    // At most every few seconds: it walks every arena.
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_drawn_ == frames_at_trim_ || now - last_trim_ < std::chrono::seconds(2)) return;
+    frames_at_trim_ = frames_drawn_;
+    last_trim_ = now;
+    malloc_trim(0);
+}
+
 bool Shell::input_queued() const { return !ImGui::GetCurrentContext()->InputEventsQueue.empty(); }
 
 int Shell::run(Application& app, int max_turns) {
@@ -280,6 +293,7 @@ bool Shell::wait_for_turn() {
             if (wait > 0) glfwWaitEventsTimeout(wait);
             else glfwPollEvents();
         } else {
+            return_free_memory();
             glfwWaitEvents();
         }
         if (input_.events != before || platform::take_drag_change()) {
