@@ -88,18 +88,15 @@ void RoomFrameByLength(benchmark::State& state) {
     const double n = static_cast<double>(frames);
     // Process CPU is mostly the software rasteriser, the same for both rooms;
     // the main thread's shows the work that grows with the room.
-    state.counters["rest_20_ms"] = rest[0].process / n * 1e3;
-    state.counters["rest_10k_ms"] = rest[1].process / n * 1e3;
-    state.counters["scroll_20_ms"] = scroll[0].process / n * 1e3;
-    state.counters["scroll_10k_ms"] = scroll[1].process / n * 1e3;
-    state.counters["rest_ratio"] = rest[1].process / rest[0].process;
-    state.counters["scroll_ratio"] = scroll[1].process / scroll[0].process;
-    state.counters["main_rest_20_ms"] = rest[0].main / n * 1e3;
-    state.counters["main_rest_10k_ms"] = rest[1].main / n * 1e3;
-    state.counters["main_scroll_20_ms"] = scroll[0].main / n * 1e3;
-    state.counters["main_scroll_10k_ms"] = scroll[1].main / n * 1e3;
-    state.counters["main_rest_ratio"] = rest[1].main / rest[0].main;
-    state.counters["main_scroll_ratio"] = scroll[1].main / scroll[0].main;
+    auto report = [&](const std::string& prefix, double bench::Cost::*part) {
+        for (const auto& [name, cost] : {std::pair{"rest", rest}, std::pair{"scroll", scroll}}) {
+            state.counters[prefix + name + "_20_ms"] = cost[0].*part / n * 1e3;
+            state.counters[prefix + name + "_10k_ms"] = cost[1].*part / n * 1e3;
+            state.counters[prefix + name + "_ratio"] = cost[1].*part / cost[0].*part;
+        }
+    };
+    report("", &bench::Cost::process);
+    report("main_", &bench::Cost::main);
 }
 BENCHMARK(RoomFrameByLength)->Unit(benchmark::kMillisecond)->Iterations(10);
 
