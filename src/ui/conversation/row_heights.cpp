@@ -90,9 +90,12 @@ const std::vector<float>& RowHeights::tops() {
 
 std::optional<std::size_t> RowHeights::row_of(std::string_view id) const {
     if (id.empty()) return std::nullopt;
+    // The list asks for the same row frame after frame: where it was found last.
+    if (row_hint_ < ids.size() && ids[row_hint_] == id) return row_hint_;
     auto it = std::find(ids.begin(), ids.end(), id);
     if (it == ids.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - ids.begin());
+    row_hint_ = static_cast<std::size_t>(it - ids.begin());
+    return row_hint_;
 }
 
 std::size_t row_at(const std::vector<float>& tops, float y) {

@@ -67,6 +67,7 @@ private:
     std::vector<Item> items_;
     std::vector<float> tops_;
     bool tops_stale_ = true;
+    mutable std::size_t row_hint_ = 0;
 };
 
 // The first row whose bottom lies below `y` (tops as RowHeights::tops
