@@ -18,22 +18,8 @@ namespace {
 
 using namespace tarnwick;
 
-double thread_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-struct Cost {
-    double main = 0, process = 0;
-};
-
-Cost frame_cost(shell::Shell& shell, shell::Application& app) {
-    const double t0 = thread_seconds(), p0 = bench::cpu_seconds();
-    shell.frame(app, /*present=*/false);
-    glFinish();
-    return {thread_seconds() - t0, bench::cpu_seconds() - p0};
-}
+using bench::Cost;
+using bench::frame_cost;
 
 std::vector<nlohmann::json> accounts(int n) {
     std::vector<nlohmann::json> out;

@@ -74,6 +74,30 @@ inline double frame_cpu(shell::Shell& shell, shell::Application& app) {
     return cpu_seconds() - start;
 }
 
+inline double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A frame's CPU on the main thread (the program's own work, and what of GL's
+// runs there) beside the whole process's (the rasteriser's threads too).
+struct Cost {
+    double main = 0, process = 0;
+    Cost& operator+=(const Cost& o) {
+        main += o.main;
+        process += o.process;
+        return *this;
+    }
+};
+
+inline Cost frame_cost(shell::Shell& shell, shell::Application& app) {
+    const double t0 = thread_seconds(), p0 = cpu_seconds();
+    shell.frame(app, /*present=*/false);
+    glFinish();
+    return {thread_seconds() - t0, cpu_seconds() - p0};
+}
+
 // The same in wall-clock seconds.
 inline double frame_wall(shell::Shell& shell, shell::Application& app) {
     const auto start = std::chrono::steady_clock::now();

@@ -5,11 +5,13 @@
 // Each runs real time; figures are in the counters.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 #include "../tests/call/peer_session_pair.hpp"
 
@@ -52,6 +54,25 @@ double rss_mb() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Resident memory in MiB from smaps_rollup: all of it, and the anonymous
+// part (heap, stacks, buffers; the rest is mapped files, mostly libraries).
+struct Resident {
+    double all = 0, anonymous = 0;
+};
+
+Resident resident() {
+    std::ifstream in("/proc/self/smaps_rollup");
+    Resident r;
+    std::string key, unit;
+    long kb = 0;
+    std::getline(in, key);  // the address range the figures cover
+    while (in >> key >> kb >> unit) {
+        if (key == "Rss:") r.all = kb / 1024.0;
+        if (key == "Anonymous:") r.anonymous = kb / 1024.0;
+    }
+    return r;
 }
 
 // From a burst leaving the caller's microphone to its onset at the callee's
@@ -127,11 +148,20 @@ BENCHMARK(BM_CpuPerClient)->UseManualTime()->Iterations(1)->Unit(benchmark::kMil
 // 20 calls have ended.
 void BM_MemoryOverCalls(benchmark::State& state) {
     for (auto _ : state) {
+        // The first call loads libraries and plug-ins, which stay for the
+        // process's life; what else it leaves is counted after the heap is
+        // trimmed, as the window does once it is idle again.
+        const Resident before = resident();
         {
-            Call warm;  // libraries and plug-ins load once per process
+            Call warm;
             warm.connect();
             warm.end();
         }
+        malloc_trim(0);
+        const Resident after = resident();
+        state.counters["first_call_left_mb"] = after.all - before.all;
+        state.counters["first_call_left_files_mb"] = (after.all - after.anonymous) - (before.all - before.anonymous);
+        state.counters["first_call_left_anon_mb"] = after.anonymous - before.anonymous;
         const double base = rss_mb();
         double peak_added = 0;
         for (int i = 0; i < 20; ++i) {
@@ -145,6 +175,7 @@ void BM_MemoryOverCalls(benchmark::State& state) {
             call.end();
         }
         state.counters["added_per_call_mb"] = peak_added / 2.0;
+        malloc_trim(0);
         state.counters["left_after_20_mb"] = rss_mb() - base;
     }
 }

@@ -1,5 +1,5 @@
 // What a frame of an open room costs in process CPU (software GL under Xvfb
-// counts too) with 10,000 lines against 20 lines, at rest and while the
+// counts too) and on the main thread with 10,000 lines against 20 lines, at rest and while the
 // wheel scrolls the list, with reactions and pictures in the rows; and a
 // frame with the emoji picker open over a full catalogue against one with
 // it closed. The rooms take turns in blocks of frames in one
@@ -46,13 +46,13 @@ std::vector<app::Msg> lines(int n) {
     return out;
 }
 
-// One frame's process CPU; `wheel` notches go to the middle of the list first.
-double frame_cpu(shell::Shell& shell, bench::SignedInFrame& room, float wheel) {
+// One frame's CPU; `wheel` notches go to the middle of the list first.
+bench::Cost frame_cost(shell::Shell& shell, bench::SignedInFrame& room, float wheel) {
     if (wheel != 0) {
         ImGui::GetIO().AddMousePosEvent(590, 300);
         ImGui::GetIO().AddMouseWheelEvent(0, wheel);
     }
-    return bench::frame_cpu(shell, room);
+    return bench::frame_cost(shell, room);
 }
 
 // Opens a room of `n` lines at its end and lets it settle.
@@ -61,7 +61,7 @@ void open_room(shell::Shell& shell, bench::SignedInFrame& room, int n) {
     room.state.jump_bottom = true;
     room.state.at_bottom = true;
     room.state.settle_frames = 3;
-    for (int i = 0; i < 8; ++i) frame_cpu(shell, room, 0);
+    for (int i = 0; i < 8; ++i) frame_cost(shell, room, 0);
 }
 
 void RoomFrameByLength(benchmark::State& state) {
@@ -74,24 +74,29 @@ void RoomFrameByLength(benchmark::State& state) {
     bench::SignedInFrame room(*shell);
     room.open_general();
     constexpr int k_block = 24;
-    double rest[2] = {0, 0}, scroll[2] = {0, 0};
+    bench::Cost rest[2], scroll[2];
     long frames = 0;
     for (auto _ : state) {
         for (int which = 0; which < 2; ++which) {
             open_room(*shell, room, which == 0 ? 20 : 10000);
-            for (int i = 0; i < k_block; ++i) rest[which] += frame_cpu(*shell, room, 0);
+            for (int i = 0; i < k_block; ++i) rest[which] += frame_cost(*shell, room, 0);
             // Up and back down again, a notch a frame.
-            for (int i = 0; i < k_block; ++i) scroll[which] += frame_cpu(*shell, room, i < k_block / 2 ? 1.f : -1.f);
+            for (int i = 0; i < k_block; ++i) scroll[which] += frame_cost(*shell, room, i < k_block / 2 ? 1.f : -1.f);
         }
         frames += k_block;
     }
     const double n = static_cast<double>(frames);
-    state.counters["rest_20_ms"] = rest[0] / n * 1e3;
-    state.counters["rest_10k_ms"] = rest[1] / n * 1e3;
-    state.counters["scroll_20_ms"] = scroll[0] / n * 1e3;
-    state.counters["scroll_10k_ms"] = scroll[1] / n * 1e3;
-    state.counters["rest_ratio"] = rest[1] / rest[0];
-    state.counters["scroll_ratio"] = scroll[1] / scroll[0];
+    // Process CPU is mostly the software rasteriser, the same for both rooms;
+    // the main thread's shows the work that grows with the room.
+    auto report = [&](const std::string& prefix, double bench::Cost::*part) {
+        for (const auto& [name, cost] : {std::pair{"rest", rest}, std::pair{"scroll", scroll}}) {
+            state.counters[prefix + name + "_20_ms"] = cost[0].*part / n * 1e3;
+            state.counters[prefix + name + "_10k_ms"] = cost[1].*part / n * 1e3;
+            state.counters[prefix + name + "_ratio"] = cost[1].*part / cost[0].*part;
+        }
+    };
+    report("", &bench::Cost::process);
+    report("main_", &bench::Cost::main);
 }
 BENCHMARK(RoomFrameByLength)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -129,9 +134,9 @@ void RoomFramePickerOpenOrClosed(benchmark::State& state) {
     for (auto _ : state) {
         for (int which = 0; which < 2; ++which) {
             room.state.emoji_open = which == 1;
-            for (int i = 0; i < 4; ++i) frame_cpu(*shell, room, 0);
+            for (int i = 0; i < 4; ++i) frame_cost(*shell, room, 0);
             double& sum = which == 1 ? open : closed;
-            for (int i = 0; i < k_block; ++i) sum += frame_cpu(*shell, room, 0);
+            for (int i = 0; i < k_block; ++i) sum += frame_cost(*shell, room, 0).process;
         }
         frames += k_block;
     }

@@ -52,8 +52,10 @@ int run(const StartOptions& options, single::Instance instance) {
 
 int program_main(const StartOptions& options) {
     log::init();
+    log::get("")->debug("start-up: program entered");
     auto instance = single::claim(options.instance);
     if (!instance) return 0;  // the running instance shows its window
+    log::get("")->debug("start-up: single instance claimed");
     return run(options, std::move(*instance));
 }
 

@@ -9,12 +9,17 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cstring>
+#include <malloc.h>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/log.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
 #include "theme/fonts.hpp"
 #include "base/repaint.hpp"
+#include "base/thread_name.hpp"
 #include "theme/scale.hpp"
 
 static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with 32-bit characters");
@@ -84,14 +89,34 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
         error = "could not open the display";
         return nullptr;
     }
+    log::get("")->debug("start-up: display opened");
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    // Making the window and its GL context is most of a start-up and needs
+    // no fonts: the first screen's faces are rasterised meanwhile, at the
+    // primary monitor's scale (where the window opens).
+    float scale_x = 1.f, scale_y = 1.f;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) glfwGetMonitorContentScale(monitor, &scale_x, &scale_y);
+    theme::set_pixels_per_point(scale_x);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    std::optional<std::thread> baker;
+    try {
+        baker.emplace([] {
+            name_this_thread("tarnwick-fonts");
+            theme::install_fonts();
+        });
+    } catch (const std::system_error&) {
+        theme::install_fonts();
+    }
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (baker) baker->join();
     if (!w) {
+        ImGui::DestroyContext();
         error = "could not create an OpenGL 3.3 window";
         return nullptr;
     }
@@ -112,8 +137,6 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
                        version ? version : "?");
     install_gl_debug();
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the program keeps no layout file
     io.LogFilename = nullptr;
@@ -218,6 +241,18 @@ void Shell::draw(Application& app, bool present) {
     }
 }
 
+void Shell::return_free_memory() {
+    // What a busy spell freed (start-up, a call, a screen left) stays with
+    // the allocator, which gives back only the top of its heap: once the
+    // window has nothing left to do, the free pages go back to the system.
+    // At most every few seconds: it walks every arena.
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_drawn_ == frames_at_trim_ || now - last_trim_ < std::chrono::seconds(2)) return;
+    frames_at_trim_ = frames_drawn_;
+    last_trim_ = now;
+    malloc_trim(0);
+}
+
 bool Shell::input_queued() const { return !ImGui::GetCurrentContext()->InputEventsQueue.empty(); }
 
 int Shell::run(Application& app, int max_turns) {
@@ -258,6 +293,7 @@ bool Shell::wait_for_turn() {
             if (wait > 0) glfwWaitEventsTimeout(wait);
             else glfwPollEvents();
         } else {
+            return_free_memory();
             glfwWaitEvents();
         }
         if (input_.events != before || platform::take_drag_change()) {

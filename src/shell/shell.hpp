@@ -93,6 +93,8 @@ private:
     void draw(Application& app, bool present);
     // Waits for the next turn; true when it is to draw (false: a wake only).
     bool wait_for_turn();
+    // Gives freed heap back to the system, on the way into an idle wait.
+    void return_free_memory();
     // Dear ImGui holds input events that the next frame takes.
     bool input_queued() const;
 
@@ -115,6 +117,8 @@ private:
     std::string last_title_;
     long frames_run_ = 0;
     long frames_drawn_ = 0;
+    long frames_at_trim_ = 0;
+    std::chrono::steady_clock::time_point last_trim_{};
 
 public:
     // Runs after each frame is rendered, before it is shown (tests read

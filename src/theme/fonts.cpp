@@ -2,11 +2,16 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 #include <imgui_impl_opengl3.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,9 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <span>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "base/assets.hpp"
 #include "base/log.hpp"
@@ -28,22 +35,55 @@ namespace {
 
 constexpr const char* k_fallback_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Kept short: every rebuild bakes every range of every face again.
-// Inter: Latin with its extensions, Greek, Cyrillic, punctuation, currency,
+// Every rebuild bakes every range of every face again, so each face starts
+// with what nearly all text needs: Latin-1 and Latin Extended-A, punctuation,
+// currency and the replacement character.
+const ImWchar k_base_ranges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0xFFFD, 0xFFFD};
+// The rest is baked into every face once some text has used it (a glyph from
+// these blocks the faces lack). Inter: the rest of Latin, Greek, Cyrillic,
 // letter-like signs, arrows, mathematics, shapes.
-const ImWchar k_inter_ranges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x20A0, 0x20CF,
-                                  0x2100, 0x215F, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0};
+constexpr std::pair<char32_t, char32_t> k_inter_blocks[] = {
+    {0x0180, 0x024F}, {0x0370, 0x04FF}, {0x2100, 0x215F}, {0x2190, 0x22FF}, {0x25A0, 0x25FF}};
 // DejaVu Sans only fills gaps (merged glyphs never replace Inter's): arrows,
 // mathematics, technical signs, shapes, symbols and dingbats.
-const ImWchar k_fallback_ranges[] = {0x2190, 0x23FF, 0x25A0, 0x27BF, 0};
+constexpr std::pair<char32_t, char32_t> k_fallback_blocks[] = {{0x2190, 0x23FF}, {0x25A0, 0x27BF}};
 
-const std::vector<unsigned char>& fallback_bytes() {
-    static const std::vector<unsigned char> bytes = [] {
-        std::ifstream in(k_fallback_path, std::ios::binary);
-        std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (b.empty()) log::get("theme")->warn("no symbol fallback font at {}; symbols Inter lacks show as boxes",
-                                              k_fallback_path);
-        return b;
+template <std::size_t N>
+bool in_blocks(const std::pair<char32_t, char32_t> (&blocks)[N], char32_t c) {
+    for (const auto& [lo, hi] : blocks)
+        if (c >= lo && c <= hi) return true;
+    return false;
+}
+
+bool in_later_blocks(char32_t c) { return in_blocks(k_inter_blocks, c) || in_blocks(k_fallback_blocks, c); }
+
+// Glyph ranges as the atlas reads them: pairs, ended by a zero.
+void append_ranges(std::vector<ImWchar>& out, const std::vector<ImWchar>& sorted) {
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1) ++j;
+        out.push_back(sorted[i]);
+        out.push_back(sorted[j]);
+        i = j + 1;
+    }
+}
+
+// Mapped, not read: the faces touch only the tables and glyphs they bake, and
+// the pages stay shared with every other program using the font.
+std::span<const unsigned char> fallback_bytes() {
+    static const std::span<const unsigned char> bytes = []() -> std::span<const unsigned char> {
+        const int fd = ::open(k_fallback_path, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        void* at = MAP_FAILED;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0)
+            at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (fd >= 0) ::close(fd);
+        if (at == MAP_FAILED) {
+            log::get("theme")->warn("no symbol fallback font at {}; symbols Inter lacks show as boxes",
+                                    k_fallback_path);
+            return {};
+        }
+        return {static_cast<const unsigned char*>(at), static_cast<std::size_t>(st.st_size)};
     }();
     return bytes;
 }
@@ -71,8 +111,10 @@ std::vector<std::pair<ImWchar, float>> exact_advances(const ImFont& font, const 
         for (const ImFontGlyph& g : font.Glyphs) {
             const FT_UInt index = FT_Get_Char_Index(face, g.Codepoint);
             if (index == 0) continue;  // a fallback font's glyph
-            if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-            out.emplace_back(static_cast<ImWchar>(g.Codepoint), face->glyph->linearHoriAdvance / 65536.f);
+            // The advance tables alone, without loading the outline: as linearHoriAdvance.
+            FT_Fixed advance = 0;
+            if (FT_Get_Advance(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) != 0) continue;
+            out.emplace_back(static_cast<ImWchar>(g.Codepoint), advance / 65536.f);
         }
     }
     FT_Done_Face(face);
@@ -204,16 +246,16 @@ ImFont* FontCache::add(const FontKey& key) {
     cfg.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting;
     if (key.italics) cfg.FontBuilderFlags |= ImGuiFreeTypeBuilderFlags_Oblique;
     std::snprintf(cfg.Name, sizeof(cfg.Name), "Inter %d%s %.1fpx", key.weight, key.italics ? " italic" : "", px);
-    ImFont* font = add_shared(*atlas, inter, px, cfg, k_inter_ranges);
+    ImFont* font = add_shared(*atlas, inter, px, cfg, inter_ranges_.data());
     if (!font) return nullptr;
-    const auto& fb = fallback_bytes();
+    const auto fb = fallback_bytes();
     if (!fb.empty()) {
         ImFontConfig merge;
         merge.MergeMode = true;
         merge.OversampleH = 1;
         merge.OversampleV = 1;
         merge.FontBuilderFlags = cfg.FontBuilderFlags | (key.weight >= 600 ? ImGuiFreeTypeBuilderFlags_Bold : 0);
-        add_shared(*atlas, fb, px, merge, k_fallback_ranges);
+        add_shared(*atlas, fb, px, merge, fallback_ranges_.data());
     }
     baked_.push_back({key, font, {}});
     return font;
@@ -224,7 +266,7 @@ bool FontCache::between_frames() {
     if (!owns_current_atlas()) bind_current();
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     const bool gl = gl_backend_active();
-    if (wanted_.empty()) {
+    if (wanted_.empty() && !glyphs_changed_) {
         if (gl && !atlas->TexID && atlas->TexPixelsAlpha8) {
             make_texture(*atlas);
             upload_alpha(*atlas);
@@ -236,8 +278,20 @@ bool FontCache::between_frames() {
     const ImTextureID texture = atlas->TexID;
     const auto started = std::chrono::steady_clock::now();
     const std::size_t added = wanted_.size();
+    std::string names;
+    for (const FontKey& k : wanted_)
+        names += fmt::format(" {}{}/{:.1f}", k.weight, k.italics ? "i" : "", k.half_pixels / 2.f);
+    if (glyphs_changed_) {
+        // Glyphs join faces measured before: measure them again.
+        for (Baked& b : baked_) b.exact.clear();
+    }
+    update_ranges();
     for (const FontKey& k : wanted_) add(k);
     wanted_.clear();
+    // Faces baked before read the ranges again: the glyphs seen since join them.
+    const auto fb = fallback_bytes();
+    for (ImFontConfig& c : atlas->ConfigData)
+        c.GlyphRanges = !fb.empty() && c.FontData == fb.data() ? fallback_ranges_.data() : inter_ranges_.data();
     atlas->Build();
     restore_exact_advances();
     if (gl) {
@@ -249,12 +303,37 @@ bool FontCache::between_frames() {
     }
     // Every face is rasterised again on each bake: the start-up profile reads this.
     log::get("theme")->debug(
-        "fonts baked: {} new, {} in all, atlas {}x{}, {:.1f} ms", added, baked_.size(), atlas->TexWidth,
-        atlas->TexHeight,
+        "fonts baked: {} new ({}), {} in all, {} later glyphs, atlas {}x{}, {:.1f} ms", added, names, baked_.size(),
+        later_.size(), atlas->TexWidth, atlas->TexHeight,
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     ++generation_;
     repaint::request();
     return true;
+}
+
+void FontCache::want_glyph(char32_t c) {
+    if (!in_later_blocks(c)) return;
+    const auto at = std::lower_bound(later_.begin(), later_.end(), static_cast<ImWchar>(c));
+    if (at != later_.end() && *at == c) return;  // baked already, or no font has it
+    later_.insert(at, static_cast<ImWchar>(c));
+    glyphs_changed_ = true;
+    repaint::request();
+}
+
+void FontCache::update_ranges() {
+    if (!glyphs_changed_ && !inter_ranges_.empty()) return;
+    glyphs_changed_ = false;
+    std::vector<ImWchar> inter, fallback;
+    for (ImWchar c : later_) {
+        if (in_blocks(k_inter_blocks, c)) inter.push_back(c);
+        if (in_blocks(k_fallback_blocks, c)) fallback.push_back(c);
+    }
+    inter_ranges_.assign(std::begin(k_base_ranges), std::end(k_base_ranges));
+    append_ranges(inter_ranges_, inter);
+    inter_ranges_.push_back(0);
+    fallback_ranges_.clear();
+    append_ranges(fallback_ranges_, fallback);
+    fallback_ranges_.push_back(0);
 }
 
 void FontCache::restore_exact_advances() {
@@ -288,6 +367,10 @@ void FontCache::forget(const ImGuiContext* ctx) {
 void FontCache::reset() {
     baked_.clear();
     wanted_.clear();
+    // A new atlas starts with the first blocks only.
+    later_.clear();
+    inter_ranges_.clear();
+    glyphs_changed_ = false;
     atlas_ = nullptr;
     ctx_ = nullptr;
     ++generation_;
@@ -307,6 +390,8 @@ void FontMetrics::advances(const FontSpec& spec, std::u32string_view chars, floa
     const float scale = spec.size / font->FontSize;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const ImWchar c = static_cast<ImWchar>(chars[i]);
+        // Glyphs past the first blocks are baked once some text uses them.
+        if (c > 0x017F && !font->FindGlyphNoFallback(c)) fonts().want_glyph(c);
         out[i] = (c < static_cast<ImWchar>(font->IndexAdvanceX.Size) ? font->IndexAdvanceX.Data[c]
                                                                       : font->FallbackAdvanceX) *
                  scale;
@@ -328,16 +413,24 @@ LayoutCache& layout_cache() {
 
 std::shared_ptr<const Galley> layout_cached(const LayoutJob& job) { return layout_cache().layout(job, font_metrics()); }
 
+namespace {
+
+// The faces the sign-in screen draws with (the body face first: Dear ImGui's
+// own widgets use it), baked together at start: each later bake rasterises
+// every face again, and the first screen would wait for one per new face.
+const FontSpec k_first_faces[] = {{15, 400, false}, {15, 600, false}, {30, 800, false}, {14.5f, 400, false},
+                                  {13.5f, 400, false}, {13, 400, false}, {12, 400, false}};
+
+}  // namespace
+
 void install_fonts() {
     FontCache& c = fonts();
-    c.bind_current();
+    if (!c.owns_current_atlas()) c.bind_current();
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;  // the atlas grows with every face: no spare half
-    // The body face first: it is the default for Dear ImGui's own widgets.
-    c.find({15, 400, false});
-    for (int w : {500, 600, 700}) c.find({15.f, w, false});
-    c.between_frames();
-    if (ImFont* body = c.find({15, 400, false}); body && !c.pending()) io.FontDefault = body;
+    for (const FontSpec& f : k_first_faces) c.find(f);
+    if (!c.between_frames() && io.FontDefault) return;  // installed already (while the window was made)
+    if (ImFont* body = c.find(k_first_faces[0]); body && !c.pending()) io.FontDefault = body;
     layout_cache().clear();
 }
 

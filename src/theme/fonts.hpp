@@ -1,5 +1,6 @@
 // The interface fonts: Inter's variable build (embedded) with DejaVu Sans
-// merged in for symbols Inter lacks. Each weight is one of Inter's named
+// merged in for symbols Inter lacks; glyphs outside the common blocks are
+// baked once text uses them. Each weight is one of Inter's named
 // instances, baked per pixel size on first use. A font asked for during a
 // frame that is not baked yet is noted; `between_frames` bakes it (the atlas
 // is never rebuilt during a frame) and asks for a repaint, while the frame in
@@ -34,8 +35,11 @@ public:
     // not baked yet, notes it and answers the nearest baked one (nothing when
     // none is baked at all).
     ImFont* find(const FontSpec& spec);
-    // True when fonts wait to be baked.
-    bool pending() const { return !wanted_.empty(); }
+    // True when fonts or glyphs wait to be baked.
+    bool pending() const { return !wanted_.empty() || glyphs_changed_; }
+    // Notes a character that some text uses and the faces lack: the less
+    // common blocks are baked only once something shows them.
+    void want_glyph(char32_t c);
     // Between frames only: bakes what was noted, rebuilds the atlas (and the
     // OpenGL texture once one exists), asks for a repaint. True when it did.
     bool between_frames();
@@ -52,10 +56,11 @@ public:
     void forget(const ImGuiContext* ctx);
     // Starts afresh on the current context's atlas.
     void bind_current();
+    // True when the cache's fonts are those of the current context's atlas.
+    bool owns_current_atlas() const;
 
 private:
     ImFont* add(const FontKey& key);
-    bool owns_current_atlas() const;
 
     struct Baked {
         FontKey key;
@@ -65,7 +70,13 @@ private:
         std::vector<std::pair<ImWchar, float>> exact;
     };
     void restore_exact_advances();
+    void update_ranges();
     std::vector<Baked> baked_;
+    // Characters of the later blocks that text has asked for, sorted, and the
+    // glyph ranges every face is baked with (the atlas keeps pointers to them).
+    std::vector<ImWchar> later_;
+    std::vector<ImWchar> inter_ranges_, fallback_ranges_;
+    bool glyphs_changed_ = false;
     std::vector<FontKey> wanted_;
     const ImFontAtlas* atlas_ = nullptr;
     const ImGuiContext* ctx_ = nullptr;
@@ -89,7 +100,9 @@ LayoutCache& layout_cache();
 std::shared_ptr<const Galley> layout_cached(const LayoutJob& job);
 
 // Registers the fonts in the current context (the body face at 15 points
-// becomes Dear ImGui's default font) and bakes them. Between frames only.
+// becomes Dear ImGui's default font) and bakes the first screen's faces.
+// Between frames only; again on the same context it does nothing. Needs no
+// renderer: the shell runs it on a thread while the window is made.
 void install_fonts();
 
 // The window loop calls this between frames: bakes noted fonts and ends the

@@ -97,14 +97,42 @@ TEST(FontCache, AdvancesStayUnroundedAcrossRebuilds) {
     EXPECT_FLOAT_EQ(f->FindGlyph(U'\t')->AdvanceX, 4 * f->FindGlyph(U' ')->AdvanceX);
 }
 
-TEST(FontCache, SymbolsInterLacksComeFromTheFallback) {
+// Symbols and the less common scripts are baked once some text uses them:
+// into every face, Inter's own glyphs first, the fallback's for what Inter lacks.
+TEST(FontCache, GlyphsBeyondTheFirstBlocksAreBakedOnceTextUsesThem) {
     Fonts ctx;
     ImFont* f = fonts().bake({15, 400, false});
+    ImFont* bold = fonts().bake({18, 700, false});
     ASSERT_NE(f, nullptr);
     EXPECT_NE(f->FindGlyphNoFallback(U'A'), nullptr);
-    EXPECT_NE(f->FindGlyphNoFallback(0x265E), nullptr) << "chess knight";
-    EXPECT_NE(f->FindGlyphNoFallback(0x2602), nullptr) << "umbrella";
-    EXPECT_NE(f->FindGlyphNoFallback(0x25A1), nullptr) << "white square";
+    EXPECT_NE(f->FindGlyphNoFallback(U'\u00e9'), nullptr);
+    const char32_t later[] = {0x265E /* chess knight, fallback */, 0x2713 /* check mark, fallback */,
+                              0x2190 /* left arrow, Inter */, 0x0416 /* Cyrillic Zhe, Inter */};
+    for (char32_t c : later) EXPECT_EQ(f->FindGlyphNoFallback(c), nullptr) << std::hex << static_cast<unsigned>(c) << " baked before use";
+
+    const auto gen = fonts().generation();
+    layout(job("Knight \u265E, done \u2713, back \u2190, \u0416", WHITE, 15, 400), font_metrics());
+    EXPECT_TRUE(fonts().pending()) << "glyphs no face has are noted";
+    EXPECT_TRUE(fonts().between_frames());
+    EXPECT_GT(fonts().generation(), gen) << "text laid out with boxes is laid out again";
+    for (ImFont* face : {f, bold})
+        for (char32_t c : later) {
+            const ImFontGlyph* g = face->FindGlyphNoFallback(c);
+            ASSERT_NE(g, nullptr) << std::hex << static_cast<unsigned>(c);
+            EXPECT_TRUE(g->Visible) << std::hex << static_cast<unsigned>(c);
+            EXPECT_GT(g->AdvanceX, 3) << std::hex << static_cast<unsigned>(c);
+        }
+    // Inter's own arrow keeps Inter's unrounded advance; the fallback's are whole pixels.
+    EXPECT_NE(f->FindGlyph(0x2190)->AdvanceX, std::round(f->FindGlyph(0x2190)->AdvanceX));
+
+    // Laid out again, nothing new is wanted; a character no font has is asked for once.
+    layout(job("Knight \u265E again", WHITE, 15, 400), font_metrics());
+    EXPECT_FALSE(fonts().pending());
+    layout(job("\u2FFF", WHITE, 15, 400), font_metrics());  // unassigned, beyond every block baked
+    EXPECT_FALSE(fonts().pending()) << "characters outside the known blocks never cause a bake";
+    // A face baked later has them from the start.
+    ImFont* later_face = fonts().bake({11, 500, false});
+    EXPECT_NE(later_face->FindGlyphNoFallback(0x265E), nullptr);
 }
 
 TEST(FontCache, EveryFaceReadsOneCopyOfEachFontFile) {

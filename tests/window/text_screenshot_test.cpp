@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -97,6 +98,49 @@ TEST(TextScreenshot, EveryWeightOnEveryPalette) {
     auto path = test::screenshot_dir() + "/text_weights.png";
     ASSERT_TRUE(test::write_png(path, px, w, h, error)) << error;
     EXPECT_GT(std::filesystem::file_size(path), 10000u);
+}
+
+// One character, large, white on the black the window clears to.
+struct OneCharacter final : shell::Application {
+    std::string text;
+    void logic(shell::Shell&) override {}
+    void ui(shell::Shell&) override {
+        theme::paint_text(ImGui::GetBackgroundDrawList(), theme::LEFT_TOP, text, theme::WHITE, {20, 20}, 48, 400);
+    }
+};
+
+// The lit pixels of the window's top left corner, row by row.
+std::vector<bool> ink(shell::Shell& shell, OneCharacter& app, const std::string& text) {
+    app.text = text;
+    for (int i = 0; i < 3; ++i) shell.frame(app, i == 2);  // the glyph is baked between the first two
+    int w = 0, h = 0;
+    auto px = shell.read_pixels(w, h);
+    std::vector<bool> out;
+    for (int y = 0; y < 100 && y < h; ++y)
+        for (int x = 0; x < 100 && x < w; ++x) out.push_back(px[(static_cast<std::size_t>(y) * w + x) * 4] > 128);
+    return out;
+}
+
+// Symbols come from the fallback font once text uses them: drawn, they are
+// their own shapes, not the box a missing glyph gets.
+TEST(TextScreenshot, SymbolsDrawAsThemselves) {
+    auto options = shell::default_options();
+    options.width = 300;
+    options.height = 200;
+    std::string error;
+    auto shell = shell::Shell::open(options, error);
+    ASSERT_TRUE(shell) << error;
+    theme::apply();
+    OneCharacter app;
+    const auto missing = ink(*shell, app, "\uFFFD");
+    for (const char* symbol : {"\u2713", "\u265E", "\u2602", "\u2190"}) {
+        const auto got = ink(*shell, app, symbol);
+        const auto lit = std::count(got.begin(), got.end(), true);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < got.size() && i < missing.size(); ++i) differ += got[i] != missing[i];
+        EXPECT_GT(lit, 60) << symbol << " drew nothing";
+        EXPECT_GT(differ, 60u) << symbol << " drew as a missing glyph";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include "app/app.hpp"
 #include "base/repaint.hpp"
@@ -238,12 +239,12 @@ void messages(app::App& app, bool room) {
     std::vector<app::Msg> msgs;
     if (store) msgs = std::move(*store);
 
-    const std::vector<Item> items = plan(msgs, app.muted, unread);
+    const std::vector<Item>& items = kept.plan_rows(open, msgs, app.muted, unread);
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const float margin = std::clamp(avail.x * 0.04f, 10.f, 40.f);
     const float body_w = std::max(0.f, avail.x - 2 * margin);
     kept.sync(open, items, msgs, body_w);
-    const std::vector<float> tops = kept.tops();
+    const std::vector<float>& tops = kept.tops();  // as of the frame's start
     const std::size_t n = items.size();
 
     // Where the rows start in the content: the loading row, the space that
@@ -306,8 +307,9 @@ void messages(app::App& app, bool room) {
     const auto today = local_today();
     std::optional<ImRect> target_rect, unread_rect;
     std::optional<std::size_t> target_row, unread_row;
-    std::vector<char> drawn(n, 0);
-    std::vector<float> drawn_top(n, 0);
+    // The rows drawn this frame and their tops: a few dozen, however long
+    // the history is.
+    std::unordered_map<std::size_t, float> drawn_top;
     std::vector<std::size_t> placed;
     auto draw_item = [&](std::size_t k, float y) {
         const Item& item = items[k];
@@ -338,7 +340,6 @@ void messages(app::App& app, bool room) {
             target_rect = ImRect({body_left, row_top}, {body_left + body_w, row_bottom});
             target_row = k;
         }
-        drawn[k] = 1;
         drawn_top[k] = top;
         placed.push_back(k);
         if (!w->SkipItems) kept.measured(k, row_bottom - origin.y - top);
@@ -352,7 +353,7 @@ void messages(app::App& app, bool room) {
         rows_origin + tops[*still + 1] >= view_top - k_band)
         pivot = *still;
     for (std::size_t k = pivot; k < n; ++k) {
-        const float y = k == pivot ? rows_origin + tops[k] : drawn_top[k - 1] + kept.heights[k - 1];
+        const float y = k == pivot ? rows_origin + tops[k] : drawn_top.at(k - 1) + kept.heights[k - 1];
         if (y > view_bottom + k_band) break;
         draw_item(k, y);
     }
@@ -375,8 +376,8 @@ void messages(app::App& app, bool room) {
     }
     // A jump target and the unread line are drawn wherever they are, so the
     // list knows where to scroll.
-    for (std::size_t k = 0; k < n; ++k) {
-        if (drawn[k]) continue;
+    for (std::size_t k = 0; (target || unread_jump) && k < n; ++k) {
+        if (drawn_top.contains(k)) continue;
         const app::Msg& m = msgs[items[k].msg];
         if ((target && m.id == *target) || (unread_jump && items[k].unread)) draw_item(k, rows_origin + tops[k]);
     }
@@ -428,7 +429,8 @@ void messages(app::App& app, bool room) {
     kept.anchor_id.clear();
     auto keep_row = [&](std::size_t k) {
         kept.anchor_id = kept.ids[k];
-        kept.anchor_y = (drawn[k] ? drawn_top[k] : rows_origin + tops[k]) + lead_height(items[k]);
+        const auto at = drawn_top.find(k);
+        kept.anchor_y = (at != drawn_top.end() ? at->second : rows_origin + tops[k]) + lead_height(items[k]);
     };
     if (heading && *heading < n) {
         keep_row(*heading);
@@ -437,8 +439,9 @@ void messages(app::App& app, bool room) {
         // top of the history, the first row drawn.
         std::optional<std::size_t> at_top, first;
         for (std::size_t k : placed) {
-            if (drawn_top[k] <= view_top && (!at_top || drawn_top[k] >= drawn_top[*at_top])) at_top = k;
-            if (!first || drawn_top[k] < drawn_top[*first]) first = k;
+            const float top = drawn_top.at(k);
+            if (top <= view_top && (!at_top || top >= drawn_top.at(*at_top))) at_top = k;
+            if (!first || top < drawn_top.at(*first)) first = k;
         }
         keep_row(at_top.value_or(*first));
     }

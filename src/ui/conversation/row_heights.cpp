@@ -5,6 +5,21 @@
 
 namespace tarnwick::ui::chat {
 
+const std::vector<Item>& RowHeights::plan_rows(const app::View& open, const std::vector<app::Msg>& msgs,
+                                               const std::unordered_set<std::string>& muted,
+                                               std::string_view unread_id) {
+    const auto& k = plan_key_;
+    const bool same = k && k->view == open && k->count == msgs.size() && k->unread == unread_id &&
+                      (msgs.empty() || (k->first == msgs.front().id && k->last == msgs.back().id)) &&
+                      k->muted == muted;
+    if (!same) {
+        items_ = plan(msgs, muted, unread_id);
+        plan_key_ = PlanKey{open, msgs.size(), msgs.empty() ? std::string() : msgs.front().id,
+                            msgs.empty() ? std::string() : msgs.back().id, std::string(unread_id), muted};
+    }
+    return items_;
+}
+
 void RowHeights::sync(const app::View& open, const std::vector<Item>& items, const std::vector<app::Msg>& msgs,
                       float list_width) {
     const bool same_view = open == view;
@@ -41,6 +56,7 @@ void RowHeights::sync(const app::View& open, const std::vector<Item>& items, con
                 ++known_count;
             }
     }
+    if (!same_rows || !same_width) tops_stale_ = true;
     view = open;
     width = list_width;
 }
@@ -53,27 +69,33 @@ void RowHeights::measured(std::size_t k, float h) {
     if (k >= heights.size()) return;
     if (known[k]) known_sum -= heights[k];
     else ++known_count;
+    if (heights[k] != h) tops_stale_ = true;
     heights[k] = h;
     known[k] = 1;
     known_sum += h;
 }
 
-std::vector<float> RowHeights::tops() const {
-    std::vector<float> out(heights.size() + 1);
+const std::vector<float>& RowHeights::tops() {
+    if (!tops_stale_ && tops_.size() == heights.size() + 1) return tops_;
+    tops_.resize(heights.size() + 1);
     float y = 0;
     for (std::size_t k = 0; k < heights.size(); ++k) {
-        out[k] = y;
+        tops_[k] = y;
         y += heights[k];
     }
-    out.back() = y;
-    return out;
+    tops_.back() = y;
+    tops_stale_ = false;
+    return tops_;
 }
 
 std::optional<std::size_t> RowHeights::row_of(std::string_view id) const {
     if (id.empty()) return std::nullopt;
+    // The list asks for the same row frame after frame: where it was found last.
+    if (row_hint_ < ids.size() && ids[row_hint_] == id) return row_hint_;
     auto it = std::find(ids.begin(), ids.end(), id);
     if (it == ids.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - ids.begin());
+    row_hint_ = static_cast<std::size_t>(it - ids.begin());
+    return row_hint_;
 }
 
 std::size_t row_at(const std::vector<float>& tops, float y) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/msg.hpp"
@@ -34,6 +35,11 @@ struct RowHeights {
     std::string heading_id;
     double heading_until = -1;
 
+    // The rows' plan, made again only when the messages or what the plan
+    // reads besides them changed: by the same test as `sync`, the first and
+    // last message and their count (a message keeps its day and sender).
+    const std::vector<Item>& plan_rows(const app::View& open, const std::vector<app::Msg>& msgs,
+                                       const std::unordered_set<std::string>& muted, std::string_view unread_id);
     // Lines this frame's rows up with the ones kept: a row keeps its height
     // by message id; another width or conversation makes every height an
     // estimate again.
@@ -44,9 +50,24 @@ struct RowHeights {
     // Row `k` measured `h` high at the current width.
     void measured(std::size_t k, float h);
     // The top of every row and, last, the end of the rows (n + 1 values).
-    std::vector<float> tops() const;
+    // Kept: made again on the first call after a height changed, so what an
+    // earlier call returned stays as it was until the next call.
+    const std::vector<float>& tops();
     // The row of message `id`; none when it is not among the rows.
     std::optional<std::size_t> row_of(std::string_view id) const;
+
+private:
+    struct PlanKey {
+        app::View view;
+        std::size_t count = 0;
+        std::string first, last, unread;
+        std::unordered_set<std::string> muted;
+    };
+    std::optional<PlanKey> plan_key_;
+    std::vector<Item> items_;
+    std::vector<float> tops_;
+    bool tops_stale_ = true;
+    mutable std::size_t row_hint_ = 0;
 };
 
 // The first row whose bottom lies below `y` (tops as RowHeights::tops

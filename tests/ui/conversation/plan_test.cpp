@@ -5,6 +5,9 @@
 #include "ui/conversation/plan.hpp"
 #include "ui/conversation/row_heights.hpp"
 
+#include <functional>
+#include <unordered_set>
+
 namespace tarnwick {
 namespace {
 
@@ -127,6 +130,48 @@ TEST(RowHeights, HeightsFollowTheirMessagesWhenOlderOnesArePrepended) {
     // Another conversation starts over.
     h.sync(app::View::room_of(8), ui::chat::plan(msgs, {}, ""), msgs, 300);
     EXPECT_EQ(h.heights, (std::vector<float>{56, 56, 56, 56}));
+}
+
+// The list asks for its plan every frame: it is made again only when what it
+// reads changed, and then it is what `plan` gives.
+TEST(RowHeights, ThePlanIsMadeAgainOnlyWhenWhatItReadsChanged) {
+    std::vector<app::Msg> msgs = {line("a", "db-2"), line("b", "db-2"), line("c", "db-3")};
+    ui::chat::RowHeights h;
+    const app::View room = app::View::room_of(7);
+    auto same_as_plan = [&](const std::vector<ui::chat::Item>& got, const std::unordered_set<std::string>& muted,
+                            std::string_view unread) {
+        const auto want = ui::chat::plan(msgs, muted, unread);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].msg, want[k].msg) << k;
+            EXPECT_EQ(got[k].unread, want[k].unread) << k;
+            EXPECT_EQ(got[k].day, want[k].day) << k;
+            EXPECT_EQ(got[k].continuation, want[k].continuation) << k;
+        }
+    };
+    const auto* first = &h.plan_rows(room, msgs, {}, "");
+    same_as_plan(*first, {}, "");
+    EXPECT_EQ(h.plan_rows(room, msgs, {}, "").size(), 3u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::unordered_set<std::string> muted;
+        std::string unread;
+        app::View view;
+    };
+    const Change changes[] = {
+        {"a message arrives", [&] { msgs.push_back(line("d", "db-3")); }, {}, "", room},
+        {"older messages come", [&] { msgs.insert(msgs.begin(), line("0", "db-3", "2024-03-04")); }, {}, "", room},
+        {"a sender is muted", [] {}, {"db-3"}, "", room},
+        {"the unread line moves", [] {}, {"db-3"}, "b", room},
+        {"another room", [] {}, {"db-3"}, "b", app::View::room_of(8)},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        SCOPED_TRACE(c.what);
+        same_as_plan(h.plan_rows(c.view, msgs, c.muted, c.unread), c.muted, c.unread);
+    }
 }
 
 }  // namespace
