@@ -314,6 +314,9 @@ void DayInTheLife::a_room_with_reply_reaction_attachment_and_pin() {
     const std::string hello = "Hi all, Erin here.";
     ASSERT_TRUE(say(*erin, hello));
     ASSERT_TRUE(ada->wait(hello, 10s)) << "Erin's message does not reach Ada";
+    // Each entered the room while the other was online, in either order.
+    for (auto* c : {ada.get(), erin.get()})
+        EXPECT_TRUE(c->wait("2/2", 10s)) << "the room's header does not count both members online";
 
     auto on_hello = test::rest_on(*ada, hello);
     ASSERT_TRUE(on_hello) << "no toolbar on Erin's message";

@@ -122,8 +122,7 @@ Reply kick(Call& c) {
     c.model.evictions.emplace_back(r->id, *user_id);
     Reply rep = json_reply(200, json{{"ok", true}});
     rep.pushes.emplace_back(*user_id, json{{"type", "Kicked"}, {"reason", ""}});
-    for (int32_t member : r->members)
-        rep.pushes.emplace_back(member, json{{"type", "RoomMembersChanged"}, {"room_id", r->id}});
+    tell_members_changed(rep, *r);
     return rep;
 }
 

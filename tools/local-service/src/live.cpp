@@ -129,7 +129,7 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     json password = msg.contains("password") ? msg["password"] : json(nullptr);
     if (auto why = join_refusal(*r, c.account, password))
         return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", *why}});
-    r->members.insert(c.account);
+    const bool new_member = r->members.insert(c.account).second;
     if (c.room != r->id) leave_current_room(hub, c);
     const bool arrives = !in_room(hub, r->id, c.account);
     c.room = r->id;
@@ -146,6 +146,11 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
             for (auto& [id, other] : hub.conns)
                 if (other->room == r->id && id != c.id)
                     hub.send(*other, json{{"type", "UserJoined"}, {"user", user_data_json(*a)}});
+    // Entering a public room makes a member of it; the members, the newcomer
+    // too, may hold a member list read before it.
+    if (new_member)
+        for (int32_t member : r->members)
+            hub.to_account(member, json{{"type", "RoomMembersChanged"}, {"room_id", r->id}});
 }
 
 void on_leave_room(Model&, Hub& hub, LiveConn& c, const json&) {

@@ -88,15 +88,16 @@ Reply invite(Call& c) {
     if (!is_member(*r, c.me->id)) return error_reply(403, "Only members can invite.");
     if (auto email = text_field(c.body, "email")) {
         Account* a = email->find('@') == std::string::npos ? nullptr : c.model.find_login(*email);
-        if (a) r->members.insert(a->id);
         // Someone without an account gets an e-mail (none leaves this service).
-        return json_reply(200, json{{"joined", a != nullptr}, {"emailed", a == nullptr}});
+        Reply rep = json_reply(200, json{{"joined", a != nullptr}, {"emailed", a == nullptr}});
+        if (a && r->members.insert(a->id).second) tell_members_changed(rep, *r);
+        return rep;
     }
     if (auto name = text_field(c.body, "username")) {
         Account* a = c.model.find_username(*name);
         if (!a) return error_reply(404, "No such user.");
-        r->members.insert(a->id);
         Reply rep = json_reply(200, json{{"joined", true}, {"emailed", false}});
+        if (r->members.insert(a->id).second) tell_members_changed(rep, *r);
         rep.pushes.emplace_back(a->id, json{{"type", "RoomInvited"}, {"room_id", r->id}, {"name", r->name},
                                             {"by", c.me->name}});
         return rep;
@@ -112,7 +113,9 @@ Reply leave(Call& c) {
     r->members.erase(c.me->id);
     // An owner who leaves gives the room up.
     if (r->owner_id == c.me->id) r->owner_id.reset();
-    return json_reply(200, json{{"ok", true}});
+    Reply rep = json_reply(200, json{{"ok", true}});
+    tell_members_changed(rep, *r);
+    return rep;
 }
 
 Reply rename(Call& c) {

@@ -56,4 +56,9 @@ json member_info_json(const Model& m, const Account& a) {
     return j;
 }
 
+void tell_members_changed(Reply& rep, const Room& r) {
+    for (int32_t member : r.members)
+        rep.pushes.emplace_back(member, json{{"type", "RoomMembersChanged"}, {"room_id", r.id}});
+}
+
 }  // namespace local_service

@@ -18,5 +18,8 @@ std::string query_value(const Call& c, const char* key);
 bool is_member(const Room& r, int32_t account);
 json room_info_json(const Model& m, const Room& r, int32_t viewer);
 json member_info_json(const Model& m, const Account& a);
+// Clients reload the member list of an open room only when told, so every
+// change of who belongs to a room is pushed to each of its members.
+void tell_members_changed(Reply& rep, const Room& r);
 
 }  // namespace local_service

@@ -191,6 +191,7 @@ TEST_F(EditsTest, ReactionTogglesTheUsersIdAndTheRoomHearsTheWholeSet) {
     auto ada = in_room("ada", 1);
     auto brook = in_room("brook", 1);
     settle(*ada);
+    settle(*brook);
     struct Step { Ws* who; const char* emoji; json after; };
     const Step steps[] = {
         {ada.get(), "👍", {reaction("👍", {"db-1"})}},

@@ -167,6 +167,7 @@ TEST_F(ServiceTest, TypingReachesTheOthersInTheRoomOrThePartnerWithTheAccountsNa
         ASSERT_TRUE(ws->next_of("RoomHistory"));
     }
     ASSERT_TRUE(ada->next_of("UserJoined")) << "Brook came into the room after her";
+    ASSERT_TRUE(ada->next_of("RoomMembersChanged")) << "Brook became one of its members";
     ada->send({{"type", "Typing"}, {"name", "Someone Else"}});
     EXPECT_EQ(brook->next_of("Typing"),
               (json{{"type", "Typing"}, {"from", "db-1"}, {"name", "Ada Lovelace"}, {"room_id", 1}}));

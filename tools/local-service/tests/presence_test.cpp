@@ -83,4 +83,40 @@ TEST_F(ServiceTest, MembersWithALiveConnectionReadAsOnline) {
     for (const auto& m : members) EXPECT_FALSE(m.at("online").get<bool>()) << m.dump();
 }
 
+// A client reloads the member list of the room it shows only when told that
+// the members changed, so each way into or out of a room tells its members.
+TEST_F(ServiceTest, EveryChangeOfARoomsMembersIsToldToItsMembers) {
+    auto ada = joined("ada");
+    auto brook = joined("brook");
+    auto cyrus = joined("cyrus");
+    const std::string bearer = "Bearer " + svc->sign_in("ada");
+    auto online_in = [&](int room) {
+        std::map<int, bool> online;
+        auto members = call(port, "GET", "/rooms/" + std::to_string(room) + "/members", "", {{"Authorization", bearer}});
+        for (const auto& m : members.body_json()) online[m.at("id").get<int>()] = m.at("online").get<bool>();
+        return online;
+    };
+    auto told = [](test_client::Ws& ws, int room) {
+        auto changed = ws.next_of("RoomMembersChanged");
+        return changed && (*changed)["room_id"] == room;
+    };
+    ASSERT_EQ(online_in(1), (std::map<int, bool>{{1, true}}));
+
+    // Entering a public room for the first time makes a member of it.
+    brook->send({{"type", "JoinRoom"}, {"room_id", 1}, {"password", nullptr}});
+    EXPECT_TRUE(told(*ada, 1)) << "the members already there keep a list without the newcomer";
+    EXPECT_TRUE(told(*brook, 1)) << "the newcomer's own list may have been read before the entry";
+    EXPECT_EQ(online_in(1), (std::map<int, bool>{{1, true}, {2, true}}));
+
+    auto invited = call(port, "POST", "/rooms/2/invite", R"({"username": "cyrus"})", {{"Authorization", bearer}});
+    ASSERT_EQ(invited.status, 200u) << invited.body;
+    EXPECT_TRUE(told(*brook, 2)) << "an invitation is not told to the room's members";
+    EXPECT_TRUE(told(*ada, 2));
+
+    auto left = call(port, "POST", "/rooms/2/leave", "", {{"Authorization", "Bearer " + svc->sign_in("cyrus")}});
+    ASSERT_EQ(left.status, 200u) << left.body;
+    EXPECT_TRUE(told(*ada, 2)) << "leaving is not told to the members who stay";
+    EXPECT_EQ(online_in(2), (std::map<int, bool>{{1, true}, {2, true}}));
+}
+
 }  // namespace
