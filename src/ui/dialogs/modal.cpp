@@ -123,6 +123,7 @@ bool modal(kit::Id id, float width, const std::function<void()>& draw_body) {
     body() = Body{id, left, width, false};
     draw_body();
     end_body();
+    float resize_by = 0.f;
     if (const auto end = body().end_y) {
         const float tail = ImGui::GetCursorScreenPos().y - *end;
         kit::remember_float(kit::id_of(scroll_id(id), "tail"), tail);
@@ -134,10 +135,14 @@ bool modal(kit::Id id, float width, const std::function<void()>& draw_body) {
         // still from its first shown frame on.
         const Body& b = body();
         const float next = std::min(b.content, body_cap(b.head, tail));
-        if (std::abs(next - b.shown) > 0.5f) ImGui::GetCurrentWindow()->DC.CursorMaxPos.y += next - b.shown;
+        if (std::abs(next - b.shown) > 0.5f) resize_by = next - b.shown;
     }
     body() = outer;
     kit::end_column();
+    // Applied to the modal's window once the column has been submitted as an
+    // item: inside the column a smaller extent than the cursor's would read to
+    // Dear ImGui as a cursor moved past the content without an item.
+    ImGui::GetCurrentWindow()->DC.CursorMaxPos.y += resize_by;
     return kit::end_modal().close;
 }
 
