@@ -145,7 +145,8 @@ TEST_F(DialogFit, FiftyContactRequestsScrollUnderTheRealWheelAndKeysAtBothSizes)
         EXPECT_TRUE(test::palette_shots(*brook, std::string("dialog-requests-end-") + size.name));
 
         // The last request is accepted with a real click.
-        const auto* last = find(brook->log(), accept(ids.back()));
+        const auto log = brook->log();
+        const auto* last = find(log, accept(ids.back()));
         ASSERT_TRUE(last);
         x.click(window, *last);
         const std::string path = fmt::format("/contacts/{}/accept", ids.back());

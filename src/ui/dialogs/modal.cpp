@@ -102,7 +102,10 @@ void end_body() {
     const kit::Id id = scroll_id(b.id);
     kit::remember_float(kit::id_of(id, "shown"), out.visible.GetHeight());
     kit::remember_float(kit::id_of(id, "offset"), out.offset);
-    ImGui::SetCursorScreenPos({b.left, ImGui::GetCursorScreenPos().y});
+    // Only the left edge goes back; moved through SetCursorScreenPos, the
+    // item spacing below the body would read to Dear ImGui as a cursor set
+    // past the content when no button row follows.
+    w->DC.CursorPos.x = b.left;
     b.end_y = ImGui::GetCursorScreenPos().y;
     b.shown = out.visible.GetHeight();
     b.content = out.content_size.y;
