@@ -240,7 +240,7 @@ struct PeerCall {
 
     void drop_previous() {
         if (!previous) return;
-        report_path_now();
+        if (path_due && path_due->previous) report_path_now();
         previous->close(false);
         previous.reset();
         track->use(peer->track());
@@ -320,7 +320,10 @@ struct PeerCall {
         if (!step.counts) return;
         if (step.lost) report_path_now();
         if (step.rearm) liveness.rearm(now);
-        if (step.path != PathFrom::None) path_due = PathDue{now, step.path == PathFrom::Previous};
+        if (step.path != PathFrom::None) {
+            report_path_now();  // another connection's, not yet told
+            path_due = PathDue{now, step.path == PathFrom::Previous};
+        }
         if (step.tell) in.emit(*step.tell);
         const bool lost = ps.state == PcState::Disconnected || ps.state == PcState::Failed;
         if (auto recovered = on_peer_state(recovery, ps.state, lost ? ps.since.value_or(now) : now))
