@@ -96,6 +96,7 @@ protected:
         while (std::chrono::steady_clock::now() < end) {
             a->app.logic(a->ctx);
             a->ctx.next_frame();
+            if (on_frame) on_frame();
             if (done()) return true;
             std::this_thread::sleep_for(2ms);
         }
@@ -177,6 +178,7 @@ protected:
     std::unique_ptr<test::ChildProcess> brook;
     std::map<std::string, std::string> brook_env;  // over this process's own
     std::string call_id;
+    std::function<void()> on_frame;  // a look at ada's state after each of her frames
 };
 
 TEST_F(CallMediaAcrossClients, BothConnectHostToHostHearEachOtherAndHangUpWithFinalStatistics) {
@@ -364,8 +366,30 @@ protected:
         return out;
     }
 
+    // Whether the peer connection that `user` built at its last restart (from
+    // the diagnostic that `began` matches) has ended its checks, connected or
+    // failed.
+    bool restart_settled(const std::string& user, const std::function<bool(const std::string&, const json&)>& began) {
+        bool after = false, settled = false;
+        for (const auto& d : svc->call_diags()) {
+            if (d.user != user || d.call_id != call_id) continue;
+            if (began(d.event, d.data)) after = true, settled = false;
+            else if (after && d.event == "ice_state")
+                settled = d.data == "connected" || d.data == "completed" || d.data == "failed";
+        }
+        return settled;
+    }
+
+    // The phases of brook's call screen, as it said them so far.
+    const std::vector<std::string>& brook_phases() {
+        while (auto line = brook->next_line("phase ", phases_from, 5ms)) phases.push_back(line->substr(6));
+        return phases;
+    }
+
     std::size_t heard_from = 0;
     std::size_t last_heard = 0;
+    std::size_t phases_from = 0;
+    std::vector<std::string> phases;
 };
 
 TEST_F(CallRecoveryAcrossNetworks, AShortBlackoutPassesWithoutARestartAndAudioGoesOn) {
@@ -405,8 +429,31 @@ TEST_F(CallRecoveryAcrossNetworks, ASixSecondBlackoutIsRestartedAndAudioComesBac
         EXPECT_TRUE(wait_diags(user, "path", 2)) << "a path report after the recovery too";
     }
     EXPECT_EQ(diags("db-1", "recovered").back()["restarts"], restarts.size());
-    EXPECT_TRUE(a->app.call);
+    ASSERT_TRUE(a->app.call);
     EXPECT_EQ(a->app.call->phase, 3);
+
+    // The restart's own peer connections end their checks only seconds after
+    // the old path came back, and often fail, as their checks fell into the
+    // blackout. The call stays connected through that on both screens, and
+    // audio goes on after it.
+    ASSERT_TRUE(until([&] { return !brook_phases().empty() && brook_phases().back() == "3"; }))
+        << "brook's call screen is connected again\n" << story("db-2");
+    const auto brook_said_phases = brook_phases().size();
+    bool ada_left_connected = false;
+    on_frame = [&] { ada_left_connected |= !a->app.call || a->app.call->phase != 3; };
+    EXPECT_TRUE(until(
+        [&] {
+            return restart_settled("db-1", [](const std::string& e, const json&) { return e == "ice_restart"; }) &&
+                   restart_settled("db-2", [](const std::string& e, const json& d) {
+                       return e == "remote_sdp" && d == "offer";
+                   });
+        },
+        20s))
+        << "the restarted connections settle\n" << story("db-1") << "--\n" << story("db-2");
+    EXPECT_TRUE(both_hear_more(2, 10s)) << "audio goes on after the restarted connections settled";
+    on_frame = nullptr;
+    EXPECT_FALSE(ada_left_connected) << "ada's call screen stays connected\n" << story("db-1");
+    EXPECT_EQ(brook_phases().size(), brook_said_phases) << "brook's call screen stays connected\n" << story("db-2");
 }
 
 TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectionLost) {

@@ -1,6 +1,8 @@
 // The recovery rules on a made-up clock: when an unanswered caller resends
 // its offer, when a lost connection is restarted, when a call gives up, and
-// how a quiet packet stream stands for a lost connection.
+// how a quiet packet stream stands for a lost connection; and what the
+// interface is told while peer connections come and go.
+#include "call/engine/link.hpp"
 #include "call/engine/recovery.hpp"
 #include "call/engine/rtp_liveness.hpp"
 
@@ -171,6 +173,86 @@ TEST(RtpLiveness, ANewConnectionWithoutPacketsIsLostAgainAfterTwoSeconds) {
     live.rearm(t0 + 10s);  // the stack connected a fresh peer connection
     EXPECT_FALSE(live.observe(5, t0 + 11s));
     EXPECT_EQ(live.observe(5, t0 + 12s), PcState::Disconnected);
+}
+
+// What the interface hears through a story of peer-connection states, one
+// word per event told ("connected", "unstable").
+struct Said {
+    PcState state;
+    bool from_media = false;
+    bool new_peer = false;       // a restart's peer connection takes over first
+    bool previous_held = false;  // the last connected one is kept meanwhile
+};
+std::vector<std::string> told(Link& link, const std::vector<Said>& story) {
+    std::vector<std::string> out;
+    for (const auto& s : story) {
+        if (s.new_peer) on_new_peer(link);
+        const auto step = on_link_state(link, s.state, s.from_media, s.previous_held);
+        if (!step.tell) continue;
+        out.push_back(std::holds_alternative<CallEvent::Connected>(step.tell->kind) ? "connected" : "unstable");
+    }
+    return out;
+}
+
+TEST(CallLink, TheInterfaceHearsOfTheCallsPathNotOfEachPeerConnection) {
+    using P = PcState;
+    const Said first{P::Connected};
+    const Said quiet{P::Disconnected, true};
+    const Said restart{P::Connecting, false, true, true};
+    const Said old_path_back{P::Connected, true, false, true};
+    struct Case {
+        const char* what;
+        std::vector<Said> story;
+        std::vector<std::string> told;
+        bool up;
+    };
+    for (const auto& c : {
+             Case{"a first connection", {{P::Connecting}, first}, {"connected"}, true},
+             Case{"the old path comes back, then the restart's connection fails: the call stays connected",
+                  {first, quiet, restart, old_path_back, {P::Failed, false, false, true}},
+                  {"connected", "unstable", "connected"},
+                  true},
+             Case{"the restart's connection connects after the old path came back: nothing new",
+                  {first, quiet, restart, old_path_back, {P::Connected, false, false, true}},
+                  {"connected", "unstable", "connected"},
+                  true},
+             Case{"the restart's connection fails while the call is lost: still lost, said once",
+                  {first, quiet, restart, {P::Failed, false, false, true}},
+                  {"connected", "unstable"},
+                  false},
+             Case{"the restart's connection carries the call",
+                  {first, quiet, restart, {P::Connected, false, false, true}},
+                  {"connected", "unstable", "connected"},
+                  true},
+             Case{"the old path goes quiet again while the restart is under way",
+                  {first, quiet, restart, old_path_back, {P::Disconnected, true, false, true}},
+                  {"connected", "unstable", "connected", "unstable"},
+                  false},
+             Case{"the stack's own loss of the only connection, and its return",
+                  {first, {P::Disconnected}, {P::Failed}, {P::Connected, true}},
+                  {"connected", "unstable", "connected"},
+                  true},
+             Case{"a call that never connects hears nothing", {{P::Connecting}, {P::Failed}}, {}, false},
+         }) {
+        Link link;
+        EXPECT_EQ(told(link, c.story), c.told) << c.what;
+        EXPECT_EQ(link.up, c.up) << c.what;
+    }
+}
+
+TEST(CallLink, AFailedRestartWhileTheOldPathCarriesTheCallIsNoLoss) {
+    Link link;
+    on_link_state(link, PcState::Connected, false, false);
+    on_link_state(link, PcState::Disconnected, true, false);
+    on_new_peer(link);
+    const auto back = on_link_state(link, PcState::Connected, true, true);
+    EXPECT_EQ(back.path, PathFrom::Previous) << "the old connection's path is the one to report";
+    EXPECT_TRUE(back.rearm);
+    const auto failed = on_link_state(link, PcState::Failed, false, true);
+    EXPECT_FALSE(failed.counts) << "the recovery rule never hears of it";
+    EXPECT_FALSE(failed.lost);
+    EXPECT_FALSE(failed.tell);
+    EXPECT_TRUE(link.up);
 }
 
 }  // namespace

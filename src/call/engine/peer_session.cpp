@@ -13,6 +13,7 @@
 #include "call/diag.hpp"
 #include "call/engine/candidates.hpp"
 #include "call/engine/command_inbox.hpp"
+#include "call/engine/link.hpp"
 #include "call/engine/opus_media.hpp"
 #include "call/engine/path_report.hpp"
 #include "call/engine/recovery.hpp"
@@ -142,7 +143,6 @@ struct PeerCall {
     // The last connected peer connection, kept while a restart is under way:
     // when the old path comes back first, it carries the call meanwhile.
     std::unique_ptr<Peer> previous;
-    bool peer_connected = false;  // the stack reported the current one connected
     // Packets that reached the current peer connection's track: the old one
     // goes only once the new one carries sound.
     std::shared_ptr<std::atomic<std::uint64_t>> peer_packets = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -161,7 +161,7 @@ struct PeerCall {
     std::optional<PathDue> path_due;
     bool offer_pending = false;  // a local offer waits for its answer
     bool remote_set = false;     // the current peer connection has a remote description
-    bool up = false;             // connected, as far as the session knows
+    Link link;
     std::string remote_session;  // the session id of the peer's description in force
     std::vector<nlohmann::json> pending_ice;
     TypeCounts remote_types;
@@ -222,7 +222,8 @@ struct PeerCall {
     // stays until the new one connects; one that never connected goes
     // without a word.
     void switch_to(std::unique_ptr<Peer> next) {
-        if (peer && peer_connected) {
+        report_path_now();
+        if (peer && link.peer_connected) {
             if (previous) previous->close(false);
             previous = std::move(peer);
         } else if (peer) {
@@ -231,7 +232,7 @@ struct PeerCall {
         peer = std::move(next);
         ++generation;
         peer_packets = next_packets;
-        peer_connected = false;
+        on_new_peer(link);
         track->use(peer->track(), previous ? previous->track() : TrackSink{});
         remote_set = false;
         remote_media.clear();
@@ -239,6 +240,7 @@ struct PeerCall {
 
     void drop_previous() {
         if (!previous) return;
+        if (path_due && path_due->previous) report_path_now();
         previous->close(false);
         previous.reset();
         track->use(peer->track());
@@ -314,58 +316,49 @@ struct PeerCall {
     void on_state(PeerState ps) {
         if (ps.generation != generation) return;
         const auto now = Clock::now();
-        const bool lost = ps.state == PcState::Disconnected || ps.state == PcState::Failed;
-        // A restart that fails while the old path carries the call is no loss.
-        if (lost && !ps.from_media && previous && up) return;
-        if (ps.state == PcState::Connected) {
-            if (!ps.from_media && !peer_connected) {
-                peer_connected = true;
-                up = true;
-                liveness.rearm(now);
-                path_due = PathDue{now, false};
-            } else if (!up) {
-                up = true;
-                liveness.rearm(now);
-                path_due = PathDue{now, previous && !peer_connected};
-            }
-        } else if (lost) {
-            up = false;
+        const auto step = on_link_state(link, ps.state, ps.from_media, previous != nullptr);
+        if (!step.counts) return;
+        if (step.lost) report_path_now();
+        if (step.rearm) liveness.rearm(now);
+        if (step.path != PathFrom::None) {
+            report_path_now();  // another connection's, not yet told
+            path_due = PathDue{now, step.path == PathFrom::Previous};
         }
+        if (step.tell) in.emit(*step.tell);
+        const bool lost = ps.state == PcState::Disconnected || ps.state == PcState::Failed;
         if (auto recovered = on_peer_state(recovery, ps.state, lost ? ps.since.value_or(now) : now))
             in.diag("recovered", *recovered);
     }
 
     // The path report waits for the first round trip, which RTCP measures a
     // moment after the connection, for at most `path_wait`.
-    void report_path_if_due(Instant now) {
+    void report_path_if_due(Instant now, bool wait = true) {
         if (!path_due) return;
         Peer* carrying = path_due->previous && previous ? previous.get() : peer.get();
         if (!carrying) return;
         auto path = chosen_path(carrying->stats(), relay_protocol);
         const bool measured = path.contains("rtt_ms") && !path["rtt_ms"].is_null();
-        if (!measured && now - path_due->since < path_wait) return;
+        if (wait && !measured && now - path_due->since < path_wait) return;
         in.diag("path", std::move(path));
         path_due.reset();
     }
+    // Before the connection it describes is lost or replaced: every
+    // connection gets its report, with the round trip when it was measured.
+    void report_path_now() { report_path_if_due(Clock::now(), false); }
 
     // The stack says nothing when a working path goes dead, so the packet
     // count speaks for it, through the same road as the stack's own states.
     void look_at_media() {
-        if (previous && peer_connected && peer_packets->load() > 0) drop_previous();
+        if (previous && link.peer_connected && peer_packets->load() > 0) drop_previous();
         auto seen = liveness.observe(shared->stats->received.load(), Clock::now());
         if (!seen) return;
-        if (*seen == PcState::Disconnected && up) report_state(PcState::Disconnected, liveness.last_moved);
-        if (*seen == PcState::Connected && !up && (remote_set || previous)) report_state(PcState::Connected);
+        if (*seen == PcState::Disconnected && link.up) report_state(PcState::Disconnected, liveness.last_moved);
+        if (*seen == PcState::Connected && !link.up && (remote_set || previous)) report_state(PcState::Connected);
     }
 
     void report_state(PcState state, std::optional<Instant> since = std::nullopt) {
         in.diag("pc_state", std::string(state_name(state)));
         states_tx->send(PeerState{generation, state, true, since});
-        if (state == PcState::Connected) {
-            in.emit(CallEvent{CallEvent::Connected{}});
-        } else {
-            in.emit(CallEvent{CallEvent::Unstable{}});
-        }
     }
 
     Outcome take(RecoveryStep step) {
@@ -459,16 +452,12 @@ struct PeerCall {
             signal("ice", candidate_json(candidate->candidate, media, candidate->mline));
         };
         cb.on_ice_state = [diag = in.diag](std::string_view state) { diag("ice_state", std::string(state)); };
+        // Connected and Unstable come from the session, which knows whether
+        // this peer connection carries the call (Link).
         cb.on_pc_state = [diag = in.diag, emit = in.emit, states = *states_tx, gen](PcState state) {
             diag("pc_state", std::string(state_name(state)));
             states.send(PeerState{gen, state});
-            switch (state) {
-                case PcState::Disconnected:
-                case PcState::Failed: emit(CallEvent{CallEvent::Unstable{}}); break;
-                case PcState::Connected: emit(CallEvent{CallEvent::Connected{}}); break;
-                case PcState::Closed: emit(CallEvent{CallEvent::Ended{"closed"}}); break;
-                default: break;
-            }
+            if (state == PcState::Closed) emit(CallEvent{CallEvent::Ended{"closed"}});
         };
         cb.on_remote_track = [shared = shared, diag = in.diag, packets = std::move(packets)](const std::string& codec,
                                                                                             int channels) {
