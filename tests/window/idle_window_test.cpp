@@ -129,6 +129,14 @@ TEST_F(IdleWindow, ARoomAtItsEndAndScrolledUpDrawsOnlyItsConnectionDot) {
     expect_quiet(*c, "room with the emoji picker", k_dot_per_second);
 }
 
+// A modal over the dashboard: its scrolling body settles once and stays still.
+TEST_F(IdleWindow, AnOpenDialogDrawsNothingBeyondItsCaret) {
+    auto c = ada();
+    ASSERT_TRUE(c->click("Create Room"));
+    ASSERT_TRUE(c->wait("Private room — only people you invite can join."));
+    expect_quiet(*c, "the create-room dialog", 0);
+}
+
 TEST_F(IdleWindow, AnEmptyPrivateConversationDrawsOnlyItsConnectionDot) {
     auto c = ada();
     ASSERT_TRUE(c->open_pm("db-2"));
