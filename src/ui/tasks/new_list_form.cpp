@@ -9,6 +9,7 @@
 #include "ui/kit/focus.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/tasks/blocks.hpp"
 #include "ui/tasks/widgets.hpp"
 
 namespace tarnwick::tasks {
@@ -16,36 +17,6 @@ namespace {
 
 const kit::Id k_title = kit::id_of("new-list-title");
 const kit::Id k_items = kit::id_of("new-list-items");
-
-void take_pending_focus(Tasks& tasks, kit::Id id) {
-    if (tasks.pending_focus != id) return;
-    tasks.pending_focus.reset();
-    kit::request_focus(id);
-}
-
-// `body` laid out inside `margin` over the available width, then a fill
-// (and a border when given) painted under it.
-template <class Body>
-ImRect framed(kit::Rgba fill, std::optional<kit::Rgba> border, float radius, float mx, float my, Body body) {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    ImDrawListSplitter layers;
-    layers.Split(dl, 2);
-    layers.SetCurrentChannel(dl, 1);
-    const ImVec2 top = ImGui::GetCursorScreenPos();
-    const float width = kit::available().x;
-    ImGui::SetCursorScreenPos({top.x + mx, top.y + my});
-    kit::begin_column(top.x + mx, std::max(0.f, width - 2 * mx));
-    body();
-    const ImRect inner = kit::end_column();
-    const ImRect r(top, {top.x + width, inner.Max.y + my});
-    layers.SetCurrentChannel(dl, 0);
-    kit::fill_rect(dl, r, radius, fill);
-    if (border) kit::stroke_inside(dl, r, radius, 1, *border);
-    layers.Merge(dl);
-    kit::return_cursor(top);
-    kit::allocate(r.GetSize());
-    return r;
-}
 
 }  // namespace
 
@@ -62,7 +33,7 @@ void new_list_form(Tasks& tasks, Acts& acts) {
     const theme::Palette& p = theme::active();
     auto& [title, items] = *tasks.new_list;
     bool close = false;
-    framed(p.accent_wash, std::nullopt, 12, 12, 12, [&] {
+    framed(p.accent_wash, std::nullopt, 12, kit::Margin::all(12), [&] {
         take_pending_focus(tasks, k_title);
         take_pending_focus(tasks, k_items);
         const kit::EditResponse t = kit::field_with(k_title, title, "List title", 40, std::nullopt, 12);
@@ -70,7 +41,7 @@ void new_list_form(Tasks& tasks, Acts& acts) {
         // would take this Enter as a line break.
         if (t.submitted) tasks.pending_focus = k_items;
         kit::space(8);
-        framed(p.inset_bg, p.border, 12, 12, 9, [&] {
+        framed(p.inset_bg, p.border, 12, kit::Margin::xy(12, 9), [&] {
             kit::EditOptions o;
             o.multiline = true;
             o.font_size = 14;
