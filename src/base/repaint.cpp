@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace tarnwick::repaint {
 namespace {
@@ -10,8 +11,10 @@ struct State {
     std::mutex mutex;
     std::optional<Clock::time_point> deadline;
     std::function<void()> waker;
-    std::atomic<bool> wanted{false};
+    std::atomic<bool> wanted{false};       // by another thread
+    std::atomic<bool> wanted_here{false};  // by the loop's own thread
     std::atomic<bool> woken{false};
+    std::atomic<std::thread::id> loop_thread{};
 };
 
 void call_waker(State& s) {
@@ -35,7 +38,8 @@ State& state() {
 
 void request() {
     auto& s = state();
-    s.wanted = true;
+    if (s.loop_thread.load() == std::this_thread::get_id()) s.wanted_here = true;
+    else s.wanted = true;
     call_waker(s);
 }
 
@@ -61,20 +65,33 @@ void after(Clock::duration delay) {
 
 std::optional<Clock::time_point> next_deadline() {
     auto& s = state();
-    if (s.wanted || s.woken) return Clock::now();
+    if (s.wanted || s.wanted_here || s.woken) return Clock::now();
     std::lock_guard lock(s.mutex);
     return s.deadline;
 }
 
+namespace {
+
+bool take_deadline(State& s, Clock::time_point now) {
+    std::lock_guard lock(s.mutex);
+    if (!s.deadline || *s.deadline > now) return false;
+    s.deadline.reset();
+    return true;
+}
+
+}  // namespace
+
 bool take_due(Clock::time_point now) {
     auto& s = state();
     bool due = s.wanted.exchange(false);
-    std::lock_guard lock(s.mutex);
-    if (s.deadline && *s.deadline <= now) {
-        s.deadline.reset();
-        due = true;
-    }
-    return due;
+    due = s.wanted_here.exchange(false) || due;
+    return take_deadline(s, now) || due;
+}
+
+bool take_due_after_step(Clock::time_point now) {
+    auto& s = state();
+    bool due = s.wanted_here.exchange(false) || s.wanted.load();
+    return take_deadline(s, now) || due;
 }
 
 bool take_wake() { return state().woken.exchange(false); }
@@ -82,6 +99,7 @@ bool take_wake() { return state().woken.exchange(false); }
 void set_waker(std::function<void()> waker) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
+    s.loop_thread = waker ? std::this_thread::get_id() : std::thread::id{};
     s.waker = std::move(waker);
 }
 

@@ -28,8 +28,14 @@ void wake();
 std::optional<Clock::time_point> next_deadline();
 bool take_due(Clock::time_point now);
 bool take_wake();
+// After the frame step: whether it should draw. Requests made on the loop's
+// own thread and deadlines that came due are taken; a request from another
+// thread is reported but left pending, because the news it announces may
+// have landed after the step read its channel: the next turn serves it.
+bool take_due_after_step(Clock::time_point now);
 
-// The window loop installs how to wake itself (glfwPostEmptyEvent).
+// The window loop installs how to wake itself (glfwPostEmptyEvent); the
+// thread that installs it is the loop's.
 void set_waker(std::function<void()> waker);
 
 }  // namespace tarnwick::repaint

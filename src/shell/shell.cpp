@@ -260,8 +260,12 @@ int Shell::run(Application& app, int max_turns) {
     bool draw_wanted = true;  // the first frame
     for (;;) {
         // A hidden window's turns serve the channels and draw nothing; a
-        // turn that only woke draws when its frame step asks for it.
-        if (begin_turn(app) && visible() && (draw_wanted || repaint::take_due(frame_time_))) draw(app, true);
+        // turn that only woke draws when its frame step asks for it. What
+        // was asked before the step is served by it (it reads every channel
+        // after this point), so it is taken first.
+        if (repaint::take_due(std::chrono::steady_clock::now())) draw_wanted = true;
+        if (begin_turn(app) && visible() && (draw_wanted || repaint::take_due_after_step(frame_time_)))
+            draw(app, true);
         ++turns;
         // Only after the frame step had its say: it may keep the window (to the tray).
         if (glfwWindowShouldClose(window_)) break;

@@ -48,5 +48,32 @@ TEST(Repaint, EarliestDeadlineWinsAndWakesTheLoop) {
     EXPECT_FALSE(repaint::take_due(repaint::Clock::now()));
 }
 
+// The loop's own requests are taken with the frame that follows its step; a
+// request from another thread may announce news that landed after the step
+// read its channel, so it stays for the next turn, which serves it.
+TEST(Repaint, ARequestFromAnotherThreadOutlivesTheStepItMayHaveMissed) {
+    WakerGuard guard;
+    repaint::take_due(repaint::Clock::time_point::max());
+    int wakes = 0;
+    repaint::set_waker([&] { ++wakes; });  // this thread is the loop's
+
+    repaint::request();
+    EXPECT_TRUE(repaint::next_deadline()) << "the loop must not sleep past its own request";
+    EXPECT_TRUE(repaint::take_due_after_step(repaint::Clock::now()));
+    EXPECT_FALSE(repaint::take_due_after_step(repaint::Clock::now()));
+    EXPECT_FALSE(repaint::next_deadline());
+
+    const int woken_before = wakes;
+    std::thread([] { repaint::request(); }).join();
+    EXPECT_EQ(wakes, woken_before + 1);
+    EXPECT_TRUE(repaint::take_due_after_step(repaint::Clock::now())) << "this frame is drawn";
+    EXPECT_TRUE(repaint::take_due_after_step(repaint::Clock::now())) << "and the request still stands";
+    const auto next = repaint::next_deadline();
+    ASSERT_TRUE(next);
+    EXPECT_LE(*next, repaint::Clock::now()) << "the loop goes on at once";
+    EXPECT_TRUE(repaint::take_due(repaint::Clock::now())) << "taken before the next step";
+    EXPECT_FALSE(repaint::take_due_after_step(repaint::Clock::now()));
+}
+
 }  // namespace
 }  // namespace tarnwick

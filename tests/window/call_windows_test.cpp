@@ -141,6 +141,26 @@ TEST_F(CallWindows, ACallFromTheHeaderAnsweredFromTheBarCarriesEachSidesVoiceToT
     EXPECT_TRUE(ada->wait_gone("End"));
 }
 
+// People call again: a second call between the same two clients, after the
+// first was hung up, rings and connects as the first did.
+TEST_F(CallWindows, ASecondCallAfterAHangUpRingsAndConnectsAgain) {
+    if (!sound) GTEST_SKIP() << no_sound;
+    auto ada = signed_in("ada");
+    auto brook = signed_in("brook");
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        ASSERT_TRUE(ada->ok("call db-2"));
+        ASSERT_TRUE(brook->wait("Incoming voice call", 15s));
+        ASSERT_TRUE(brook->click_id("incoming-call-accept"));
+        ASSERT_TRUE(ada->wait("End"));
+        ASSERT_TRUE(brook->wait("End"));
+        ASSERT_TRUE(ada->click("End"));
+        ASSERT_TRUE(ada->wait_screen("home"));
+        ASSERT_TRUE(brook->wait_screen("home"));
+        ASSERT_TRUE(brook->wait_gone("End"));
+    }
+}
+
 TEST_F(CallWindows, ANarrowWindowRingsOnTheWholeScreenAndDecliningReturnsBoth) {
     if (!sound) GTEST_SKIP() << no_sound;
     auto ada = signed_in("ada");
