@@ -12,6 +12,7 @@ struct State {
     std::function<void()> waker;
     std::atomic<bool> wanted{false};
     std::atomic<bool> woken{false};
+    std::atomic<std::uint64_t> asked{0};
 };
 
 void call_waker(State& s) {
@@ -33,8 +34,11 @@ State& state() {
 
 }  // namespace
 
+std::uint64_t asked() { return state().asked.load(); }
+
 void request() {
     auto& s = state();
+    ++s.asked;
     s.wanted = true;
     call_waker(s);
 }
@@ -47,6 +51,7 @@ void wake() {
 
 void after(Clock::duration delay) {
     auto& s = state();
+    ++s.asked;
     auto at = Clock::now() + delay;
     std::function<void()> waker;
     {

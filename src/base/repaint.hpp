@@ -5,6 +5,7 @@
 // makes it draw.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,10 @@ void wake();
 std::optional<Clock::time_point> next_deadline();
 bool take_due(Clock::time_point now);
 bool take_wake();
+
+// How many repaints and deadlines were asked for so far, from any thread:
+// a part of the window that asked for none while it drew is not animating.
+std::uint64_t asked();
 
 // The window loop installs how to wake itself (glfwPostEmptyEvent).
 void set_waker(std::function<void()> waker);
