@@ -88,14 +88,14 @@ struct Pixels {
     int w = 0, h = 0;
 };
 
-class TaskPanePicture : public ::testing::Test {
-protected:
+struct TaskPanePicture : ::testing::Test {
     void SetUp() override {
         std::string error;
         shell = shell::Shell::open(shell::default_options(), error);
         ASSERT_TRUE(shell) << error;
         theme::ACTIVE = 0;
         theme::apply();
+        test::sign_in_ada(h.app);
         h.app.rooms.clear();
         protocol::RoomInfo general;
         general.id = 1;
@@ -155,6 +155,9 @@ protected:
             frames(1);
             if (reused() > before) return true;
         }
+        std::string seen;
+        for (const auto& e : kit::widget_log()) seen += e.label + " | ";
+        ADD_FAILURE() << "widgets: " << seen;
         return false;
     }
     std::optional<kit::WidgetEntry> widget(std::string_view label) const {
@@ -162,11 +165,11 @@ protected:
             if (e.label == label) return e;
         return std::nullopt;
     }
-    // The pane and its frame: from its heading to the window's right and bottom edges.
+    // What the pane covered in the last frame, and a margin around it.
     ImRect pane() const {
-        auto heading = widget("Tasks");
-        if (!heading) return {};
-        return {{heading->rect.Min.x - 10, heading->rect.Min.y - 10}, ImGui::GetIO().DisplaySize};
+        ImRect r = tasks::pane_picture_region();
+        r.Expand(6.f);
+        return r;
     }
     // Pixels of `r` (points; one pixel per point here) that differ.
     static long differing(const Pixels& a, const Pixels& b, const ImRect& r) {
@@ -193,7 +196,11 @@ protected:
         for (int i = 0; i < 200; ++i) {
             int fw = 0, fh = 0;
             glfwGetFramebufferSize(shell->window(), &fw, &fh);
-            if (fw == w && fh == hgt) return;
+            if (fw == w && fh == hgt) {
+                // Shown once: the renderer takes the new size at a swap.
+                frames(1);
+                return;
+            }
             glfwWaitEventsTimeout(0.05);
         }
         ADD_FAILURE() << "the window did not take the size " << w << "x" << hgt;
@@ -247,6 +254,7 @@ TEST_F(TaskPanePicture, AChangeShowsInTheVeryNextFrame) {
         const char* what;
         std::function<void(TaskPanePicture&)> change;
         bool settles_after;  // the pane stands as a picture again once the change is drawn
+        std::function<void(TaskPanePicture&)> before = nullptr;  // done first, before the frame compared against
     };
     const Case cases[] = {
         {"another member ticks a task",
@@ -256,21 +264,30 @@ TEST_F(TaskPanePicture, AChangeShowsInTheVeryNextFrame) {
              t.h.app.tasks.store(1, list);
          },
          true},
-        {"the pointer comes over a row",
+        {"the pointer comes over a task's bin",
          [](TaskPanePicture& t) {
-             auto row = t.widget("Task 2 of list 1: check the numbers");
-             ASSERT_TRUE(row);
-             t.scene->mouse = row->rect.GetCenter();
+             std::optional<kit::WidgetEntry> bin;
+             for (const auto& e : kit::widget_log())
+                 if (e.label == "Delete" && !bin) bin = e;
+             ASSERT_TRUE(bin);
+             t.scene->mouse = bin->rect.GetCenter();
          },
          false},
         {"the wheel scrolls the lists",
+         // The lists take a wheel turn in the frame after it comes, as
+         // they do without pictures.
+         [](TaskPanePicture& t) {
+             t.scene->input.push_back([](ImGuiIO& io) { io.AddMouseWheelEvent(0, -2); });
+             t.frames(1);
+         },
+         false,
+         // The pointer comes over the pane first, as a hand does.
          [](TaskPanePicture& t) {
              auto row = t.widget("Task 2 of list 1: check the numbers");
              ASSERT_TRUE(row);
              t.scene->mouse = row->rect.GetCenter();
-             t.scene->input.push_back([](ImGuiIO& io) { io.AddMouseWheelEvent(0, -2); });
-         },
-         false},
+             t.frames(2);
+         }},
         {"the window is resized", [](TaskPanePicture& t) { t.resize(1240, 800); }, true},
         {"another palette", [](TaskPanePicture& t) { t.use_palette(2); }, true},
         {"another section opens below", [](TaskPanePicture& t) { t.h.app.details_open = true; }, true},
@@ -279,17 +296,30 @@ TEST_F(TaskPanePicture, AChangeShowsInTheVeryNextFrame) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(settle());
         ASSERT_TRUE(widget("Tasks"));
+        if (c.before) c.before(*this);
         const Pixels before = shot();
-        const ImRect r = pane();
         c.change(*this);
         const Pixels next = shot();
-        EXPECT_GT(differing(before, next, r), 0) << "the change did not show";
+        ImRect r = pane();
+        const long changed = before.w == next.w && before.h == next.h ? differing(before, next, r) : 1;
+        EXPECT_GT(changed, 0) << "the change did not show";
         const Pixels drawn = fresh();
-        EXPECT_EQ(differing(next, drawn, r), 0) << "the frame after the change differs from a fresh drawing";
+        const long d1 = differing(next, drawn, r);
+        EXPECT_EQ(d1, 0) << "the frame after the change differs from a fresh drawing";
+        if (d1 != 0) {
+            save(next, std::string("pp-next-") + c.what);
+            save(drawn, std::string("pp-drawn-") + c.what);
+        }
         if (c.settles_after) {
             EXPECT_TRUE(settle()) << "the pane did not stand as a picture again";
             const Pixels kept = shot();
-            EXPECT_EQ(differing(kept, fresh(), pane()), 0) << "the picture after the change is not the fresh drawing";
+            const Pixels again = fresh();
+            const long d2 = differing(kept, again, pane());
+            EXPECT_EQ(d2, 0) << "the picture after the change is not the fresh drawing";
+            if (d2 != 0) {
+                save(kept, std::string("pp-kept-") + c.what);
+                save(again, std::string("pp-fresh-") + c.what);
+            }
         }
         // Back to the start for the next case.
         scene->mouse = {40, 600};
@@ -324,12 +354,20 @@ TEST_F(TaskPanePicture, AClickOpeningATaskAndTypingWorkOnAPaneThatStoodAsAPictur
     // A task opens.
     scene->mouse = {40, 600};
     ASSERT_TRUE(settle());
-    auto task = widget("Task 2 of list 1: check the numbers");
+    auto body = [&]() -> std::optional<kit::WidgetEntry> {
+        const kit::Id id = kit::id_of(tasks::pair_id("task-row", first + 1), "task-body", first + 1);
+        for (const auto& e : kit::widget_log())
+            if (e.id == id) return e;
+        return std::nullopt;
+    };
+    auto task = body();
     ASSERT_TRUE(task);
     click(*task);
     EXPECT_TRUE(h.app.tasks.expanded.count(first + 1)) << "the task did not open";
     // Closed again: a pane with an open task is always drawn.
-    click(*widget("Task 2 of list 1: check the numbers"));
+    task = body();
+    ASSERT_TRUE(task);
+    click(*task);
     ASSERT_FALSE(h.app.tasks.expanded.count(first + 1));
 
     // "Add a task…", typed into and sent with Enter.

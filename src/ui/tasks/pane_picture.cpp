@@ -67,15 +67,19 @@ struct Picture {
     Ctx ctx;
     Inputs inputs;
     Inputs next;  // of the drawing under way
+    Inputs last;  // of the drawing before
     ImGuiWindow* scroll = nullptr;
     Area area;  // the scroll area after the last drawing
     ImRect region;  // what the picture covers
-    float height = 0;  // the layout height the pane took
+    // The lists' scroll area as last laid out: its place, size and content.
+    ImGuiID area_id = 0;
+    ImVec2 area_pos{0, 0}, area_size{0, 0}, area_content{0, 0};
     std::vector<kit::WidgetEntry> log;
 };
 
 bool enabled = true;
 PanePictureCounts counts;
+ImRect last_region;
 
 kit::Id picture_id() { return kit::id_of("tasks-picture"); }
 Picture& picture() { return kit::keep<Picture>(kit::id_of("tasks-picture-state")); }
@@ -123,8 +127,8 @@ bool busy(const Tasks& t) {
 
 // Nothing outside the pane is about to reach into it: the pointer is away
 // from it (this frame and the last), no popup, drag, window move or
-// keyboard move is under way, no focus is waiting to be given, and the
-// keyboard's window is not its scroll area.
+// keyboard move is under way, no focus is waiting to be given, and no key
+// is down while the keyboard's window is its scroll area.
 bool undisturbed(const ImRect& region, const ImGuiWindow* scroll) {
     const ImGuiContext& g = *GImGui;
     ImRect near = region;
@@ -135,8 +139,12 @@ bool undisturbed(const ImRect& region, const ImGuiWindow* scroll) {
         g.NavActivateId || g.NavActivateDownId || g.NavActivatePressedId)
         return false;
     if (kit::focus_requested()) return false;
+    // The keyboard's window being the scroll area, a key may scroll it
+    // (Page Down) before anything is laid out.
     for (const ImGuiWindow* w = g.NavWindow; w; w = w->ParentWindow)
-        if (scroll && w == scroll) return false;
+        if (scroll && w == scroll)
+            for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END; ++key)
+                if (ImGui::IsKeyDown(static_cast<ImGuiKey>(key))) return false;
     return true;
 }
 
@@ -149,12 +157,24 @@ PaneStart pane_from_picture(const Tasks& tasks, const Ctx& ctx, bool alone) {
     start.same_tasks = pic.have_tasks && tasks == pic.tasks;
     if (enabled && pic.valid && start.same_tasks && in == pic.inputs && same_people(ctx, pic.ctx) &&
         undisturbed(pic.region, pic.scroll) && !theme::fonts().pending() && kit::snapshot_ready(picture_id(), pic.region)) {
-        // The same place in the layout as the drawing took.
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
-        kit::allocate({in.available.x, pic.height});
-        ImGui::PopStyleVar();
+        // The same place in the layout as the drawing took. The scroll area
+        // is kept open, empty but as large as its content, so that Dear
+        // ImGui keeps its offset and finds it under the pointer next frame.
         kit::draw_snapshot(picture_id(), ImGui::GetWindowDrawList());
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
+        kit::allocate({in.available.x, pic.area_pos.y - in.top.y});
+        ImGui::SetCursorScreenPos(pic.area_pos);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
+        ImGui::BeginChild(pic.area_id, pic.area_size, ImGuiChildFlags_None,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                              ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::PopStyleVar(2);
+        ImGui::ItemSize(pic.area_content);
+        ImGui::EndChild();
+        ImGui::PopStyleVar();
         for (const auto& e : pic.log) kit::log_widget(e);
+        last_region = pic.region;
         ++counts.reused;
         start.reused = true;
         return start;
@@ -188,16 +208,23 @@ void pane_drawn(const PaneStart& start, const Tasks& tasks, const Ctx& ctx, ImGu
         const ImVec2 p = start.dl->VtxBuffer[i].pos;
         if (clip.Contains(p)) region.Add(p);
     }
+    last_region = region;
     const Area area = area_of(scroll);
+    // The same place, palette, scale and fonts as the drawing before: the
+    // first frame at a new window size may still go to the old buffer.
+    const bool same_inputs = pic.next == pic.last;
+    pic.last = pic.next;
     const bool same_tasks = start.same_tasks && tasks == pic.tasks;
     // A drawing that changed nothing it starts from: the next would draw the same.
-    bool settled = same_tasks && area == pic.area && kit::memory_changes() == start.memory &&
+    bool settled = same_tasks && same_inputs && area == pic.area && kit::memory_changes() == start.memory &&
                    repaint::asked() == start.repaints && !active_inside && !busy(tasks) && !theme::fonts().pending() &&
                    scroll && scroll->DC.ChildWindows.Size == 0 && undisturbed(region, scroll);
     const auto& log = kit::widget_log_so_far();
-    // Nothing of the pane holds the keyboard, nor is pressed.
+    // Nothing of the pane holds the keyboard, nor is pressed. (Dear ImGui's
+    // keyboard item may be in it: its highlight is among the inputs, and a
+    // key that acts on it or moves it draws the pane.)
     for (std::size_t i = start.log; settled && i < log.size(); ++i)
-        settled = !log[i].focused && log[i].id != g.NavId && log[i].id != g.ActiveId;
+        settled = !log[i].focused && log[i].id != g.ActiveId;
     if (!same_tasks) {
         pic.tasks = tasks;
         pic.have_tasks = true;
@@ -212,7 +239,11 @@ void pane_drawn(const PaneStart& start, const Tasks& tasks, const Ctx& ctx, ImGu
     pic.inputs = pic.next;
     pic.scroll = scroll;
     pic.region = region;
-    pic.height = end.y - start.top.y;
+    pic.area_id = scroll->ChildId;  // the id it was begun with
+    pic.area_pos = scroll->Pos;
+    pic.area_size = scroll->SizeFull;
+    pic.area_content = {scroll->DC.CursorMaxPos.x - scroll->DC.CursorStartPos.x,
+                        scroll->DC.CursorMaxPos.y - scroll->DC.CursorStartPos.y};
     pic.log.assign(log.begin() + static_cast<std::ptrdiff_t>(start.log), log.end());
     // Taken where the renderer has drawn the whole pane: its rows' area is
     // drawn after the window that holds the header.
@@ -222,5 +253,6 @@ void pane_drawn(const PaneStart& start, const Tasks& tasks, const Ctx& ctx, ImGu
 
 void set_pane_pictures(bool on) { enabled = on; }
 PanePictureCounts pane_picture_counts() { return counts; }
+ImRect pane_picture_region() { return last_region; }
 
 }  // namespace tarnwick::tasks

@@ -47,5 +47,7 @@ struct PanePictureCounts {
     long reused = 0, taken = 0;
 };
 PanePictureCounts pane_picture_counts();
+// What the pane covered in the last frame (screen points).
+ImRect pane_picture_region();
 
 }  // namespace tarnwick::tasks
