@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "bench_window.hpp"
+#include "ui/tasks/pane_picture.hpp"
 
 namespace {
 
@@ -83,6 +84,7 @@ void TaskPaneOpenAgainstClosed(benchmark::State& state) {
     constexpr int k_block = 40;
     double main[3] = {0, 0, 0}, process[3] = {0, 0, 0};
     long frames = 0;
+    const long reused_before = tasks::pane_picture_counts().reused;
     for (auto _ : state) {
         for (int which = 0; which < 3; ++which) {
             pane.state.tasks_open = which > 0;
@@ -105,6 +107,9 @@ void TaskPaneOpenAgainstClosed(benchmark::State& state) {
     state.counters["main_ratio"] = main[2] / main[0];
     state.counters["process_ratio"] = process[2] / process[0];
     state.counters["many_to_short_main"] = main[2] / main[1];
+    // Frames of the open pane (both scenes) that put its last picture back.
+    state.counters["reused_share"] =
+        static_cast<double>(tasks::pane_picture_counts().reused - reused_before) / (2.0 * (n + 6.0 * state.iterations()));
 }
 BENCHMARK(TaskPaneOpenAgainstClosed)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -15,6 +15,7 @@ struct State {
     std::atomic<bool> wanted_here{false};  // by the loop's own thread
     std::atomic<bool> woken{false};
     std::atomic<std::thread::id> loop_thread{};
+    std::atomic<std::uint64_t> asked{0};
 };
 
 void call_waker(State& s) {
@@ -36,8 +37,11 @@ State& state() {
 
 }  // namespace
 
+std::uint64_t asked() { return state().asked.load(); }
+
 void request() {
     auto& s = state();
+    ++s.asked;
     if (s.loop_thread.load() == std::this_thread::get_id()) s.wanted_here = true;
     else s.wanted = true;
     call_waker(s);
@@ -51,6 +55,7 @@ void wake() {
 
 void after(Clock::duration delay) {
     auto& s = state();
+    ++s.asked;
     auto at = Clock::now() + delay;
     std::function<void()> waker;
     {

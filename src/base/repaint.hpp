@@ -5,6 +5,7 @@
 // makes it draw.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -33,6 +34,10 @@ bool take_wake();
 // thread is reported but left pending, because the news it announces may
 // have landed after the step read its channel: the next turn serves it.
 bool take_due_after_step(Clock::time_point now);
+
+// How many repaints and deadlines were asked for so far, from any thread:
+// a part of the window that asked for none while it drew is not animating.
+std::uint64_t asked();
 
 // The window loop installs how to wake itself (glfwPostEmptyEvent); the
 // thread that installs it is the loop's.

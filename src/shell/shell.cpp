@@ -79,11 +79,23 @@ void on_key(GLFWwindow* w, int key, int scancode, int action, int mods) {
     ++s->input_.events;
 }
 
+// Each frame the software renderer takes new storage for every vertex buffer
+// it is given and frees the old. Under glibc's sliding thresholds those
+// megabytes are mapped, or the heap's top is handed back, and faulted in
+// again every frame, which can double the main thread's share of a frame.
+// Fixed thresholds keep them in the heap; the idle window still gives its
+// free pages back (return_free_memory).
+void keep_frame_memory() {
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
+
 }  // namespace
 
 WindowOptions default_options() { return WindowOptions{}; }
 
 std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& error) {
+    keep_frame_memory();
     glfwSetErrorCallback(&on_glfw_error);
     if (!glfwInit()) {
         error = "could not open the display";

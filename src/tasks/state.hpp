@@ -25,6 +25,7 @@ struct Sending {
     Draft draft = Draft::Comment;
     std::int32_t key = 0;
     std::string text;  // the field's text as sent
+    bool operator==(const Sending&) const = default;
 };
 
 struct Tasks {
@@ -58,6 +59,8 @@ struct Tasks {
     // Kept across resets: an answer to a send made for the previous room
     // must not be taken for one made since.
     std::uint64_t next_ask = 1;
+
+    bool operator==(const Tasks&) const = default;
 
     // Everything dropped; the state now belongs to `room_id`, not yet loaded.
     void reset_for(std::int32_t room_id);

@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -57,6 +58,7 @@ struct RowState {
 
 struct Kit {
     std::unordered_map<Id, Slot> memory;
+    std::uint64_t memory_changes = 0;  // kept values changed, added or dropped so far
     // Objects kept under an id (keep.hpp): a type tag and the object.
     std::unordered_map<Id, std::pair<const void*, std::shared_ptr<void>>> kept;
     std::vector<WidgetEntry> log, last_log;

@@ -26,6 +26,8 @@ std::optional<Id> focused_id() {
 
 bool nothing_focused() { return detail::kit().focus == 0 && !ImGui::GetIO().WantTextInput; }
 
+bool focus_requested() { return detail::kit().focus_request != 0; }
+
 void clear_focus() {
     auto& k = detail::kit();
     k.focus = 0;

@@ -2,7 +2,7 @@
 // composer's field), honoured by the widget when it next draws, tested by id.
 //
 // Index
-//   request_focus() / has_focus() / focused_id() / nothing_focused() / clear_focus()
+//   request_focus() / has_focus() / focused_id() / nothing_focused() / clear_focus() / focus_requested()
 //   take_focus_request() / note_focus()   for the widgets that can hold focus
 #pragma once
 #include <optional>
@@ -21,6 +21,8 @@ std::optional<Id> focused_id();
 bool nothing_focused();
 // Takes the focus from whichever widget holds it.
 void clear_focus();
+// Some widget was asked to take the focus and has not yet.
+bool focus_requested();
 
 // For a focusable widget, before it draws: true once after request_focus(id);
 // the widget then gives itself focus (SetKeyboardFocusHere for a field).

@@ -6,12 +6,16 @@
 //   remember<T>(id, v)    keep a value
 //   recall<T>(id)         the value kept, or nothing (also for another type)
 //   forget(id)            drop it
+//   remember_quietly()    keep the frame's bookkeeping, not counted as a change
+//   memory_changes()      how often anything kept changed
 //   the float / rect shorthands used by most callers
 #pragma once
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <cstring>
+#include <concepts>
 #include <optional>
 #include <type_traits>
 
@@ -26,7 +30,21 @@ concept Rememberable = std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(de
 // Keeps `value` under `id`, replacing whatever was there (of any type).
 template <Rememberable T>
 void remember(Id id, const T& value) {
-    auto& slot = detail::kit().memory[id];
+    auto& k = detail::kit();
+    auto [it, added] = k.memory.try_emplace(id);
+    auto& slot = it->second;
+    bool same = !added && slot.type == detail::type_tag<T>();
+    if (same) {
+        // By value where the type says how (its padding bytes are noise).
+        if constexpr (std::equality_comparable<T>) {
+            T old;
+            std::memcpy(&old, slot.bytes, sizeof(T));
+            same = old == value;
+        } else {
+            same = std::memcmp(slot.bytes, &value, sizeof(T)) == 0;
+        }
+    }
+    if (!same) ++k.memory_changes;
     slot.type = detail::type_tag<T>();
     std::memcpy(slot.bytes, &value, sizeof(T));
 }
@@ -42,8 +60,23 @@ std::optional<T> recall(Id id) {
     return value;
 }
 
+// Keeps `value` under `id` as the frame's own bookkeeping (a counter stamped
+// with the frame number): it changes every frame without anything shown
+// changing, so memory_changes() does not count it.
+template <Rememberable T>
+void remember_quietly(Id id, const T& value) {
+    auto& k = detail::kit();
+    const std::uint64_t changes = k.memory_changes;
+    remember(id, value);
+    k.memory_changes = changes;
+}
+
 // Drops what is kept under `id` (nothing to drop is fine).
 void forget(Id id);
+
+// How many times a kept value was changed, added or dropped so far: a part
+// of the window that changed none while it drew lays out the same again.
+std::uint64_t memory_changes();
 
 // Shorthands.
 inline std::optional<float> recall_float(Id id) { return recall<float>(id); }

@@ -26,6 +26,7 @@ struct State {
     float from = 0, to = 0;
     double start = 0;
     float grab = -1;       // bar drag: where the handle was grabbed (from its top)
+    bool operator==(const State&) const = default;
 };
 
 struct Open {

@@ -155,7 +155,7 @@ Id auto_id(std::string_view label) {
     const int frame = ImGui::GetFrameCount();
     auto seen = recall<Seen>(key);
     const int n = seen && seen->frame == frame ? seen->count + 1 : 0;
-    remember(key, Seen{frame, n});
+    remember_quietly(key, Seen{frame, n});
     return n == 0 ? base : id_of(base, "repeat", n);
 }
 

@@ -20,6 +20,7 @@
 #include "ui/tasks/ctx.hpp"
 #include "ui/tasks/list_view.hpp"
 #include "ui/tasks/new_list_form.hpp"
+#include "ui/tasks/pane_picture.hpp"
 #include "ui/tasks/widgets.hpp"
 
 namespace tarnwick::tasks {
@@ -94,6 +95,8 @@ void panel(app::App& app, bool alone) {
     if (!app.view.is_room()) return;
     const std::int32_t room = app.view.room;
     const Ctx ctx = Ctx::of(app);
+    const PaneStart start = pane_from_picture(app.tasks, ctx, alone);
+    if (start.reused) return;
     // The views change the task state while the panel also holds the app.
     Tasks tasks = std::exchange(app.tasks, Tasks{});
     Acts acts;
@@ -116,6 +119,7 @@ void panel(app::App& app, bool alone) {
         so.shrink = true;
     }
     kit::begin_scroll(kit::id_of("tasks"), so);
+    ImGuiWindow* area = ImGui::GetCurrentWindow();
     // Drawing never changes the lists (only the service's answers do, after
     // the frame), so they are read in place rather than copied each frame.
     bool first = true;
@@ -138,6 +142,7 @@ void panel(app::App& app, bool alone) {
         if (focus == list.id) kit::scroll_to_rect(r, kit::Align::Start, false);
     }
     kit::end_scroll();
+    pane_drawn(start, tasks, ctx, area);
 
     ImGui::PopStyleVar();
     // Whatever the views kept (a send's number) stays with the state.
