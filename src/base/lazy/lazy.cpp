@@ -75,7 +75,10 @@ std::optional<std::string> load(const Entry& e, const std::vector<std::string>& 
         for (auto it = handles.rbegin(); it != handles.rend(); ++it) dlclose(*it);
     };
     for (const auto& file : files) {
-        void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Lazy binding, as the loader does at exec: binding every function
+        // now touches the relocations of the whole dependency tree (libvips
+        // brings poppler, x265, ImageMagick ...), some 5 MiB of pages.
+        void* h = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!h) {
             const char* why = dlerror();
             close_all();

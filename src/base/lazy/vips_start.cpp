@@ -4,6 +4,7 @@
 
 #include <vips/vips.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace tarnwick::lazy {
@@ -16,5 +17,7 @@ std::optional<std::string> start_vips() {
     if (!ok) return std::string("the image library did not start");
     return std::nullopt;
 }
+
+void leave_out_vips_modules() { setenv("VIPSHOME", "/nonexistent", 0); }
 
 }  // namespace tarnwick::lazy
