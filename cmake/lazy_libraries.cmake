@@ -145,13 +145,8 @@ tarnwick_lazy_library(gtk FUNCTIONS
   gdk_pixbuf_get_bits_per_sample
   gdk_pixbuf_get_colorspace
   gdk_pixbuf_get_height
-  gdk_pixbuf_get_n_channels
   gdk_pixbuf_get_rowstride
   gdk_pixbuf_get_width
-  gdk_pixbuf_loader_close
-  gdk_pixbuf_loader_get_pixbuf
-  gdk_pixbuf_loader_new_with_type
-  gdk_pixbuf_loader_write
   gdk_pixbuf_read_pixels
 )
 

@@ -19,6 +19,8 @@
 #include "support/picture_bytes.hpp"
 #include "tray/tray.hpp"
 
+#include <vips/vips.h>
+
 namespace tarnwick {
 namespace {
 
@@ -28,7 +30,7 @@ using lazy::Library;
 constexpr const char* k_missing = "libtarnwick-missing.so.0";
 
 // Points one library at the missing file for the life of the test.
-class Missing : public ::testing::Test {
+class MissingLibrary : public ::testing::Test {
 protected:
     void point(Library library) {
         pointed_ = library;
@@ -47,7 +49,7 @@ private:
     std::optional<Library> pointed_;
 };
 
-TEST_F(Missing, EachLibraryReportsWhyAndOpensAgainOncePointedBack) {
+TEST_F(MissingLibrary, EachLibraryReportsWhyAndOpensAgainOncePointedBack) {
     for (Library library : lazy::all()) {
         SCOPED_TRACE(std::string(lazy::name(library)));
         point(library);
@@ -62,7 +64,7 @@ TEST_F(Missing, EachLibraryReportsWhyAndOpensAgainOncePointedBack) {
     }
 }
 
-TEST_F(Missing, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason) {
+TEST_F(MissingLibrary, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason) {
     const std::string png = test::png_bytes(4, 4);  // made by libvips, before it goes
     point(Library::vips);
     auto picture = net::load_upright(png);
@@ -75,7 +77,7 @@ TEST_F(Missing, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason) {
     EXPECT_TRUE(tray::tray_picture().pixels.empty()) << "no tray picture rather than a crash";
 }
 
-TEST_F(Missing, WithoutGStreamerACallCannotStartAndSaysWhy) {
+TEST_F(MissingLibrary, WithoutGStreamerACallCannotStartAndSaysWhy) {
     point(Library::gstreamer);
     auto sdp = call::engine::check_sdp("v=0\r\n");
     ASSERT_TRUE(sdp);
@@ -85,14 +87,14 @@ TEST_F(Missing, WithoutGStreamerACallCannotStartAndSaysWhy) {
     names_the_file(peer.error(), Library::gstreamer);
 }
 
-TEST_F(Missing, WithoutPortAudioNoSoundDeviceOpens) {
+TEST_F(MissingLibrary, WithoutPortAudioNoSoundDeviceOpens) {
     point(Library::portaudio);
     auto io = call::audio::imp::open({}, {});
     ASSERT_FALSE(io);
     names_the_file(io.error(), Library::portaudio);
 }
 
-TEST_F(Missing, WithoutGtkNoDialogOpensAndTheClipboardReadsEmpty) {
+TEST_F(MissingLibrary, WithoutGtkNoDialogOpensAndTheClipboardReadsEmpty) {
     point(Library::gtk);
     EXPECT_EQ(platform::open_files({"Attach files", "", {}, true}), std::nullopt);
     platform::Clipboard* board = platform::clipboard();
@@ -101,7 +103,7 @@ TEST_F(Missing, WithoutGtkNoDialogOpensAndTheClipboardReadsEmpty) {
     EXPECT_EQ(board->picture(), std::nullopt);
 }
 
-TEST_F(Missing, WithoutLibnotifyANotificationFailsWithTheReason) {
+TEST_F(MissingLibrary, WithoutLibnotifyANotificationFailsWithTheReason) {
     point(Library::notify);
     std::promise<std::string> failed;
     auto why = failed.get_future();
@@ -109,6 +111,23 @@ TEST_F(Missing, WithoutLibnotifyANotificationFailsWithTheReason) {
                                        [&](std::string text) { failed.set_value(std::move(text)); });
     ASSERT_EQ(why.wait_for(10s), std::future_status::ready);
     names_the_file(why.get(), Library::notify);
+}
+
+// The first call into a library goes through the resolver, which must hand
+// on every argument register: the count in rdi, and for this variadic
+// function three doubles in xmm0-2 with their number in al.
+TEST(LazyStubs, TheFirstCallHandsOnVariadicFloatingPointArguments) {
+    if (lazy::is_open(Library::vips)) GTEST_SKIP() << "libvips was opened earlier in this process";
+    VipsArrayDouble* array = vips_array_double_newv(3, 1.5, -2.25, 1e300);
+    ASSERT_TRUE(lazy::is_open(Library::vips)) << "the call did not open the library";
+    ASSERT_TRUE(array);
+    int n = 0;
+    const double* v = vips_array_double_get(array, &n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(v[0], 1.5);
+    EXPECT_EQ(v[1], -2.25);
+    EXPECT_EQ(v[2], 1e300);
+    vips_area_unref(VIPS_AREA(array));
 }
 
 }  // namespace
