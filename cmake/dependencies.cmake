@@ -15,11 +15,19 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
 pkg_check_modules(TW_PKGS REQUIRED IMPORTED_TARGET
-  vips
   libsecret-1
   dbus-1
   glib-2.0
   gio-2.0
+  opus
+  icu-uc
+  icu-i18n
+)
+# Opened on first use (cmake/lazy.cmake), so the program takes only their
+# headers; what links them whole (tests, the local service) links
+# PkgConfig::TW_LAZY_PKGS.
+pkg_check_modules(TW_LAZY_PKGS REQUIRED IMPORTED_TARGET
+  vips
   gtk+-3.0
   libnotify
   gstreamer-1.0
@@ -27,11 +35,11 @@ pkg_check_modules(TW_PKGS REQUIRED IMPORTED_TARGET
   gstreamer-rtp-1.0
   gstreamer-sdp-1.0
   gstreamer-webrtc-1.0
-  opus
   portaudio-2.0
-  icu-uc
-  icu-i18n
 )
+add_library(tarnwick_lazy_headers INTERFACE)
+target_include_directories(tarnwick_lazy_headers SYSTEM INTERFACE ${TW_LAZY_PKGS_INCLUDE_DIRS})
+target_compile_options(tarnwick_lazy_headers INTERFACE ${TW_LAZY_PKGS_CFLAGS_OTHER})
 
 add_library(tarnwick_deps INTERFACE)
 target_compile_definitions(tarnwick_deps INTERFACE
@@ -39,4 +47,4 @@ target_compile_definitions(tarnwick_deps INTERFACE
 target_link_libraries(tarnwick_deps INTERFACE
   Threads::Threads Boost::headers OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
   nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt
-  glfw X11 OpenGL::GL Freetype::Freetype PkgConfig::TW_PKGS ${CMAKE_DL_LIBS})
+  glfw X11 OpenGL::GL Freetype::Freetype PkgConfig::TW_PKGS tarnwick_lazy_headers ${CMAKE_DL_LIBS})

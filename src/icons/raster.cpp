@@ -1,5 +1,7 @@
 #include "icons/raster.hpp"
 
+#include "base/lazy/vips_start.hpp"
+
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -16,11 +18,9 @@ namespace {
 constexpr float k_max_px = 4096.f;
 
 bool start_vips(std::string& error) {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = VIPS_INIT("tarnwick") == 0; });
-    if (!ok) error = "the image library did not start";
-    return ok;
+    auto why = lazy::start_vips();
+    if (why) error = *why;
+    return !why;
 }
 
 std::string take_vips_error(std::string_view step) {

@@ -1,5 +1,7 @@
 #include "net/upright.hpp"
 
+#include "base/lazy/vips_start.hpp"
+
 #include <vips/vips.h>
 
 #include <array>
@@ -8,12 +10,7 @@
 
 namespace tarnwick::net {
 
-bool codec_ready() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = VIPS_INIT("tarnwick") == 0; });
-    return ok;
-}
+bool codec_ready() { return !lazy::start_vips(); }
 
 namespace {
 
@@ -52,7 +49,7 @@ int Upright::height() const { return vips_image_get_height(image.get()); }
 int Upright::bands() const { return vips_image_get_bands(image.get()); }
 
 Result<Upright> load_upright(std::string_view bytes, std::size_t limit) {
-    if (!codec_ready()) return fail("the image library did not start");
+    if (auto error = lazy::start_vips()) return fail(*error);
     const char* found = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
     vips_error_clear();
     const Allowed* loader = nullptr;

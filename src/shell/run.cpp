@@ -1,5 +1,7 @@
 #include "shell/run.hpp"
 
+#include "base/lazy/vips_start.hpp"
+
 #include "app/app.hpp"
 #include "base/log.hpp"
 #include "shell/shell.hpp"
@@ -51,6 +53,7 @@ int run(const StartOptions& options, single::Instance instance) {
 }
 
 int program_main(const StartOptions& options) {
+    lazy::leave_out_vips_modules();
     log::init();
     log::get("")->debug("start-up: program entered");
     auto instance = single::claim(options.instance);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/log.hpp"
+#include "base/lazy/vips_start.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
 #include "theme/fonts.hpp"
@@ -125,8 +126,20 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     } catch (const std::system_error&) {
         theme::install_fonts();
     }
+    // The first frame's icons are drawn by libvips, which is not linked but
+    // opened on first use: opened and started meanwhile as well.
+    std::optional<std::thread> images;
+    try {
+        images.emplace([] {
+            name_this_thread("tarnwick-images");
+            if (auto error = lazy::start_vips()) log::get("")->warn("start-up: {}", *error);
+        });
+    } catch (const std::system_error&) {
+        // the first icon opens it instead
+    }
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (baker) baker->join();
+    if (images) images->join();
     if (!w) {
         ImGui::DestroyContext();
         error = "could not create an OpenGL 3.3 window";

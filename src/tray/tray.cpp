@@ -5,10 +5,11 @@
 #include "base/thread_name.hpp"
 #include "base/repaint.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include "base/lazy/vips_start.hpp"
+
+#include <vips/vips.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -51,31 +52,35 @@ std::optional<TrayRequest> request_for(platform::TrayIconEvent e) {
     return std::nullopt;
 }
 
+// Decoded with libvips, which the window's icons have open already, so the
+// tray loads no toolkit of its own. Empty when the library is missing.
 platform::RgbaImage tray_picture() {
-    auto png = assets::bytes("tray_icon");
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    if (!loader) defect("the tray picture is a PNG");
-    bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-              gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pix = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (!pix) {
-        g_object_unref(loader);
-        defect("the tray picture is a PNG");
-    }
-    GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pix, FALSE, 0, 0, 0);
-    g_object_unref(loader);
-    if (!rgba || gdk_pixbuf_get_bits_per_sample(rgba) != 8 || gdk_pixbuf_get_n_channels(rgba) != 4)
-        defect("icon is well formed");
     platform::RgbaImage img;
-    img.width = gdk_pixbuf_get_width(rgba);
-    img.height = gdk_pixbuf_get_height(rgba);
-    int stride = gdk_pixbuf_get_rowstride(rgba);
-    const guint8* src = gdk_pixbuf_read_pixels(rgba);
-    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(img.pixels.data() + static_cast<std::size_t>(y) * img.width * 4, src + y * stride,
-                    static_cast<std::size_t>(img.width) * 4);
+    if (auto error = lazy::start_vips()) {
+        log::get("tray")->warn("tray icon: no picture: {}", *error);
+        return img;
+    }
+    auto png = assets::bytes("tray_icon");
+    VipsImage* decoded = nullptr;
+    if (vips_pngload_buffer(const_cast<unsigned char*>(png.data()), png.size(), &decoded, nullptr) != 0)
+        defect("the tray picture is a PNG");
+    VipsImage* rgba = decoded;
+    int rc = 0;
+    if (!vips_image_hasalpha(decoded)) {
+        rc = vips_addalpha(decoded, &rgba, nullptr);
+        g_object_unref(decoded);
+    }
+    if (rc != 0 || vips_image_get_bands(rgba) != 4 || vips_image_get_format(rgba) != VIPS_FORMAT_UCHAR)
+        defect("icon is well formed");
+    size_t size = 0;
+    void* mem = vips_image_write_to_memory(rgba, &size);
+    img.width = vips_image_get_width(rgba);
+    img.height = vips_image_get_height(rgba);
     g_object_unref(rgba);
+    if (!mem || size != static_cast<std::size_t>(img.width) * img.height * 4) defect("icon is well formed");
+    const auto* bytes = static_cast<const unsigned char*>(mem);
+    img.pixels.assign(bytes, bytes + size);
+    g_free(mem);
     log::get("tray")->info("tray icon: from the bundled picture");
     return img;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "base/lazy/vips_start.hpp"
 #include "base/log.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
@@ -77,6 +78,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    lazy::leave_out_vips_modules();  // as the program does
     test::FakeKeychain keychain;
     KeychainFile file{keychain, "", ""};
     shell::WindowOptions window = shell::default_options();

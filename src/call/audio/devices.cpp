@@ -1,6 +1,7 @@
 #include "call/audio/devices.hpp"
 
 #include "base/log.hpp"
+#include "base/lazy/lazy.hpp"
 #include "base/thread_name.hpp"
 #include "call/audio/downmix.hpp"
 #include "call/audio/stream_config.hpp"
@@ -185,6 +186,10 @@ Result<std::unique_ptr<Side>> build(bool input, MicCallback mic, SpeakerCallback
 // `started` is called once the sound system is up, before any device opens.
 Result<std::unique_ptr<AudioIo>> open_now(MicCallback mic, SpeakerCallback speaker, const std::function<void()>& started) {
     std::lock_guard hold(layer_lock());
+    if (auto error = lazy::open(lazy::Library::portaudio)) {
+        started();
+        return fail(*error);
+    }
     const PaError init = Pa_Initialize();
     started();
     if (init != paNoError) return fail(pa_text(init));
@@ -258,6 +263,10 @@ void warm_up() {
             std::thread([] {
                 name_this_thread("tarnwick-audio");
                 std::lock_guard hold(layer_lock());
+                if (auto error = lazy::open(lazy::Library::portaudio)) {
+                    logger()->warn("the sound system did not start: {}", *error);
+                    return;
+                }
                 // Kept up for the rest of the process, so each later opening
                 // finds it started and only opens its device.
                 if (const PaError e = Pa_Initialize(); e != paNoError)

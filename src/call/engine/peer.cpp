@@ -1,6 +1,7 @@
 #include "call/engine/peer.hpp"
 
 #include "call/engine/stack_servers.hpp"
+#include "base/lazy/lazy.hpp"
 #include "base/log.hpp"
 
 #define GST_USE_UNSTABLE_API
@@ -22,9 +23,12 @@ namespace {
 
 auto logger() { return log::get("call::engine"); }
 
-void init_gstreamer() {
+// Opens GStreamer on the first call and starts it; why not, when it is missing.
+std::optional<std::string> init_gstreamer() {
+    if (auto error = lazy::open(lazy::Library::gstreamer)) return error;
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    return std::nullopt;
 }
 
 // Where the encoder's frames go. Shared with the encoder thread, which may
@@ -110,7 +114,9 @@ nlohmann::json structure_json(const GstStructure* s) {
         s,
         [](GQuark field, const GValue* value, gpointer data) -> gboolean {
             auto& obj = *static_cast<nlohmann::json*>(data);
-            if (G_VALUE_HOLDS(value, GST_TYPE_STRUCTURE)) {
+            // GST_TYPE_STRUCTURE reads a variable of the library, which is opened
+            // on first use and so is reached through functions only.
+            if (G_VALUE_HOLDS(value, gst_structure_get_type())) {
                 obj[g_quark_to_string(field)] = structure_json(gst_value_get_structure(value));
             } else {
                 obj[g_quark_to_string(field)] = value_json(value);
@@ -258,7 +264,7 @@ struct Peer::Impl {
 
 Result<std::unique_ptr<Peer>> Peer::create(const std::vector<IceServer>& servers, PeerCallbacks callbacks,
                                            PeerOptions options) {
-    init_gstreamer();
+    if (auto error = init_gstreamer()) return fail(*error);
     auto impl = std::make_shared<Impl>();
     impl->callbacks = std::move(callbacks);
     impl->pipeline = gst_pipeline_new(nullptr);
@@ -369,7 +375,7 @@ std::optional<std::string> set_description(GstElement* webrtc, const char* actio
 }  // namespace
 
 std::optional<std::string> check_sdp(const std::string& sdp) {
-    init_gstreamer();
+    if (auto error = init_gstreamer()) return error;
     GstSDPMessage* message = nullptr;
     gst_sdp_message_new(&message);
     const GstSDPResult parsed = gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(sdp.data()),

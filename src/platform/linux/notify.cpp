@@ -1,5 +1,6 @@
 #include "platform/notify.hpp"
 
+#include "base/lazy/lazy.hpp"
 #include "platform/linux/glib_loop.hpp"
 #include "platform/linux/session_bus.hpp"
 
@@ -92,6 +93,10 @@ public:
 
     void post(Notification n, std::function<void()> on_click, std::function<void(std::string)> on_failed) override {
         glib::post([n = std::move(n), on_click = std::move(on_click), on_failed = std::move(on_failed)]() mutable {
+            if (auto error = lazy::open(lazy::Library::notify)) {
+                if (on_failed) on_failed(*error);
+                return;
+            }
             if (!notify_is_initted() && !notify_init(n.app_name.c_str())) {
                 if (on_failed) on_failed("libnotify could not start");
                 return;

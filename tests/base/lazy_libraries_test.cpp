@@ -1,0 +1,134 @@
+// A library opened on first use that is not there: each subsystem gives the
+// result it gives when its service is missing, with the loader's reason,
+// and nothing calls into the missing library. The library is pointed at a
+// file that does not exist through the test-only hook, then back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "base/lazy/lazy.hpp"
+#include "base/lazy/vips_start.hpp"
+#include "call/audio/devices.hpp"
+#include "call/engine/peer.hpp"
+#include "icons/raster.hpp"
+#include "net/upright.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/dialogs.hpp"
+#include "platform/notify.hpp"
+#include "support/picture_bytes.hpp"
+#include "tray/tray.hpp"
+
+#include <vips/vips.h>
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+using lazy::Library;
+
+constexpr const char* k_missing = "libtarnwick-missing.so.0";
+
+// Points one library at the missing file for the life of the test.
+class MissingLibrary : public ::testing::Test {
+protected:
+    void point(Library library) {
+        pointed_ = library;
+        lazy::test::open_from(library, {k_missing});
+    }
+    void TearDown() override {
+        if (pointed_) lazy::test::open_from(*pointed_, {});
+    }
+    // The loader's reason names the file it could not open.
+    static void names_the_file(const std::string& text, Library library) {
+        EXPECT_NE(text.find(std::string(lazy::name(library)) + " is not installed"), std::string::npos) << text;
+        EXPECT_NE(text.find(k_missing), std::string::npos) << text;
+    }
+
+private:
+    std::optional<Library> pointed_;
+};
+
+TEST_F(MissingLibrary, EachLibraryReportsWhyAndOpensAgainOncePointedBack) {
+    for (Library library : lazy::all()) {
+        SCOPED_TRACE(std::string(lazy::name(library)));
+        point(library);
+        auto error = lazy::open(library);
+        ASSERT_TRUE(error);
+        names_the_file(*error, library);
+        EXPECT_FALSE(lazy::is_open(library));
+        EXPECT_EQ(lazy::open(library), error) << "asked again, the same answer without a second try";
+        lazy::test::open_from(library, {});
+        EXPECT_EQ(lazy::open(library), std::nullopt);
+        EXPECT_TRUE(lazy::is_open(library));
+    }
+}
+
+TEST_F(MissingLibrary, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason) {
+    const std::string png = test::png_bytes(4, 4);  // made by libvips, before it goes
+    point(Library::vips);
+    auto picture = net::load_upright(png);
+    ASSERT_FALSE(picture);
+    names_the_file(picture.error(), Library::vips);
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)";
+    auto icon = icons::rasterise({reinterpret_cast<const unsigned char*>(svg.data()), svg.size()}, 16);
+    EXPECT_FALSE(icon.image);
+    names_the_file(icon.error, Library::vips);
+    EXPECT_TRUE(tray::tray_picture().pixels.empty()) << "no tray picture rather than a crash";
+}
+
+TEST_F(MissingLibrary, WithoutGStreamerACallCannotStartAndSaysWhy) {
+    point(Library::gstreamer);
+    auto sdp = call::engine::check_sdp("v=0\r\n");
+    ASSERT_TRUE(sdp);
+    names_the_file(*sdp, Library::gstreamer);
+    auto peer = call::engine::Peer::create({}, {}, {});
+    ASSERT_FALSE(peer);
+    names_the_file(peer.error(), Library::gstreamer);
+}
+
+TEST_F(MissingLibrary, WithoutPortAudioNoSoundDeviceOpens) {
+    point(Library::portaudio);
+    auto io = call::audio::imp::open({}, {});
+    ASSERT_FALSE(io);
+    names_the_file(io.error(), Library::portaudio);
+}
+
+TEST_F(MissingLibrary, WithoutGtkNoDialogOpensAndTheClipboardReadsEmpty) {
+    point(Library::gtk);
+    EXPECT_EQ(platform::open_files({"Attach files", "", {}, true}), std::nullopt);
+    platform::Clipboard* board = platform::clipboard();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->files(), std::nullopt);
+    EXPECT_EQ(board->picture(), std::nullopt);
+}
+
+TEST_F(MissingLibrary, WithoutLibnotifyANotificationFailsWithTheReason) {
+    point(Library::notify);
+    std::promise<std::string> failed;
+    auto why = failed.get_future();
+    platform::desktop_notifier()->post({"Tarnwick", "Ada", "hello"}, [] {},
+                                       [&](std::string text) { failed.set_value(std::move(text)); });
+    ASSERT_EQ(why.wait_for(10s), std::future_status::ready);
+    names_the_file(why.get(), Library::notify);
+}
+
+// The first call into a library goes through the resolver, which must hand
+// on every argument register: the count in rdi, and for this variadic
+// function three doubles in xmm0-2 with their number in al.
+TEST(LazyStubs, TheFirstCallHandsOnVariadicFloatingPointArguments) {
+    if (lazy::is_open(Library::vips)) GTEST_SKIP() << "libvips was opened earlier in this process";
+    VipsArrayDouble* array = vips_array_double_newv(3, 1.5, -2.25, 1e300);
+    ASSERT_TRUE(lazy::is_open(Library::vips)) << "the call did not open the library";
+    ASSERT_TRUE(array);
+    int n = 0;
+    const double* v = vips_array_double_get(array, &n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(v[0], 1.5);
+    EXPECT_EQ(v[1], -2.25);
+    EXPECT_EQ(v[2], 1e300);
+    vips_area_unref(VIPS_AREA(array));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,135 @@
+// The big libraries are opened the first time something needs them: the
+// sign-in screen, once drawn, maps libvips (its icons) but none of
+// PortAudio, libnotify, GTK and GStreamer; each comes with its first use
+// (the sound system warmed after signing in, a notification, a clipboard
+// read, a call), read from the real client's /proc/PID/maps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/fake_notification_server.hpp"
+#include "support/rig.hpp"
+#include "support/screenshot.hpp"
+#include "support/session_bus.hpp"
+#include "support/sound_server.hpp"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* k_seed = R"({
+  "accounts": [
+    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
+    {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
+  ],
+  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
+  "rooms": [{"id": 1, "name": "General", "owner": "ada"}],
+  "messages": [{"room": 1, "from": "ada", "id": "m-1", "ts": "2026-12-20T09:00:00Z", "text": "Morning."}]
+})";
+
+// One file of each library: what the process maps once it has been opened.
+constexpr const char* k_vips = "/libvips.so.42";
+constexpr const char* k_portaudio = "/libportaudio.so.2";
+constexpr const char* k_notify = "/libnotify.so.4";
+constexpr const char* k_gtk = "/libgtk-3.so.0";
+constexpr const char* k_gdk = "/libgdk-3.so.0";
+constexpr const char* k_gstreamer = "/libgstreamer-1.0.so.0";
+constexpr const char* k_webrtc = "/libgstwebrtc-1.0.so.0";
+
+std::string maps_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool mapped(pid_t pid, const char* file) { return maps_of(pid).find(file) != std::string::npos; }
+
+// The maps change with no event to wait for: read until it is there.
+bool comes_mapped(pid_t pid, const char* file, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!mapped(pid, file)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWithItsFirstUse) {
+    test::RigWorld world(k_seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    // The sound server first: it would take the private bus from the
+    // environment the bus sets.
+    std::string no_sound;
+    auto sound = test::SoundServer::start({"ada-mic", "ada-speaker", "brook-mic", "brook-speaker"}, no_sound);
+    const auto& bus = test::private_session_bus();
+    ASSERT_FALSE(bus.address.empty()) << bus.error;
+    test::FakeNotificationServer notifications(bus.address);
+    ASSERT_TRUE(notifications.ok()) << notifications.error();
+    auto env = [&](const std::string& name) {
+        std::map<std::string, std::string> e{{"DBUS_SESSION_BUS_ADDRESS", bus.address}};
+        if (sound) e.merge(sound->client_env(name + "-speaker", name + "-mic.monitor"));
+        return e;
+    };
+
+    auto ada = world.client("ada", "1180x780", env("ada"));
+    ASSERT_TRUE(ada && ada->wait_screen("sign-in"));
+    const pid_t pid = ada->process().pid();
+    EXPECT_TRUE(mapped(pid, k_vips)) << "the sign-in screen's icons are drawn by libvips";
+    for (const char* file : {k_portaudio, k_notify, k_gtk, k_gdk, k_gstreamer, k_webrtc})
+        EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the sign-in screen";
+    // The brand tile's white speech bubble is a rasterised icon: without
+    // libvips the tile would be a plain violet square.
+    ASSERT_TRUE(ada->shot("lazy-sign-in"));
+    auto tile = ada->widget("brand-tile");
+    ASSERT_TRUE(tile);
+    auto centre = test::pixel_at(test::screenshot_dir() + "/lazy-sign-in.png", (tile->x0 + tile->x1) / 2,
+                                 (tile->y0 + tile->y1) / 2);
+    ASSERT_TRUE(centre);
+    for (int c : *centre) EXPECT_GE(c, 230) << "the brand icon is not drawn";
+
+    ASSERT_TRUE(ada->sign_in("ada", "secret-ada"));
+    ASSERT_TRUE(ada->wait_screen("home"));
+    EXPECT_TRUE(comes_mapped(pid, k_portaudio)) << "the sound system is warmed once signed in";
+    for (const char* file : {k_notify, k_gtk, k_gstreamer})
+        EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the dashboard";
+
+    world.service->push_user(
+        "db-1", R"({"type":"ContactRequest","from":{"id":2,"username":"brook","name":"Brook Mendel"}})");
+    ASSERT_EQ(notifications.wait_for(1, 20s).size(), 1u) << "no notification was posted";
+    EXPECT_TRUE(mapped(pid, k_notify));
+    EXPECT_FALSE(mapped(pid, k_gtk)) << "libnotify brought GTK";
+
+
+    ASSERT_TRUE(ada->open_room(1));
+    ASSERT_TRUE(ada->wait("Morning.", 10s));
+    ASSERT_TRUE(ada->click_id("composer-field"));
+    ASSERT_TRUE(ada->wait_focus("composer-field"));
+    ASSERT_TRUE(ada->press("V ctrl"));  // an empty clipboard: nothing to attach, but GTK reads it
+    EXPECT_TRUE(comes_mapped(pid, k_gtk)) << "the clipboard read did not open GTK";
+    EXPECT_FALSE(mapped(pid, k_gstreamer));
+
+    if (!sound) GTEST_SKIP() << "no call without a sound server: " << no_sound;
+    auto brook = world.client("brook", "1180x780", env("brook"));
+    ASSERT_TRUE(brook && brook->wait_screen("sign-in"));
+    ASSERT_TRUE(brook->sign_in("brook", "secret-brook"));
+    ASSERT_TRUE(brook->wait_screen("home"));
+    ASSERT_TRUE(ada->ok("call db-2"));
+    ASSERT_TRUE(ada->wait("Calling…"));
+    // Ringing needs only the sound system; the media start with the answer.
+    ASSERT_TRUE(brook->wait("Incoming voice call"));
+    EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer before the call was answered";
+    ASSERT_TRUE(brook->click_id("incoming-call-accept"));
+    ASSERT_TRUE(ada->wait("End"));
+    EXPECT_TRUE(comes_mapped(pid, k_gstreamer));
+    EXPECT_TRUE(comes_mapped(pid, k_webrtc));
+    ASSERT_TRUE(ada->click("End"));
+    EXPECT_TRUE(ada->wait_screen("conversation")) << "back where the call was made";
+}
+
+}  // namespace
+}  // namespace tarnwick
