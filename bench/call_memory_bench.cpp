@@ -9,12 +9,16 @@
 //   first_call_left_mb   at rest after the first call, above rest_mb
 //   later_calls_left_mb  at rest after the third call, above the first's
 //   during_call_mb       the highest reading while connected, above rest_mb
+// With CALL_MEMORY_GROWTH set, what the first call left is printed by mapping.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -34,6 +38,39 @@ const char* k_seed = R"({
   ],
   "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}]
 })";
+
+// Resident kB of each mapped file (and [heap], [anon] …) of a process.
+std::map<std::string, double> rss_by_mapping(pid_t pid) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, double> out;
+    std::string line, name;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+            std::istringstream f(line);
+            std::string range, perms, offset, dev, inode;
+            f >> range >> perms >> offset >> dev >> inode;
+            std::getline(f, name);
+            name.erase(0, name.find_first_not_of(' '));
+            if (name.empty()) name = "[anon]";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            out[name] += std::stod(line.substr(4));
+        }
+    }
+    return out;
+}
+
+// What grew between two readings, largest first, on stderr.
+void print_growth(const char* who, const std::map<std::string, double>& before,
+                  const std::map<std::string, double>& after) {
+    std::vector<std::pair<double, std::string>> grew;
+    for (const auto& [name, kb] : after) {
+        auto it = before.find(name);
+        const double d = kb - (it == before.end() ? 0 : it->second);
+        if (std::abs(d) >= 64) grew.push_back({d, name});
+    }
+    std::sort(grew.rbegin(), grew.rend());
+    for (const auto& [d, name] : grew) std::fprintf(stderr, "%s grew %8.0f kB %s\n", who, d, name.c_str());
+}
 
 double rss_mb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -93,6 +130,10 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
 
         double base[2], after_first[2] = {0, 0}, peak[2] = {0, 0};
         for (int i = 0; i < 2; ++i) base[i] = rss_at_rest(pids[i]);
+        const bool show_growth = std::getenv("CALL_MEMORY_GROWTH") != nullptr;
+        std::map<std::string, double> mapped_before[2];
+        if (show_growth)
+            for (int i = 0; i < 2; ++i) mapped_before[i] = rss_by_mapping(pids[i]);
         for (int call = 0; call < 3; ++call) {
             const char* failed = !ada->ok("call db-2")                    ? "ada could not call"
                                  : !brook->wait("Incoming voice call")       ? "brook never rang"
@@ -116,7 +157,10 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
             if (!ada->click("End") || !ada->wait_screen("home") || !brook->wait_screen("home"))
                 return state.SkipWithError("the call did not end");
             if (call == 0)
-                for (int i = 0; i < 2; ++i) after_first[i] = rss_at_rest(pids[i]);
+                for (int i = 0; i < 2; ++i) {
+                    after_first[i] = rss_at_rest(pids[i]);
+                    if (show_growth) print_growth(i ? "brook" : "ada", mapped_before[i], rss_by_mapping(pids[i]));
+                }
         }
         for (int i = 0; i < 2; ++i) {
             const double after_all = rss_at_rest(pids[i]);

@@ -122,7 +122,7 @@ void shadow(ImDrawList* dl, const ImRect& r, float radius, Rgba colour, float bl
 }
 
 void shadow(ImDrawList* dl, const ImRect& r, theme::CornerRadius radius, Rgba colour, float blur, float spread) {
-    const float radii[4] = {radius.se, radius.sw, radius.nw, radius.ne};
+    const float radii[4] = {float(radius.se), float(radius.sw), float(radius.nw), float(radius.ne)};
     shadow_with(dl, r, radii, colour, blur, spread);
 }
 
