@@ -91,6 +91,20 @@ void keep_frame_memory() {
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
 }
 
+// Runs `work` on a thread of its own while the window is made, or here when
+// no thread can be had.
+std::optional<std::thread> while_the_window_is_made(const char* name, void (*work)()) {
+    try {
+        return std::thread([name, work] {
+            name_this_thread(name);
+            work();
+        });
+    } catch (const std::system_error&) {
+        work();
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 WindowOptions default_options() { return WindowOptions{}; }
@@ -117,26 +131,12 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     theme::set_pixels_per_point(scale_x);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    std::optional<std::thread> baker;
-    try {
-        baker.emplace([] {
-            name_this_thread("tarnwick-fonts");
-            theme::install_fonts();
-        });
-    } catch (const std::system_error&) {
-        theme::install_fonts();
-    }
+    auto baker = while_the_window_is_made("tarnwick-fonts", [] { theme::install_fonts(); });
     // The first frame's icons are drawn by libvips, which is not linked but
     // opened on first use: opened and started meanwhile as well.
-    std::optional<std::thread> images;
-    try {
-        images.emplace([] {
-            name_this_thread("tarnwick-images");
-            if (auto error = lazy::start_vips()) log::get("")->warn("start-up: {}", *error);
-        });
-    } catch (const std::system_error&) {
-        // the first icon opens it instead
-    }
+    auto images = while_the_window_is_made("tarnwick-images", [] {
+        if (auto error = lazy::start_vips()) log::get("")->warn("start-up: {}", *error);
+    });
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (baker) baker->join();
     if (images) images->join();

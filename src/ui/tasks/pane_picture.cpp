@@ -36,8 +36,9 @@ struct Inputs {
     kit::Id focus = 0;
 };
 
+bool same(ImVec2 x, ImVec2 y) { return x.x == y.x && x.y == y.y; }
+
 bool operator==(const Inputs& a, const Inputs& b) {
-    auto same = [](ImVec2 x, ImVec2 y) { return x.x == y.x && x.y == y.y; };
     return same(a.top, b.top) && same(a.available, b.available) && same(a.viewport, b.viewport) &&
            a.clip.x == b.clip.x && a.clip.y == b.clip.y && a.clip.z == b.clip.z && a.clip.w == b.clip.w &&
            a.alone == b.alone && a.palette == b.palette && a.points == b.points && same(a.pixels, b.pixels) &&
@@ -49,7 +50,6 @@ bool operator==(const Inputs& a, const Inputs& b) {
 struct Area {
     ImVec2 pos{0, 0}, size{0, 0}, scroll{0, 0}, target{0, 0}, max{0, 0}, content{0, 0};
     bool operator==(const Area& o) const {
-        auto same = [](ImVec2 x, ImVec2 y) { return x.x == y.x && x.y == y.y; };
         return same(pos, o.pos) && same(size, o.size) && same(scroll, o.scroll) && same(target, o.target) &&
                same(max, o.max) && same(content, o.content);
     }
@@ -69,11 +69,11 @@ struct Picture {
     Inputs next;  // of the drawing under way
     Inputs last;  // of the drawing before
     ImGuiWindow* scroll = nullptr;
-    Area area;  // the scroll area after the last drawing
+    Area area;  // the scroll area after the last drawing (while valid: the picture's)
     ImRect region;  // what the picture covers
-    // The lists' scroll area as last laid out: its place, size and content.
+    // The lists' scroll area as the picture's drawing began and filled it.
     ImGuiID area_id = 0;
-    ImVec2 area_pos{0, 0}, area_size{0, 0}, area_content{0, 0};
+    ImVec2 area_content{0, 0};
     std::vector<kit::WidgetEntry> log;
 };
 
@@ -162,11 +162,11 @@ PaneStart pane_from_picture(const Tasks& tasks, const Ctx& ctx, bool alone) {
         // ImGui keeps its offset and finds it under the pointer next frame.
         kit::draw_snapshot(picture_id(), ImGui::GetWindowDrawList());
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
-        kit::allocate({in.available.x, pic.area_pos.y - in.top.y});
-        ImGui::SetCursorScreenPos(pic.area_pos);
+        kit::allocate({in.available.x, pic.area.pos.y - in.top.y});
+        ImGui::SetCursorScreenPos(pic.area.pos);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
         ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
-        ImGui::BeginChild(pic.area_id, pic.area_size, ImGuiChildFlags_None,
+        ImGui::BeginChild(pic.area_id, pic.area.size, ImGuiChildFlags_None,
                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                               ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings);
         ImGui::PopStyleVar(2);
@@ -240,8 +240,6 @@ void pane_drawn(const PaneStart& start, const Tasks& tasks, const Ctx& ctx, ImGu
     pic.scroll = scroll;
     pic.region = region;
     pic.area_id = scroll->ChildId;  // the id it was begun with
-    pic.area_pos = scroll->Pos;
-    pic.area_size = scroll->SizeFull;
     pic.area_content = {scroll->DC.CursorMaxPos.x - scroll->DC.CursorStartPos.x,
                         scroll->DC.CursorMaxPos.y - scroll->DC.CursorStartPos.y};
     pic.log.assign(log.begin() + static_cast<std::ptrdiff_t>(start.log), log.end());
