@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/call_seed.hpp"
 #include "support/rig.hpp"
 #include "support/sound_server.hpp"
 
@@ -31,13 +32,6 @@ using namespace tarnwick;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const char* k_seed = R"({
-  "accounts": [
-    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-    {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-  ],
-  "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}]
-})";
 
 // Resident kB of each mapped file (and [heap], [anon] …) of a process.
 std::map<std::string, double> rss_by_mapping(pid_t pid) {
@@ -111,7 +105,7 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
     if (!sound) return state.SkipWithError(no_sound.c_str());
     std::vector<double> rest[2], first_left[2], later_left[2], during[2];
     for (auto _ : state) {
-        test::RigWorld world(k_seed);
+        test::RigWorld world(test::k_two_callers_seed);
         if (!world.error.empty()) return state.SkipWithError(world.error.c_str());
         auto start = [&](const std::string& name) {
             auto c = world.client(name, "1180x780", sound->client_env(name + "-speaker", name + "-mic.monitor"));
