@@ -2,10 +2,13 @@
 // sign-in screen, once drawn, maps libvips (its icons) but none of
 // PortAudio, libnotify, GTK and GStreamer; each comes with its first use
 // (the sound system warmed after signing in, a notification, a clipboard
-// read, a call), read from the real client's /proc/PID/maps.
+// read), read from the real client's /proc/PID/maps. A call's media stack
+// loads in the call's own process, never in the window's.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dirent.h>
+#include <signal.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -57,6 +60,30 @@ bool comes_mapped(pid_t pid, const char* file, std::chrono::milliseconds limit =
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// The processes whose parent is `parent` and whose name is `name`.
+std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
+    std::vector<pid_t> out;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    while (auto* entry = ::readdir(proc)) {
+        pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        // "pid (comm) state ppid ...": the name may hold spaces, so read from the last ')'.
+        auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name) out.push_back(pid);
+    }
+    ::closedir(proc);
+    return out;
 }
 
 TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWithItsFirstUse) {
@@ -125,10 +152,22 @@ TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWit
     EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer before the call was answered";
     ASSERT_TRUE(brook->click_id("incoming-call-accept"));
     ASSERT_TRUE(ada->wait("End"));
-    EXPECT_TRUE(comes_mapped(pid, k_gstreamer));
-    EXPECT_TRUE(comes_mapped(pid, k_webrtc));
+    // The process starts with the answer, with no event to wait for.
+    std::vector<pid_t> media;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         media.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+        media = children_named(pid, "tarnwick-media");
+    ASSERT_EQ(media.size(), 1u) << "the call runs in one media process of its own";
+    EXPECT_TRUE(comes_mapped(media[0], k_gstreamer));
+    EXPECT_TRUE(comes_mapped(media[0], k_webrtc));
+    EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer in the window's process";
     ASSERT_TRUE(ada->click("End"));
     EXPECT_TRUE(ada->wait_screen("conversation")) << "back where the call was made";
+    // Gone with the call, and everything it loaded with it.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (::kill(media[0], 0) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(::kill(media[0], 0), 0) << "the media process outlived its call";
+    EXPECT_FALSE(mapped(pid, k_gstreamer));
 }
 
 }  // namespace
