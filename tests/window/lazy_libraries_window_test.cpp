@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <signal.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "support/fake_notification_server.hpp"
+#include "support/processes.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
 #include "support/session_bus.hpp"
@@ -60,30 +60,6 @@ bool comes_mapped(pid_t pid, const char* file, std::chrono::milliseconds limit =
         std::this_thread::sleep_for(20ms);
     }
     return true;
-}
-
-// The processes whose parent is `parent` and whose name is `name`.
-std::vector<pid_t> children_named(pid_t parent, const std::string& name) {
-    std::vector<pid_t> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    while (auto* entry = ::readdir(proc)) {
-        pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat;
-        std::getline(in, stat);
-        // "pid (comm) state ppid ...": the name may hold spaces, so read from the last ')'.
-        auto open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 1));
-        char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name) out.push_back(pid);
-    }
-    ::closedir(proc);
-    return out;
 }
 
 TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWithItsFirstUse) {
@@ -156,7 +132,7 @@ TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWit
     std::vector<pid_t> media;
     for (auto end = std::chrono::steady_clock::now() + 20s;
          media.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
-        media = children_named(pid, "tarnwick-media");
+        media = test::children_named(pid, "tarnwick-media");
     ASSERT_EQ(media.size(), 1u) << "the call runs in one media process of its own";
     EXPECT_TRUE(comes_mapped(media[0], k_gstreamer));
     EXPECT_TRUE(comes_mapped(media[0], k_webrtc));
