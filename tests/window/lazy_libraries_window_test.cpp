@@ -2,15 +2,18 @@
 // sign-in screen, once drawn, maps libvips (its icons) but none of
 // PortAudio, libnotify, GTK and GStreamer; each comes with its first use
 // (the sound system warmed after signing in, a notification, a clipboard
-// read, a call), read from the real client's /proc/PID/maps.
+// read), read from the real client's /proc/PID/maps. A call's media stack
+// loads in the call's own process, never in the window's.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <signal.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "support/fake_notification_server.hpp"
+#include "support/processes.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
 #include "support/session_bus.hpp"
@@ -125,10 +128,22 @@ TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWit
     EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer before the call was answered";
     ASSERT_TRUE(brook->click_id("incoming-call-accept"));
     ASSERT_TRUE(ada->wait("End"));
-    EXPECT_TRUE(comes_mapped(pid, k_gstreamer));
-    EXPECT_TRUE(comes_mapped(pid, k_webrtc));
+    // The process starts with the answer, with no event to wait for.
+    std::vector<pid_t> media;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         media.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+        media = test::children_named(pid, "tarnwick-media");
+    ASSERT_EQ(media.size(), 1u) << "the call runs in one media process of its own";
+    EXPECT_TRUE(comes_mapped(media[0], k_gstreamer));
+    EXPECT_TRUE(comes_mapped(media[0], k_webrtc));
+    EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer in the window's process";
     ASSERT_TRUE(ada->click("End"));
     EXPECT_TRUE(ada->wait_screen("conversation")) << "back where the call was made";
+    // Gone with the call, and everything it loaded with it.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (::kill(media[0], 0) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(::kill(media[0], 0), 0) << "the media process outlived its call";
+    EXPECT_FALSE(mapped(pid, k_gstreamer));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "call/apart/media_process.hpp"
 #include "base/lazy/vips_start.hpp"
 #include "base/log.hpp"
 #include "shell/shell.hpp"
@@ -78,6 +79,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its calls run in media processes of their own, as the program's do.
+    if (auto status = call::apart::entry(argc, argv)) return *status;
     lazy::leave_out_vips_modules();  // as the program does
     test::FakeKeychain keychain;
     KeychainFile file{keychain, "", ""};
