@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "base/log.hpp"
-#include "base/lazy/vips_start.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
 #include "theme/fonts.hpp"
@@ -132,14 +131,8 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     auto baker = while_the_window_is_made("tarnwick-fonts", [] { theme::install_fonts(); });
-    // The first frame's icons are drawn by libvips, which is not linked but
-    // opened on first use: opened and started meanwhile as well.
-    auto images = while_the_window_is_made("tarnwick-images", [] {
-        if (auto error = lazy::start_vips()) log::get("")->warn("start-up: {}", *error);
-    });
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (baker) baker->join();
-    if (images) images->join();
     if (!w) {
         ImGui::DestroyContext();
         error = "could not create an OpenGL 3.3 window";

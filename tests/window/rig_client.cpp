@@ -12,6 +12,7 @@
 #include "call/apart/media_process.hpp"
 #include "base/lazy/vips_start.hpp"
 #include "base/log.hpp"
+#include "shell/run.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     }
     file.load();
     log::init();
+    shell::keep_pictures_between_starts();
     auto instance = single::claim(instance_options);
     if (!instance) {
         std::fprintf(stderr, "another client holds the instance port\n");
