@@ -1,6 +1,7 @@
 // The window is quiet: every screen, left alone in a real window, draws no
 // frame beyond the timers its screen names (the room header's connection
-// dot once a second, a ringing call's pulse at about 30 a second, a
+// dot only where its tint or note would change, which a connection that
+// answers its keep-alive never reaches; a ringing call's pulse at about 30 a second, a
 // connected call's clock twice a second), and what animates every frame
 // draws at most 60 a second. Each scene prints its frames and processor
 // time ("idle <scene>: ..."); TARNWICK_IDLE_SECONDS stretches the window.
@@ -20,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double k_dot_per_second = 1.0;      // the connection dot's second
+constexpr double k_dot_per_second = 0.0;      // the connection dot, its keep-alive answered
 constexpr double k_pulse_per_second = 1 / 0.033;
 constexpr double k_call_clock_per_second = 2.0;
 constexpr double k_most_per_second = 60.0;

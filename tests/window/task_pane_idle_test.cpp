@@ -1,6 +1,7 @@
 // The task pane is quiet: 50 lists of 20 tasks open beside a room, with a
-// task opened, draw no frame beyond the room header's connection dot while
-// left alone; as the phone's page, which has no dot, none at all. Each
+// task opened, draw no frame while left alone, beside a room or as the
+// phone's page (the room header's connection dot draws only where its look
+// would change, which a connection answering its keep-alive never reaches). Each
 // scene prints its frames and processor time ("idle <scene>: ...").
 #include <gtest/gtest.h>
 #include <fmt/format.h>
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr double k_dot_per_second = 1.0;  // the room header's connection dot
+constexpr double k_dot_per_second = 0.0;  // the room header's connection dot, its keep-alive answered
 
 std::string seed() {
     nlohmann::json s = nlohmann::json::parse(R"({

@@ -56,7 +56,7 @@ void connection_dot(const app::App& app) {
     std::optional<std::int64_t> elapsed;
     if (app.connected_at)
         elapsed = std::chrono::duration_cast<std::chrono::seconds>(app::Clock::now() - *app.connected_at).count();
-    const Dot dot = dot_state(app.conn, elapsed, app.reconnects, app.conn_error);
+    Dot dot = dot_state(app.conn, elapsed, app.reconnects, app.conn_error);
     theme::Rgba colour = tint_of(dot.tint);
     if (dot.blinking && ImGui::GetTime() - std::floor(ImGui::GetTime()) >= 0.5) colour = kit::scaled(colour, 0.25f);
     const ImRect r = kit::row_item({9, 9});
@@ -65,6 +65,13 @@ void connection_dot(const app::App& app) {
     ImGui::GetWindowDrawList()->AddCircleFilled(r.GetCenter(), 4.5f, kit::to_draw(colour), 16);
     if (!dot.hover.empty()) kit::hover_text(resp, dot.hover);
     if (!dot.side.empty() && !app.narrow) kit::label(dot.side, theme::active().text_faint, 11.5f);
+    if (resp.hovered && elapsed) dot.repaint_after = 1.0;
+    if (dot.repaint_after && app.connected_at && app.conn == app::ConnState::Connected) {
+        // The whole seconds counted from the last ping: the next one turns
+        // at the start of the second, not a second after this frame.
+        const double since = std::chrono::duration<double>(app::Clock::now() - *app.connected_at).count();
+        *dot.repaint_after = std::max(0.05, *dot.repaint_after - (since - std::floor(since)));
+    }
     if (dot.repaint_after)
         repaint::after(std::chrono::duration_cast<repaint::Clock::duration>(std::chrono::duration<double>(*dot.repaint_after)));
 }
@@ -95,7 +102,13 @@ Dot dot_state(app::ConnState conn, std::optional<std::int64_t> elapsed, std::uin
             d.tint = e <= 10 ? Dot::Tint::Success : e <= 20 ? Dot::Tint::Warning : Dot::Tint::Danger;
             d.hover = elapsed ? fmt::format("Last ping received: {}s ago", e) : std::string("Connected");
             if (e >= 13) d.side = "Connection is slow\xE2\x80\xA6";
-            d.repaint_after = 1.0;
+            // The dot's look changes only where the tint or the side text
+            // does; the seconds of the hover text while it shows.
+            for (std::int64_t change : {11, 13, 21})
+                if (e < change) {
+                    d.repaint_after = static_cast<double>(change - e);
+                    break;
+                }
             return d;
         }
         case app::ConnState::Connecting:

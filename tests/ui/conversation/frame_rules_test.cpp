@@ -45,7 +45,11 @@ TEST(ConnectionDot, ColourTextsAndRepaintsByStateAndAge) {
         EXPECT_EQ(d.hover, c.hover);
         EXPECT_EQ(d.side, c.side) << c.hover;
     }
-    EXPECT_EQ(ui::chat::dot_state(C::Connected, 3, 0, error).repaint_after, 1.0);
+    // Connected, the dot is drawn again only where its look changes.
+    EXPECT_EQ(ui::chat::dot_state(C::Connected, 3, 0, error).repaint_after, 8.0);
+    EXPECT_EQ(ui::chat::dot_state(C::Connected, 11, 0, error).repaint_after, 2.0);
+    EXPECT_EQ(ui::chat::dot_state(C::Connected, 13, 0, error).repaint_after, 8.0);
+    EXPECT_FALSE(ui::chat::dot_state(C::Connected, 21, 0, error).repaint_after);
     EXPECT_EQ(ui::chat::dot_state(C::Connecting, std::nullopt, 2, error).repaint_after, 0.25);
     EXPECT_FALSE(ui::chat::dot_state(C::Disconnected, std::nullopt, 12, error).repaint_after);
     EXPECT_EQ(ui::chat::dot_state(C::Connecting, std::nullopt, 2, std::nullopt).hover, "");
