@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_store.hpp"
 #include "icons/icon.hpp"
 
 namespace tarnwick::icons {
 
-// Straight-alpha RGBA rows, top row first.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
+// Straight-alpha RGBA rows, top row first: the form icons are kept in too.
+using Image = pixel_store::Pixels;
 
 // An image, or the text of why there is none.
 struct Rasterised {

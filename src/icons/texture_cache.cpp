@@ -25,7 +25,7 @@ IconTexture load(Icon icon, std::uint32_t px, const TextureMaker& maker) {
     // Kept from an earlier start: drawn without opening the picture library.
     const std::string kept_as = fmt::format("icon-{}-{}", name(icon), px);
     if (auto kept = pixel_store::find(kept_as, bytes); kept && kept->width == int(px) && kept->height == int(px)) {
-        out.texture = maker.create(Image{kept->width, kept->height, std::move(kept->rgba)}, out.error);
+        out.texture = maker.create(*kept, out.error);
         return out;
     }
     auto raster = rasterise(bytes, px);
@@ -33,7 +33,7 @@ IconTexture load(Icon icon, std::uint32_t px, const TextureMaker& maker) {
         out.error = raster.error;
         return out;
     }
-    pixel_store::keep(kept_as, bytes, {raster.image->width, raster.image->height, raster.image->rgba});
+    pixel_store::keep(kept_as, bytes, *raster.image);
     out.texture = maker.create(*raster.image, out.error);
     return out;
 }
