@@ -10,7 +10,10 @@
  * scissoring on, a few quads, one swap. It logs "window shown" and "first
  * frame drawn" in the client's log format, so bench/startup reads both the
  * same way, then sleeps in the event loop until it is stopped (a quiet
- * window, like ours). With FLOOR_STAGES set it also logs each step. */
+ * window, like ours). With FLOOR_STAGES set it also logs each step; with
+ * FLOOR_ALPHA_TEXTURE set half the quads sample a second texture made as
+ * our font atlas is (one red channel, swizzled to white with that alpha),
+ * which llvmpipe compiles a fragment shader of its own for. */
 #define GLFW_INCLUDE_NONE
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
@@ -135,6 +138,19 @@ int main(void) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    GLuint alpha = 0;
+    if (getenv("FLOOR_ALPHA_TEXTURE")) {
+        static unsigned char coverage[side * side];
+        for (int i = 0; i < side * side; ++i) coverage[i] = pixels[4 * i + 3];
+        const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glGenTextures(1, &alpha);
+        glBindTexture(GL_TEXTURE_2D, alpha);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
     stage("texture uploaded");
 
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -196,8 +212,10 @@ int main(void) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    for (int q = 0; q < quads; ++q)
+    for (int q = 0; q < quads; ++q) {
+        if (alpha) glBindTexture(GL_TEXTURE_2D, q % 2 ? alpha : texture);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, (void*)(q * 6 * sizeof(unsigned short)));
+    }
     stage("drawn");
     glfwSwapBuffers(w);
     stamp("first frame drawn");
