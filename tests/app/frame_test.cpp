@@ -445,6 +445,7 @@ TEST(TrayArrival, ACloseAskedWhileTheTrayIsMadeWaitsForItAndHides) {
     maker.join();
     EXPECT_TRUE(f.app.tray);
     EXPECT_TRUE(f.app.hidden);
+    ASSERT_GE(f.ctx.commands.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(f.ctx.commands.end() - 3, f.ctx.commands.end()),
               (std::vector<std::string>{"cancel-close", "hide", "repaint-after:250"}));
 }
