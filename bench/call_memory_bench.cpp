@@ -9,6 +9,7 @@
 //   first_call_left_mb   at rest after the first call, above rest_mb
 //   later_calls_left_mb  at rest after the third call, above the first's
 //   during_call_mb       the highest reading while connected, above rest_mb
+//   media_process_mb     the call's media process, at its highest while connected
 // With CALL_MEMORY_GROWTH set, what the first call left is printed by mapping.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "support/call_seed.hpp"
+#include "support/processes.hpp"
 #include "support/rig.hpp"
 #include "support/sound_server.hpp"
 
@@ -103,7 +105,7 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
     std::string no_sound;
     auto sound = test::SoundServer::start({"ada-mic", "ada-speaker", "brook-mic", "brook-speaker"}, no_sound);
     if (!sound) return state.SkipWithError(no_sound.c_str());
-    std::vector<double> rest[2], first_left[2], later_left[2], during[2];
+    std::vector<double> rest[2], first_left[2], later_left[2], during[2], media[2];
     for (auto _ : state) {
         test::RigWorld world(test::k_two_callers_seed);
         if (!world.error.empty()) return state.SkipWithError(world.error.c_str());
@@ -122,7 +124,7 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
         if (!ada_voice || !brook_voice || !at_brook) return state.SkipWithError("the sound server's ends did not open");
         const pid_t pids[2] = {ada->process().pid(), brook->process().pid()};
 
-        double base[2], after_first[2] = {0, 0}, peak[2] = {0, 0};
+        double base[2], after_first[2] = {0, 0}, peak[2] = {0, 0}, media_peak[2] = {0, 0};
         for (int i = 0; i < 2; ++i) base[i] = rss_at_rest(pids[i]);
         const bool show_growth = std::getenv("CALL_MEMORY_GROWTH") != nullptr;
         std::map<std::string, double> mapped_before[2];
@@ -147,7 +149,11 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
             const auto& heard = (*at_brook)->detector();
             if (!heard.wait_for(heard.onsets().size() + 6, 30s))
                 return state.SkipWithError("no sound reached the other side");
-            for (int i = 0; i < 2; ++i) peak[i] = std::max(peak[i], rss_mb(pids[i]));
+            for (int i = 0; i < 2; ++i) {
+                peak[i] = std::max(peak[i], rss_mb(pids[i]));
+                for (pid_t child : test::children_named(pids[i], "tarnwick-media"))
+                    media_peak[i] = std::max(media_peak[i], rss_mb(child));
+            }
             if (!ada->click("End") || !ada->wait_screen("home") || !brook->wait_screen("home"))
                 return state.SkipWithError("the call did not end");
             if (call == 0)
@@ -162,6 +168,7 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
             first_left[i].push_back(after_first[i] - base[i]);
             later_left[i].push_back(after_all - after_first[i]);
             during[i].push_back(peak[i] - base[i]);
+            media[i].push_back(media_peak[i]);
         }
         ada->quit();
         brook->quit();
@@ -176,6 +183,7 @@ void CallMemoryInTheWindowClient(benchmark::State& state) {
         state.counters[std::string(who[i]) + "first_call_left_mb"] = median(first_left[i]);
         state.counters[std::string(who[i]) + "later_calls_left_mb"] = median(later_left[i]);
         state.counters[std::string(who[i]) + "during_call_mb"] = median(during[i]);
+        state.counters[std::string(who[i]) + "media_process_mb"] = median(media[i]);
     }
 }
 BENCHMARK(CallMemoryInTheWindowClient)->Unit(benchmark::kMillisecond)->Iterations(2);

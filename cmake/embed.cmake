@@ -46,6 +46,16 @@ foreach(f ${TARNWICK_TOP_ASSETS})
   tarnwick_embed(${stem} ${f})
 endforeach()
 
+# The tray's picture, decoded at build time: the program draws it without a
+# picture library (asset tray_icon_pixels, see tools/asset-pixels).
+add_executable(tarnwick_asset_pixels ${CMAKE_SOURCE_DIR}/tools/asset-pixels/asset_pixels.cpp)
+target_link_libraries(tarnwick_asset_pixels PRIVATE PkgConfig::TW_LAZY_PKGS)
+add_custom_command(OUTPUT ${TARNWICK_EMBED_DIR}/tray_icon.rgba
+  COMMAND tarnwick_asset_pixels ${CMAKE_SOURCE_DIR}/assets/tray_icon.png ${TARNWICK_EMBED_DIR}/tray_icon.rgba
+  DEPENDS tarnwick_asset_pixels ${CMAKE_SOURCE_DIR}/assets/tray_icon.png
+  COMMENT "Decoding the tray's picture")
+tarnwick_embed(tray_icon_pixels ${TARNWICK_EMBED_DIR}/tray_icon.rgba)
+
 # A generated table so code can find an asset by name.
 set(table ${TARNWICK_EMBED_DIR}/asset_table.cpp)
 set(decls "")

@@ -8,6 +8,8 @@
 #include "call/audio/opener.hpp"
 #include "call/ringer.hpp"
 #include "config/token_store.hpp"
+#include "base/lazy/vips_start.hpp"
+#include "base/pixel_store.hpp"
 #include "base/log.hpp"
 #include "config/autostart.hpp"
 #include "base/thread_name.hpp"
@@ -34,9 +36,9 @@ std::optional<Receiver<std::optional<std::string>>> start_token_loader(std::func
     return std::move(rx);
 }
 
-// Starts "tarnwick-tray", which makes the tray: the picture's decoding and
-// the tray host's round trips need not hold up the first frame. Made here
-// when the thread could not be started.
+// Starts "tarnwick-tray", which makes the tray: the tray host's D-Bus round
+// trips (several, each waited for) need not hold up the first frame. Made
+// here when the thread could not be started.
 void start_tray_maker(App& app, std::function<std::optional<tray::Tray>()> make) {
     auto [tx, rx] = make_channel<std::optional<tray::Tray>>();
     try {
@@ -77,6 +79,11 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     call::audio::use_opener(&call::audio::imp::open);
     call::Ringer::use_opener(&call::audio::imp::open);
     app->warm_sound = &call::audio::imp::warm_up;
+    // A profile that started before keeps its icons' pixels: the library
+    // then waits for the first picture that needs it.
+    app->warm_pictures = [] {
+        if (!pixel_store::holds_any()) lazy::warm_vips();
+    };
     return app;
 }
 

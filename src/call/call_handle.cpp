@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "call/apart/media_process.hpp"
 #include "call/engine/engine.hpp"
 #include "call/live_registry.hpp"
 #include "base/log.hpp"
@@ -28,6 +29,11 @@ CallHandle CallHandle::start(Role role, std::vector<IceServer> ice_servers, Repa
         std::thread([role, ice_servers = std::move(ice_servers), cmd_rx = std::move(cmd_rx),
                      event_tx = std::move(event_tx), repaint, signal = std::move(signal), call_id]() mutable {
             name_this_thread("tarnwick-call");
+            if (apart::enabled()) {
+                apart::run_apart(apart::Start{role, std::move(ice_servers), std::move(call_id)}, std::move(cmd_rx),
+                                 std::move(event_tx), std::move(repaint), std::move(signal));
+                return;
+            }
             engine::run(role, std::move(ice_servers), std::move(cmd_rx), std::move(event_tx), std::move(repaint),
                         std::move(signal), std::move(call_id));
         }).detach();

@@ -3,6 +3,9 @@
 #include "icons/gl_texture.hpp"
 #include "base/assets.hpp"
 #include "base/log.hpp"
+#include "base/pixel_store.hpp"
+
+#include <fmt/format.h>
 
 namespace tarnwick::icons {
 namespace {
@@ -19,11 +22,18 @@ IconTexture load(Icon icon, std::uint32_t px, const TextureMaker& maker) {
         out.error = "the drawing is missing from the program";
         return out;
     }
+    // Kept from an earlier start: drawn without opening the picture library.
+    const std::string kept_as = fmt::format("icon-{}-{}", name(icon), px);
+    if (auto kept = pixel_store::find(kept_as, bytes); kept && kept->width == int(px) && kept->height == int(px)) {
+        out.texture = maker.create(Image{kept->width, kept->height, std::move(kept->rgba)}, out.error);
+        return out;
+    }
     auto raster = rasterise(bytes, px);
     if (!raster.image) {
         out.error = raster.error;
         return out;
     }
+    pixel_store::keep(kept_as, bytes, {raster.image->width, raster.image->height, raster.image->rgba});
     out.texture = maker.create(*raster.image, out.error);
     return out;
 }

@@ -13,6 +13,9 @@ std::optional<std::filesystem::path> home_dir();
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
 std::optional<std::filesystem::path> config_home();
 
+// $XDG_CACHE_HOME when it is an absolute path, else $HOME/.cache.
+std::optional<std::filesystem::path> cache_home();
+
 // The application's own configuration folder: config_home()/folder.
 std::optional<std::filesystem::path> app_config_dir(std::string_view folder);
 

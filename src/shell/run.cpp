@@ -4,6 +4,8 @@
 
 #include "app/app.hpp"
 #include "base/log.hpp"
+#include "base/pixel_store.hpp"
+#include "platform/folders.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
@@ -53,10 +55,15 @@ int run(const StartOptions& options, single::Instance instance) {
     return shell->run(app);
 }
 
+void keep_pictures_between_starts() {
+    if (auto cache = platform::cache_home()) pixel_store::use_folder(*cache / "tarnwick" / "pictures");
+}
+
 int program_main(const StartOptions& options) {
     lazy::leave_out_vips_modules();
     log::init();
     log::get("")->debug("start-up: program entered");
+    keep_pictures_between_starts();
     auto instance = single::claim(options.instance);
     if (!instance) return 0;  // the running instance shows its window
     log::get("")->debug("start-up: single instance claimed");

@@ -29,6 +29,10 @@ struct StartOptions {
 // Runs the window loop until the window closes; the exit status.
 int run(const StartOptions& options, single::Instance instance);
 
+// The icons and the tray's picture are kept in the user's cache folder, so
+// later starts draw the first screen without the picture library.
+void keep_pictures_between_starts();
+
 // Logging, the single-instance claim, then run(). Status 0 also when another
 // instance was found and told to show itself.
 int program_main(const StartOptions& options = {});

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "base/log.hpp"
-#include "base/lazy/vips_start.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
 #include "theme/fonts.hpp"
@@ -111,17 +110,8 @@ WindowOptions default_options() { return WindowOptions{}; }
 
 std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& error) {
     keep_frame_memory();
-    // The first frame's icons are drawn by libvips, which is not linked but
-    // opened on first use: opened and started on a thread from here. Opening
-    // a library holds the loader's lock, which the GL driver's loading in
-    // glfwCreateWindow needs too: opened beside the display's opening
-    // instead, it no longer holds up the window's making.
-    auto images = while_the_window_is_made("tarnwick-images", [] {
-        if (auto error = lazy::start_vips()) log::get("")->warn("start-up: {}", *error);
-    });
     glfwSetErrorCallback(&on_glfw_error);
     if (!glfwInit()) {
-        if (images) images->join();
         error = "could not open the display";
         return nullptr;
     }
@@ -143,7 +133,6 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     auto baker = while_the_window_is_made("tarnwick-fonts", [] { theme::install_fonts(); });
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (baker) baker->join();
-    if (images) images->join();
     if (!w) {
         ImGui::DestroyContext();
         error = "could not create an OpenGL 3.3 window";

@@ -5,9 +5,7 @@
 #include "base/thread_name.hpp"
 #include "base/repaint.hpp"
 
-#include "base/lazy/vips_start.hpp"
 
-#include <vips/vips.h>
 
 #include <cstdlib>
 #include <system_error>
@@ -52,35 +50,23 @@ std::optional<TrayRequest> request_for(platform::TrayIconEvent e) {
     return std::nullopt;
 }
 
-// Decoded with libvips, which the window's icons have open already, so the
-// tray loads no toolkit of its own. Empty when the library is missing.
+// Decoded when the program was built (width, height, then RGBA rows), so
+// showing the tray loads no picture library.
 platform::RgbaImage tray_picture() {
     platform::RgbaImage img;
-    if (auto error = lazy::start_vips()) {
-        log::get("tray")->warn("tray icon: no picture: {}", *error);
-        return img;
-    }
-    auto png = assets::bytes("tray_icon");
-    VipsImage* decoded = nullptr;
-    if (vips_pngload_buffer(const_cast<unsigned char*>(png.data()), png.size(), &decoded, nullptr) != 0)
-        defect("the tray picture is a PNG");
-    VipsImage* rgba = decoded;
-    int rc = 0;
-    if (!vips_image_hasalpha(decoded)) {
-        rc = vips_addalpha(decoded, &rgba, nullptr);
-        g_object_unref(decoded);
-    }
-    if (rc != 0 || vips_image_get_bands(rgba) != 4 || vips_image_get_format(rgba) != VIPS_FORMAT_UCHAR)
-        defect("icon is well formed");
-    size_t size = 0;
-    void* mem = vips_image_write_to_memory(rgba, &size);
-    img.width = vips_image_get_width(rgba);
-    img.height = vips_image_get_height(rgba);
-    g_object_unref(rgba);
-    if (!mem || size != static_cast<std::size_t>(img.width) * img.height * 4) defect("icon is well formed");
-    const auto* bytes = static_cast<const unsigned char*>(mem);
-    img.pixels.assign(bytes, bytes + size);
-    g_free(mem);
+    auto bytes = assets::bytes("tray_icon_pixels");
+    auto number = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+               std::uint32_t(bytes[at + 3]) << 24;
+    };
+    if (bytes.size() < 8) defect("the tray picture is built in");
+    const std::uint32_t width = number(0), height = number(4);
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 ||
+        bytes.size() != 8 + std::size_t{width} * height * 4)
+        defect("the tray picture is built in");
+    img.width = static_cast<int>(width);
+    img.height = static_cast<int>(height);
+    img.pixels.assign(bytes.begin() + 8, bytes.end());
     log::get("tray")->info("tray icon: from the bundled picture");
     return img;
 }

@@ -74,7 +74,7 @@ TEST_F(MissingLibrary, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason
     auto icon = icons::rasterise({reinterpret_cast<const unsigned char*>(svg.data()), svg.size()}, 16);
     EXPECT_FALSE(icon.image);
     names_the_file(icon.error, Library::vips);
-    EXPECT_TRUE(tray::tray_picture().pixels.empty()) << "no tray picture rather than a crash";
+    EXPECT_EQ(tray::tray_picture().width, 64) << "the tray's picture needs no picture library";
 }
 
 TEST_F(MissingLibrary, WithoutGStreamerACallCannotStartAndSaysWhy) {

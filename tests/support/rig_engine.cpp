@@ -12,6 +12,7 @@
 
 #include "app/app.hpp"
 #include "app/task_actions.hpp"
+#include "base/lazy/lazy.hpp"
 #include "notify/links.hpp"
 #include "platform/dialogs.hpp"
 #include "shell/shell.hpp"
@@ -422,6 +423,15 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         }
         tasks::apply(app, app.view.room, {*act});
         reply("ok");
+        return true;
+    }
+    if (verb == "opened") {
+        for (auto library : lazy::all())
+            if (lazy::name(library) == arg) {
+                reply(lazy::is_open(library) ? "yes" : "no");
+                return true;
+            }
+        reply("error unknown library " + arg);
         return true;
     }
     if (verb == "xid") {

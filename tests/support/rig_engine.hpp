@@ -10,14 +10,16 @@
 // screenshot, palette, size, the loop's turns and the frames run and drawn so far; the account menu's way into the settings page,
 // a save dialog that answers with a given path; and a few for what other
 // screens start: open a room or a private conversation, place a call to a
-// user id, send a private message.
+// user id, send a private message; and whether a library opened on first
+// use has been opened ("opened libvips" answers "yes" or "no": the rig
+// links libvips itself, so its maps can't tell).
 //
 //   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
 //   wheel <notches> <label or @x,y> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
 //   confirm-leave <room name> | open-room <id> | open-pm <chat id> | call <user id> | pm <user id> <text>
-//   link-opener <program> | xid | frames | quit
+//   link-opener <program> | xid | frames | opened <library> | quit
 #pragma once
 #include <deque>
 #include <memory>

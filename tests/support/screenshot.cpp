@@ -121,4 +121,39 @@ std::vector<std::array<int, 3>> row_at(const std::string& png, float y, float x0
     return out;
 }
 
+namespace {
+std::optional<std::vector<unsigned char>> rgb_of(const std::string& png, int& w, int& h) {
+    VipsImage* im = vips_image_new_from_file(png.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (!im) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    VipsImage* rgb = nullptr;
+    std::optional<std::vector<unsigned char>> out;
+    if (vips_extract_band(im, &rgb, 0, "n", std::min(3, vips_image_get_bands(im)), nullptr) == 0) {
+        size_t size = 0;
+        auto* px = static_cast<unsigned char*>(vips_image_write_to_memory(rgb, &size));
+        w = vips_image_get_width(rgb);
+        h = vips_image_get_height(rgb);
+        if (px) out.emplace(px, px + size);
+        g_free(px);
+        g_object_unref(rgb);
+    }
+    vips_error_clear();
+    g_object_unref(im);
+    return out;
+}
+}  // namespace
+
+std::optional<int> pixels_differing(const std::string& png_a, const std::string& png_b) {
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    auto a = rgb_of(png_a, wa, ha);
+    auto b = rgb_of(png_b, wb, hb);
+    if (!a || !b || wa != wb || ha != hb || a->size() != b->size()) return std::nullopt;
+    int differ = 0;
+    for (std::size_t i = 0; i + 2 < a->size(); i += 3)
+        if ((*a)[i] != (*b)[i] || (*a)[i + 1] != (*b)[i + 1] || (*a)[i + 2] != (*b)[i + 2]) ++differ;
+    return differ;
+}
+
 }  // namespace tarnwick::test

@@ -30,4 +30,8 @@ int colourful_pixels(const std::string& png, int x0, int y0, int x1, int y1);
 // The folder tests write screenshots into (created on demand).
 std::string screenshot_dir();
 
+// How many pixels two screenshots of one size differ in; nothing when either
+// can't be read or their sizes differ.
+std::optional<int> pixels_differing(const std::string& png_a, const std::string& png_b);
+
 }  // namespace tarnwick::test

@@ -1,16 +1,20 @@
 // The big libraries are opened the first time something needs them: the
-// sign-in screen, once drawn, maps libvips (its icons) but none of
-// PortAudio, libnotify, GTK and GStreamer; each comes with its first use
-// (the sound system warmed after signing in, a notification, a clipboard
-// read, a call), read from the real client's /proc/PID/maps.
+// sign-in screen, once drawn, maps none of libvips, PortAudio, libnotify,
+// GTK and GStreamer; each comes with its first use (the sound system and
+// the picture library warmed after signing in, a notification, a clipboard
+// read), read from the real client's /proc/PID/maps. A call's media stack
+// loads in the call's own process, never in the window's. A later start
+// draws its icons from the pixels the first one kept, without libvips.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <signal.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "support/fake_notification_server.hpp"
+#include "support/processes.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
 #include "support/session_bus.hpp"
@@ -32,7 +36,6 @@ const char* k_seed = R"({
 })";
 
 // One file of each library: what the process maps once it has been opened.
-constexpr const char* k_vips = "/libvips.so.42";
 constexpr const char* k_portaudio = "/libportaudio.so.2";
 constexpr const char* k_notify = "/libnotify.so.4";
 constexpr const char* k_gtk = "/libgtk-3.so.0";
@@ -59,7 +62,18 @@ bool comes_mapped(pid_t pid, const char* file, std::chrono::milliseconds limit =
     return true;
 }
 
-TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWithItsFirstUse) {
+// The rig links libvips itself (its screenshots): whether the program has
+// opened it is asked, not read from the maps.
+bool comes_opened(test::RigClient& client, const std::string& library, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (client.command("opened " + library) != "yes") {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+TEST(LazyLibraries, TheSignInScreenOpensNoneOfThemAndEachComesWithItsFirstUse) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
     // The sound server first: it would take the private bus from the
@@ -79,11 +93,10 @@ TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWit
     auto ada = world.client("ada", "1180x780", env("ada"));
     ASSERT_TRUE(ada && ada->wait_screen("sign-in"));
     const pid_t pid = ada->process().pid();
-    EXPECT_TRUE(mapped(pid, k_vips)) << "the sign-in screen's icons are drawn by libvips";
     for (const char* file : {k_portaudio, k_notify, k_gtk, k_gdk, k_gstreamer, k_webrtc})
         EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the sign-in screen";
-    // The brand tile's white speech bubble is a rasterised icon: without
-    // libvips the tile would be a plain violet square.
+    EXPECT_EQ(ada->command("opened libvips"), "no") << "the sign-in screen opened the picture library";
+    // The screen is whole without them: the brand tile's white speech bubble.
     ASSERT_TRUE(ada->shot("lazy-sign-in"));
     auto tile = ada->widget("brand-tile");
     ASSERT_TRUE(tile);
@@ -95,6 +108,7 @@ TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWit
     ASSERT_TRUE(ada->sign_in("ada", "secret-ada"));
     ASSERT_TRUE(ada->wait_screen("home"));
     EXPECT_TRUE(comes_mapped(pid, k_portaudio)) << "the sound system is warmed once signed in";
+    EXPECT_TRUE(comes_opened(*ada, "libvips")) << "the picture library is warmed once signed in, in a new profile";
     for (const char* file : {k_notify, k_gtk, k_gstreamer})
         EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the dashboard";
 
@@ -125,10 +139,46 @@ TEST(LazyLibraries, TheSignInScreenMapsOnlyThePictureLibraryAndEachOtherComesWit
     EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer before the call was answered";
     ASSERT_TRUE(brook->click_id("incoming-call-accept"));
     ASSERT_TRUE(ada->wait("End"));
-    EXPECT_TRUE(comes_mapped(pid, k_gstreamer));
-    EXPECT_TRUE(comes_mapped(pid, k_webrtc));
+    // The process starts with the answer, with no event to wait for.
+    std::vector<pid_t> media;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         media.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+        media = test::children_named(pid, "tarnwick-media");
+    ASSERT_EQ(media.size(), 1u) << "the call runs in one media process of its own";
+    EXPECT_TRUE(comes_mapped(media[0], k_gstreamer));
+    EXPECT_TRUE(comes_mapped(media[0], k_webrtc));
+    EXPECT_FALSE(mapped(pid, k_gstreamer)) << "GStreamer in the window's process";
     ASSERT_TRUE(ada->click("End"));
     EXPECT_TRUE(ada->wait_screen("conversation")) << "back where the call was made";
+    // Gone with the call, and everything it loaded with it.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (::kill(media[0], 0) == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    EXPECT_NE(::kill(media[0], 0), 0) << "the media process outlived its call";
+    EXPECT_FALSE(mapped(pid, k_gstreamer));
+}
+
+TEST(LazyLibraries, ALaterStartDrawsTheDashboardsIconsFromThePixelsTheFirstKeptWithoutThePictureLibrary) {
+    test::RigWorld world(k_seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    auto ada = world.client("ada", "1180x780");
+    ASSERT_TRUE(ada && ada->wait_screen("sign-in"));
+    ASSERT_TRUE(ada->sign_in("ada", "secret-ada"));
+    ASSERT_TRUE(ada->wait_screen("home"));
+    ASSERT_TRUE(ada->wait("General"));
+    ASSERT_TRUE(ada->shot("kept-icons-first"));
+    EXPECT_EQ(ada->command("opened libvips"), "yes") << "the first start rasterised its icons";
+    ASSERT_EQ(ada->quit(), 0);
+
+    ada = world.client("ada", "1180x780");
+    ASSERT_TRUE(ada && ada->wait_screen("home", 20s)) << "the session was not resumed";
+    ASSERT_TRUE(ada->wait("General"));
+    // Asked before the screenshot, which the rig writes with libvips.
+    EXPECT_EQ(ada->command("opened libvips"), "no") << "the later start opened the picture library";
+    ASSERT_TRUE(ada->shot("kept-icons-later"));
+    const std::string dir = test::screenshot_dir() + "/";
+    auto differ = test::pixels_differing(dir + "kept-icons-first.png", dir + "kept-icons-later.png");
+    ASSERT_TRUE(differ);
+    EXPECT_EQ(*differ, 0) << "the dashboard drawn from kept pixels is not the one rasterised";
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "call/apart/media_process.hpp"
 #include "base/lazy/vips_start.hpp"
 #include "base/log.hpp"
+#include "shell/run.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
@@ -78,6 +80,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its calls run in media processes of their own, as the program's do.
+    if (auto status = call::apart::entry(argc, argv)) return *status;
     lazy::leave_out_vips_modules();  // as the program does
     test::FakeKeychain keychain;
     KeychainFile file{keychain, "", ""};
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
     }
     file.load();
     log::init();
+    shell::keep_pictures_between_starts();
     auto instance = single::claim(instance_options);
     if (!instance) {
         std::fprintf(stderr, "another client holds the instance port\n");

@@ -6,9 +6,12 @@
 namespace tarnwick::lazy {
 
 // Opens libvips and starts it, once for the process; nullopt when it is
-// ready, else why not. The window's start-up calls it on a thread so the
-// first frame's icons find it ready.
+// ready, else why not.
 std::optional<std::string> start_vips();
+
+// Starts it on a thread of its own, once for the process, so the screens
+// after signing in find it ready; the sign-in screen draws nothing with it.
+void warm_vips();
 
 // Keeps libvips from loading its plug-in modules (HEIF, ImageMagick, PDF,
 // OpenSlide, JPEG XL) when it starts: no picture we accept needs them, and

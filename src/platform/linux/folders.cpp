@@ -29,6 +29,14 @@ std::optional<std::filesystem::path> config_home() {
     return *h / ".config";
 }
 
+std::optional<std::filesystem::path> cache_home() {
+    if (auto x = env("XDG_CACHE_HOME"); x && std::filesystem::path(*x).is_absolute())
+        return std::filesystem::path(*x);
+    auto h = home_dir();
+    if (!h) return std::nullopt;
+    return *h / ".cache";
+}
+
 std::optional<std::filesystem::path> app_config_dir(std::string_view folder) {
     auto c = config_home();
     if (!c) return std::nullopt;
