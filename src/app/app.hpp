@@ -207,9 +207,6 @@ struct App {
     std::optional<oauth::Wait> oauth_wait;
     std::string title_shown;
     std::optional<tray::Tray> tray;
-    // The tray is made on a thread of its own beside the first frame; until
-    // it arrives the window has none.
-    std::optional<Receiver<std::optional<tray::Tray>>> tray_rx;
     Receiver<single::ShowRequest> instance_rx;
     Receiver<notify::Activation> activate_rx;
     Sender<notify::Activation> activate_tx;

@@ -117,23 +117,8 @@ void report_activity(App& app, const Context& ctx) {
     app.net.ws(presence);
 }
 
-// The tray once its thread has made it (or found none). With `wait` the
-// step waits for it: a close asked meanwhile goes to the tray if there is one.
-void take_tray(App& app, bool wait) {
-    if (!app.tray_rx) return;
-    bool gone = app.tray_rx->senders_gone();
-    auto made = app.tray_rx->try_recv();
-    if (!made && !gone) {
-        if (!wait) return;
-        made = app.tray_rx->recv();
-    }
-    app.tray_rx.reset();
-    if (made) app.tray = std::move(*made);
-}
-
 // False when Quit was chosen: the rest of the frame step is skipped.
 bool take_show_requests(App& app, Context& ctx) {
-    take_tray(app, false);
     bool show = false;
     if (app.tray) {
         while (auto request = app.tray->requests.try_recv()) {
@@ -157,9 +142,8 @@ bool take_show_requests(App& app, Context& ctx) {
 }
 
 void close_to_tray(App& app, Context& ctx) {
-    if (!app.config.close_to_tray || !app.handle_window(ctx) || app.quitting) return;
-    take_tray(app, true);
-    if (!app.tray) return;
+    if (!app.config.close_to_tray || !app.tray) return;
+    if (!app.handle_window(ctx) || app.quitting) return;
     ctx.cancel_close();
     ctx.set_visible(false);
     app.hidden = true;

@@ -36,22 +36,6 @@ std::optional<Receiver<std::optional<std::string>>> start_token_loader(std::func
     return std::move(rx);
 }
 
-// Starts "tarnwick-tray", which makes the tray: the tray host's D-Bus round
-// trips (several, each waited for) need not hold up the first frame. Made
-// here when the thread could not be started.
-void start_tray_maker(App& app, std::function<std::optional<tray::Tray>()> make) {
-    auto [tx, rx] = make_channel<std::optional<tray::Tray>>();
-    try {
-        std::thread([tx = std::move(tx), make] {
-            name_this_thread("tarnwick-tray");
-            tx.send(make());  // a closed receiver drops it, and the tray goes
-        }).detach();
-        app.tray_rx = std::move(rx);
-    } catch (const std::system_error&) {
-        app.tray = make();
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startup startup) {
@@ -73,7 +57,7 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->auth_busy = app->restoring = app->token_rx.has_value();
     app->theme = app->config.theme;
     app->decoder = Decoder::start(ctx.repainter());
-    if (startup.make_tray) start_tray_maker(*app, std::move(startup.make_tray));
+    if (startup.make_tray) app->tray = startup.make_tray();
     app->message_sound = [] { call::Ringer::blip(); };
     // Calls and their tones open the computer's default microphone and speaker.
     call::audio::use_opener(&call::audio::imp::open);

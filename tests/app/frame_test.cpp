@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
-#include <thread>
 
 #include "support/app_harness.hpp"
 #include "support/fake_context.hpp"
@@ -380,74 +378,6 @@ TEST(Closing, HidesOnlyWithTheSettingOnAndATrayAndNotWhileQuitting) {
     Fixture f;
     f.frame();
     EXPECT_FALSE(f.app.hidden);
-}
-
-// The tray made on its thread enters the state in a frame step; a close
-// asked before it came waits for it and goes to the tray.
-TEST(TrayArrival, AFrameStepTakesTheTrayItsThreadMade) {
-    struct Case {
-        const char* name;
-        bool sent;      // the maker answered before the step
-        bool has_tray;  // with a tray (false: it found none)
-        bool close;     // a close is asked in that step
-        bool hides;
-    };
-    const Case cases[] = {
-        {"a tray, then Quit from it", true, true, false, false},
-        {"a close once the tray is here", true, true, true, true},
-        {"no tray host: the close closes", true, false, true, false},
-        {"the maker ended without answering", false, false, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f(false);
-        auto [tx, rx] = make_channel<std::optional<tray::Tray>>();
-        f.app.tray_rx = std::move(rx);
-        f.frame();  // nothing yet: the step does not wait for it
-        EXPECT_FALSE(f.app.tray);
-        ASSERT_TRUE(f.app.tray_rx);
-        Sender<tray::TrayRequest> requests;
-        if (c.sent) {
-            std::optional<tray::Tray> made;
-            if (c.has_tray) {
-                auto [rtx, rrx] = make_channel<tray::TrayRequest>();
-                requests = std::move(rtx);
-                made = tray::Tray{std::move(rrx), nullptr};
-            }
-            tx.send(std::move(made));
-        }
-        tx = {};
-        if (!c.close && c.has_tray) requests.send(tray::TrayRequest::Quit);
-        f.ctx.close_asked = c.close;
-        f.frame();
-        EXPECT_FALSE(f.app.tray_rx);
-        EXPECT_EQ(bool(f.app.tray), c.has_tray);
-        EXPECT_EQ(f.app.hidden, c.hides);
-        if (!c.close && c.has_tray) {
-            EXPECT_EQ(f.ctx.commands.back(), "close");
-        }
-    }
-}
-
-TEST(TrayArrival, ACloseAskedWhileTheTrayIsMadeWaitsForItAndHides) {
-    Fixture f(false);
-    auto [tx, rx] = make_channel<std::optional<tray::Tray>>();
-    f.app.tray_rx = std::move(rx);
-    std::promise<void> step;
-    std::thread maker([&, tx = std::move(tx)]() mutable {
-        step.get_future().wait();
-        auto [rtx, rrx] = make_channel<tray::TrayRequest>();
-        tx.send(std::optional<tray::Tray>(tray::Tray{std::move(rrx), nullptr}));
-    });
-    f.ctx.close_asked = true;
-    step.set_value();  // the tray comes while the step runs
-    f.frame();
-    maker.join();
-    EXPECT_TRUE(f.app.tray);
-    EXPECT_TRUE(f.app.hidden);
-    ASSERT_GE(f.ctx.commands.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(f.ctx.commands.end() - 3, f.ctx.commands.end()),
-              (std::vector<std::string>{"cancel-close", "hide", "repaint-after:250"}));
 }
 
 TEST(ShowAndQuit, QuitWinsOverShowInTheSameFrameAndEndsTheStep) {

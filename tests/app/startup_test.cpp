@@ -1,13 +1,9 @@
 // Building the application state: theme first, settings with the theme name
 // checked, the start-at-sign-in flag from the login item, the token loader
-// and its splash, the tray made on a thread of its own. Settings live in a scratch folder.
+// and its splash, the tray. Settings live in a scratch folder.
 #include "app/app.hpp"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 #include "support/fake_context.hpp"
 #include "support/fake_keychain.hpp"
@@ -45,15 +41,6 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
         return std::nullopt;
-    }
-
-    // Runs frame steps until one has taken the tray thread's answer.
-    bool tray_taken(App& app) {
-        for (int i = 0; i < 500 && app.tray_rx; ++i) {
-            app.logic(ctx);
-            if (app.tray_rx) std::this_thread::sleep_for(10ms);
-        }
-        return !app.tray_rx;
     }
 
     test::ScratchDir dir;
@@ -137,29 +124,16 @@ TEST_F(AppStartup, TheTokenLoaderAnswersOnceWhileTheSplashShows) {
     EXPECT_FALSE(*none);
 }
 
-TEST_F(AppStartup, TheTrayIsMadeOnAThreadOfItsOwnAndMayBeMissing) {
+TEST_F(AppStartup, TheTrayComesLastAndMayBeMissing) {
     write_settings("system");
-    // Held until the state is made: made on the calling thread, it would never end.
-    std::promise<void> go;
-    auto gate = go.get_future().share();
-    std::atomic<bool> elsewhere = false;
-    const auto caller = std::this_thread::get_id();
-    auto app = create({[&, gate] {
-        elsewhere = std::this_thread::get_id() != caller;
-        gate.wait();
+    bool asked = false;
+    auto app = create({[&] {
+        asked = true;
         auto [tx, rx] = make_channel<tray::TrayRequest>();
         return std::optional<tray::Tray>(tray::Tray{std::move(rx), nullptr});
     }});
-    EXPECT_FALSE(app->tray);
-    ASSERT_TRUE(app->tray_rx);
-    go.set_value();
-    EXPECT_TRUE(tray_taken(*app));
+    EXPECT_TRUE(asked);
     EXPECT_TRUE(app->tray);
-    EXPECT_TRUE(elsewhere);
-
-    auto without = create();
-    EXPECT_TRUE(tray_taken(*without));
-    EXPECT_FALSE(without->tray);
 }
 
 }  // namespace
