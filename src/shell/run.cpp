@@ -51,6 +51,7 @@ int run(const StartOptions& options, single::Instance instance) {
         return 1;
     }
     StateApp app(*shell, std::move(instance), options.after_frame, options.after_step);
+    log::get("")->debug("start-up: state made");
     return shell->run(app);
 }
 

@@ -226,9 +226,16 @@ bool Shell::begin_turn(Application& app) {
 void Shell::draw(Application& app, bool present) {
     last_clock_ = turn_clock_;
     ++frames_run_;
+    const bool first = frames_drawn_ == 0;
+    auto step = [first](const char* what) {
+        if (first) log::get("")->debug("start-up: first frame: {}", what);
+    };
+    step("step run");
     // Fonts asked for last frame are baked here, never inside a frame.
     theme::fonts_between_frames();
+    step("fonts ready");
     ImGui_ImplOpenGL3_NewFrame();
+    step("renderer ready");
     ImGui_ImplGlfw_NewFrame();
     ImGui::GetIO().DeltaTime = turn_step_;
     // The screens work in points: the window's pixels are converted once here.
@@ -236,6 +243,7 @@ void Shell::draw(Application& app, bool present) {
     theme::convert_input_to_points(ImGui::GetIO());
     ImGui::NewFrame();
     app.ui(*this);
+    step("screens drawn");
     ImGui::Render();
     // Input Dear ImGui still holds is taken by the very next frame, so this
     // one is shown only when a 60th of a second has passed since the last.
@@ -247,6 +255,7 @@ void Shell::draw(Application& app, bool present) {
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        step("rendered");
     }
     icons::gl_delete_retired();
     if (superseded) return;
