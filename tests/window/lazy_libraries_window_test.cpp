@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/fake_notification_server.hpp"
+#include "support/palette_shots.hpp"
 #include "support/processes.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
@@ -179,6 +180,8 @@ TEST(LazyLibraries, ALaterStartDrawsTheDashboardsIconsFromThePixelsTheFirstKeptW
     auto differ = test::pixels_differing(dir + "kept-icons-first.png", dir + "kept-icons-later.png");
     ASSERT_TRUE(differ);
     EXPECT_EQ(*differ, 0) << "the dashboard drawn from kept pixels is not the one rasterised";
+    // Kept pixels are tinted as rasterised ones are, in every palette.
+    EXPECT_TRUE(test::sized_shots(*ada, "kept-icons"));
 }
 
 }  // namespace
