@@ -10,6 +10,7 @@
 
 #include "bench_window.hpp"
 #include "ui/tasks/pane_picture.hpp"
+#include "support/task_lists.hpp"
 
 namespace {
 
@@ -19,35 +20,6 @@ inline double thread_cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-std::vector<protocol::TaskList> lists(int n, int per_list) {
-    static const char* statuses[] = {"open", "done", "open", "blocked", "open"};
-    std::vector<protocol::TaskList> out;
-    int next = 1000;
-    for (int l = 0; l < n; ++l) {
-        protocol::TaskList list;
-        list.id = l + 1;
-        list.room_id = 1;
-        list.title = fmt::format("List {} for the spring release", l + 1);
-        list.created_by = l % 2 ? "db-1" : "db-2";
-        for (int i = 0; i < per_list; ++i) {
-            protocol::TaskItem t;
-            t.id = next++;
-            t.list_id = list.id;
-            t.text = fmt::format("Task {} of list {}: check the numbers and tell the others", i + 1, l + 1);
-            t.status = statuses[(l + i) % 5];
-            if (t.status == "blocked") t.note = "Waiting for the figures from finance";
-            if (i % 4 == 0) {
-                t.assignee_id = "db-2";
-                t.assignee_name = "Brook Mendel";
-            }
-            t.comment_count = i % 3;
-            list.items.push_back(std::move(t));
-        }
-        out.push_back(std::move(list));
-    }
-    return out;
 }
 
 std::vector<app::Msg> lines(int n) {
@@ -80,7 +52,8 @@ void TaskPaneOpenAgainstClosed(benchmark::State& state) {
     pane.open_general();
     pane.state.room_msgs = lines(static_cast<int>(state.range(0)));
     pane.state.tasks.reset_for(1);
-    const std::vector<protocol::TaskList> many = lists(50, 20), few = lists(1, 3);
+    const std::vector<protocol::TaskList> many = test::spring_release_lists(50, 20, 1000);
+    const std::vector<protocol::TaskList> few = test::spring_release_lists(1, 3, 1000);
     constexpr int k_block = 40;
     double main[3] = {0, 0, 0}, process[3] = {0, 0, 0};
     long frames = 0;

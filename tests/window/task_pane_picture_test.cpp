@@ -19,6 +19,7 @@
 #include "app/app.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
+#include "support/task_lists.hpp"
 #include "support/app_harness.hpp"
 #include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
@@ -33,35 +34,6 @@ namespace tarnwick {
 namespace {
 
 namespace kit = ui::kit;
-
-std::vector<protocol::TaskList> lists() {
-    static const char* statuses[] = {"open", "done", "open", "blocked", "open"};
-    std::vector<protocol::TaskList> out;
-    int next = 100;
-    for (int l = 0; l < 12; ++l) {
-        protocol::TaskList list;
-        list.id = l + 1;
-        list.room_id = 1;
-        list.title = fmt::format("List {} for the spring release", l + 1);
-        list.created_by = l % 2 ? "db-1" : "db-2";
-        for (int i = 0; i < 8; ++i) {
-            protocol::TaskItem t;
-            t.id = next++;
-            t.list_id = list.id;
-            t.text = fmt::format("Task {} of list {}: check the numbers", i + 1, l + 1);
-            t.status = statuses[(l + i) % 5];
-            if (t.status == "blocked") t.note = "Waiting for the figures from finance";
-            if (i % 4 == 0) {
-                t.assignee_id = "db-2";
-                t.assignee_name = "Brook Mendel";
-            }
-            t.comment_count = i % 3;
-            list.items.push_back(std::move(t));
-        }
-        out.push_back(std::move(list));
-    }
-    return out;
-}
 
 // The screens of the whole program in the real window; each frame's pointer,
 // buttons, wheel and typing are queued last, as that frame begins.
@@ -114,7 +86,7 @@ struct TaskPanePicture : ::testing::Test {
             h.app.room_msgs.push_back(std::move(m));
         }
         h.app.tasks.reset_for(1);
-        h.app.tasks.loaded(1, lists());
+        h.app.tasks.loaded(1, test::spring_release_lists(12, 8));
         h.app.tasks_open = true;
         scene = std::make_unique<Scene>(h.app, *shell);
         ImGuiContextHook hook;
@@ -283,7 +255,7 @@ TEST_F(TaskPanePicture, AChangeShowsInTheVeryNextFrame) {
          false,
          // The pointer comes over the pane first, as a hand does.
          [](TaskPanePicture& t) {
-             auto row = t.widget("Task 2 of list 1: check the numbers");
+             auto row = t.widget("Task 2 of list 1: check the numbers and tell the others");
              ASSERT_TRUE(row);
              t.scene->mouse = row->rect.GetCenter();
              t.frames(2);
