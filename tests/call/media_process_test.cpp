@@ -33,6 +33,18 @@ const std::vector<call::IceServer> k_servers{
     {{"turn:turn.example.test:3478?transport=udp", "turns:turn.example.test:5349"}, "user", "s3cret"},
 };
 
+// Each message is one line and reads back equal.
+template <class Message>
+void reads_back(const std::vector<Message>& messages, Result<Message> (*read)(const std::string&)) {
+    for (const auto& message : messages) {
+        auto line = call::apart::line_of(message);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        auto back = read(line);
+        ASSERT_TRUE(back) << line << ": " << back.error();
+        EXPECT_TRUE(*back == message) << line;
+    }
+}
+
 TEST(MediaWire, EveryMessageReadsBackAsItWasSent) {
     const std::vector<ToMedia> to{
         call::apart::Start{Role::Callee, k_servers, "c-1"},
@@ -46,13 +58,7 @@ TEST(MediaWire, EveryMessageReadsBackAsItWasSent) {
         EngineCommand{EngineCommand::SocketBack{}},
         EngineCommand{EngineCommand::Hangup{}},
     };
-    for (const auto& message : to) {
-        auto line = call::apart::line_of(message);
-        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-        auto back = call::apart::read_to_media(line);
-        ASSERT_TRUE(back) << line << ": " << back.error();
-        EXPECT_TRUE(*back == message) << line;
-    }
+    reads_back(to, &call::apart::read_to_media);
     const std::vector<FromMedia> from{
         CallEvent{CallEvent::Connected{}},
         CallEvent{CallEvent::Unstable{}},
@@ -62,13 +68,7 @@ TEST(MediaWire, EveryMessageReadsBackAsItWasSent) {
         call::apart::Diag{"engine_end", nullptr},
         call::apart::Done{},
     };
-    for (const auto& message : from) {
-        auto line = call::apart::line_of(message);
-        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-        auto back = call::apart::read_from_media(line);
-        ASSERT_TRUE(back) << line << ": " << back.error();
-        EXPECT_TRUE(*back == message) << line;
-    }
+    reads_back(from, &call::apart::read_from_media);
 }
 
 TEST(MediaWire, LinesThatAreNoMessageAreRefused) {

@@ -20,22 +20,20 @@ std::optional<std::filesystem::path> home_dir() {
     return std::filesystem::path(*h);
 }
 
-std::optional<std::filesystem::path> config_home() {
-    // A relative XDG_CONFIG_HOME is invalid by the base-directory rules.
-    if (auto x = env("XDG_CONFIG_HOME"); x && std::filesystem::path(*x).is_absolute())
-        return std::filesystem::path(*x);
+namespace {
+// A base directory's variable, else its place under $HOME; a relative value
+// is invalid by the base-directory rules.
+std::optional<std::filesystem::path> xdg_home(const char* variable, const char* under_home) {
+    if (auto x = env(variable); x && std::filesystem::path(*x).is_absolute()) return std::filesystem::path(*x);
     auto h = home_dir();
     if (!h) return std::nullopt;
-    return *h / ".config";
+    return *h / under_home;
 }
+}  // namespace
 
-std::optional<std::filesystem::path> cache_home() {
-    if (auto x = env("XDG_CACHE_HOME"); x && std::filesystem::path(*x).is_absolute())
-        return std::filesystem::path(*x);
-    auto h = home_dir();
-    if (!h) return std::nullopt;
-    return *h / ".cache";
-}
+std::optional<std::filesystem::path> config_home() { return xdg_home("XDG_CONFIG_HOME", ".config"); }
+
+std::optional<std::filesystem::path> cache_home() { return xdg_home("XDG_CACHE_HOME", ".cache"); }
 
 std::optional<std::filesystem::path> app_config_dir(std::string_view folder) {
     auto c = config_home();
