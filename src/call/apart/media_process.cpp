@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -54,15 +53,11 @@ int reap(pid_t pid) {
     return status;
 }
 
-// What the window's side learnt of the media process's end.
-struct Heard {
-    std::atomic<bool> done{false};
-    std::atomic<bool> ended{false};
-};
-
-void read_replies(LineSocket& socket, const std::string& call_id, Child child, Heard& heard,
-                  const Sender<CallEvent>& events, const Repaint& repaint, const SignalFn& signal) {
+void read_replies(LineSocket& socket, const std::string& call_id, Child child, const Sender<CallEvent>& events,
+                  const Repaint& repaint, const SignalFn& signal) {
     auto logger = log::get("call");
+    // Whether the media process said how the call ended.
+    bool done = false, ended = false;
     while (auto line = socket.read_line()) {
         auto message = read_from_media(*line);
         if (!message) {
@@ -71,20 +66,20 @@ void read_replies(LineSocket& socket, const std::string& call_id, Child child, H
         }
         std::visit(Overload{
                        [&](CallEvent& event) {
-                           if (std::holds_alternative<CallEvent::Ended>(event.kind)) heard.ended = true;
+                           if (std::holds_alternative<CallEvent::Ended>(event.kind)) ended = true;
                            emit(events, repaint, std::move(event));
                        },
                        [&](Signal& s) {
                            if (signal) signal(s.kind, s.data);
                        },
                        [&](Diag& d) { report_diag(call_id, d.event, d.data); },
-                       [&](Done&) { heard.done = true; },
+                       [&](Done&) { done = true; },
                    },
                    *message);
     }
     // The socket closes when the process exits (or is killed).
     int status = child.pid > 0 ? reap(child.pid) : 0;
-    if (heard.done || heard.ended) return;
+    if (done || ended) return;
     std::string text = "engine: the call's process " + describe_exit(status);
     logger->error("call {}: {}", call_id, text);
     report_diag(call_id, "failed", {{"error", text}});
@@ -141,16 +136,15 @@ Result<Child> spawn(const std::vector<std::string>& argv) {
 void relay(Child child, Start start, Receiver<EngineCommand> commands, Sender<CallEvent> events, Repaint repaint,
            SignalFn signal, std::chrono::milliseconds exit_limit) {
     auto socket = std::make_shared<LineSocket>(child.fd);
-    auto heard = std::make_shared<Heard>();
     std::string call_id = start.call_id;
     std::promise<void> replies_end;
     auto replies_ended = replies_end.get_future();
     std::thread replies;
     try {
-        replies = std::thread([socket, heard, call_id, child, events, repaint, signal,
+        replies = std::thread([socket, call_id, child, events, repaint, signal,
                                end = std::move(replies_end)]() mutable {
             name_this_thread("tarnwick-call-in");
-            read_replies(*socket, call_id, child, *heard, events, repaint, signal);
+            read_replies(*socket, call_id, child, events, repaint, signal);
             end.set_value();
         });
     } catch (const std::system_error& e) {
