@@ -32,6 +32,10 @@ public:
 
     virtual void request_repaint() = 0;
     virtual void repaint_after(Clock::duration delay) = 0;
+    // The live connection showed a sign of life at `at` (opened, or answered
+    // its keep-alive): what is to be drawn some time after the last one waits
+    // anew, without a frame.
+    virtual void sign_of_life(TimePoint at) { (void)at; }
     // A repaint request that any thread may call, for as long as the process runs.
     virtual std::function<void()> repainter() const = 0;
     // Like repainter(), for news that may change nothing on screen: the frame

@@ -67,6 +67,7 @@ struct Reactor {
         app.conn = ConnState::Connected;
         app.conn_error.reset();
         app.connected_at = ctx.now();
+        ctx.sign_of_life(*app.connected_at);
         if (app.reconnects != 0) app.notice(ctx, "Reconnected!");
         app.reconnects = 0;
         if (app.call && !app.call->ringing_here())

@@ -12,6 +12,9 @@ void react(Scope& s, const M::AccountDeleted&) {
     app.notice(s.ctx, "This account was deleted.", true);
 }
 
-void react(Scope& s, const M::Pong&) { s.app.connected_at = s.ctx.now(); }
+void react(Scope& s, const M::Pong&) {
+    s.app.connected_at = s.ctx.now();
+    s.ctx.sign_of_life(*s.app.connected_at);
+}
 
 }  // namespace tarnwick::app::server

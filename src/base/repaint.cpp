@@ -1,5 +1,6 @@
 #include "base/repaint.hpp"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,11 @@ namespace {
 struct State {
     std::mutex mutex;
     std::optional<Clock::time_point> deadline;
+    struct Anchored {
+        Clock::time_point since;
+        Clock::duration delay;
+    };
+    std::array<std::optional<Anchored>, 1> anchored;
     std::function<void()> waker;
     std::atomic<bool> wanted{false};       // by another thread
     std::atomic<bool> wanted_here{false};  // by the loop's own thread
@@ -68,20 +74,58 @@ void after(Clock::duration delay) {
     if (waker) waker();
 }
 
+void after_anchor(Anchor anchor, Clock::time_point since, Clock::duration delay) {
+    auto& s = state();
+    ++s.asked;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(s.mutex);
+        s.anchored[static_cast<std::size_t>(anchor)] = State::Anchored{since, delay};
+        waker = s.waker;
+    }
+    if (waker) waker();
+}
+
+void move_anchor(Anchor anchor, Clock::time_point since) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (auto& a = s.anchored[static_cast<std::size_t>(anchor)]) a->since = since;
+}
+
+namespace {
+
+// The earliest of the plain deadline and the anchored ones; the lock held.
+std::optional<Clock::time_point> earliest(const State& s) {
+    std::optional<Clock::time_point> at = s.deadline;
+    for (const auto& a : s.anchored)
+        if (a && (!at || a->since + a->delay < *at)) at = a->since + a->delay;
+    return at;
+}
+
+}  // namespace
+
 std::optional<Clock::time_point> next_deadline() {
     auto& s = state();
     if (s.wanted || s.wanted_here || s.woken) return Clock::now();
     std::lock_guard lock(s.mutex);
-    return s.deadline;
+    return earliest(s);
 }
 
 namespace {
 
 bool take_deadline(State& s, Clock::time_point now) {
     std::lock_guard lock(s.mutex);
-    if (!s.deadline || *s.deadline > now) return false;
-    s.deadline.reset();
-    return true;
+    bool due = false;
+    if (s.deadline && *s.deadline <= now) {
+        s.deadline.reset();
+        due = true;
+    }
+    for (auto& a : s.anchored)
+        if (a && a->since + a->delay <= now) {
+            a.reset();
+            due = true;
+        }
+    return due;
 }
 
 }  // namespace

@@ -20,6 +20,15 @@ void request();
 // Any thread: draw again once `delay` has passed; the earliest deadline wins.
 void after(Clock::duration delay);
 
+// A deadline counted from a moment that later news moves: what a screen
+// draws `delay` after the connection's last sign of life changes then, and a
+// newer sign of life puts it off without a frame. Main thread; one deadline
+// per anchor (the latest call replaces it), taken when it comes due.
+enum class Anchor { SignOfLife };
+void after_anchor(Anchor anchor, Clock::time_point since, Clock::duration delay);
+// The anchor's moment is now `since`: its deadline moves with it.
+void move_anchor(Anchor anchor, Clock::time_point since);
+
 // Thread-safe: wakes the window loop to run its frame step (the channels are
 // served) without drawing, unless that step asks for a repaint.
 void wake();

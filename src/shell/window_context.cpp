@@ -20,6 +20,7 @@ theme::SystemMode WindowContext::system_mode() const {
 
 void WindowContext::request_repaint() { repaint::request(); }
 void WindowContext::repaint_after(app::Clock::duration delay) { repaint::after(delay); }
+void WindowContext::sign_of_life(app::TimePoint at) { repaint::move_anchor(repaint::Anchor::SignOfLife, at); }
 std::function<void()> WindowContext::repainter() const { return [] { repaint::request(); }; }
 std::function<void()> WindowContext::waker() const { return [] { repaint::wake(); }; }
 void WindowContext::apply_theme() { theme::apply(); }

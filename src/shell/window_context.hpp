@@ -20,6 +20,7 @@ public:
 
     void request_repaint() override;
     void repaint_after(app::Clock::duration delay) override;
+    void sign_of_life(app::TimePoint at) override;
     std::function<void()> repainter() const override;
     std::function<void()> waker() const override;
     void apply_theme() override;

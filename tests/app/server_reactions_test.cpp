@@ -297,6 +297,9 @@ TEST_F(Reactions, DeletedAccountSignsOutAndSaysSo) {
 TEST_F(Reactions, PongStampsTheConnectionAndUnknownKindsChangeNothing) {
     server(SM::Pong{});
     EXPECT_EQ(app.connected_at, ctx.now());
+    // What the connection dot waits for, counted from the last answer, waits anew.
+    EXPECT_EQ(ctx.commands, std::vector<std::string>{"sign-of-life"});
+    ctx.commands.clear();
     auto before = app.connected_at;
     ctx.instant += 5s;
     server(SM::Other{});

@@ -75,5 +75,33 @@ TEST(Repaint, ARequestFromAnotherThreadOutlivesTheStepItMayHaveMissed) {
     EXPECT_FALSE(repaint::take_due_after_step(repaint::Clock::now()));
 }
 
+// What changes some time after the connection's last sign of life waits for
+// that time after the newest one: a keep-alive answer puts it off without a
+// frame, however often it comes.
+TEST(Repaint, ADeadlineCountedFromAnAnchorMovesWithIt) {
+    WakerGuard guard;
+    repaint::take_due(repaint::Clock::time_point::max());
+    const auto t0 = repaint::Clock::now();
+    repaint::after_anchor(repaint::Anchor::SignOfLife, t0, 11s);
+    ASSERT_TRUE(repaint::next_deadline());
+    EXPECT_EQ(*repaint::next_deadline(), t0 + 11s);
+    repaint::after(40s);
+    EXPECT_EQ(*repaint::next_deadline(), t0 + 11s) << "the earliest of both is waited for";
+
+    for (int ping = 1; ping <= 4; ++ping) {
+        repaint::move_anchor(repaint::Anchor::SignOfLife, t0 + ping * 5s);
+        EXPECT_FALSE(repaint::take_due(t0 + ping * 5s + 10s)) << "due although answer " << ping << " came";
+    }
+    EXPECT_EQ(*repaint::next_deadline(), t0 + 31s);
+    EXPECT_TRUE(repaint::take_due(t0 + 31s));
+    EXPECT_GE(*repaint::next_deadline(), t0 + 40s) << "the plain deadline outlives the anchored one";
+    EXPECT_LT(*repaint::next_deadline(), t0 + 41s);
+    EXPECT_TRUE(repaint::take_due(t0 + 41s));
+    EXPECT_FALSE(repaint::next_deadline()) << "a deadline was not taken with its frame";
+
+    repaint::move_anchor(repaint::Anchor::SignOfLife, t0 + 40s);
+    EXPECT_FALSE(repaint::next_deadline()) << "moving an anchor sets no deadline of its own";
+}
+
 }  // namespace
 }  // namespace tarnwick

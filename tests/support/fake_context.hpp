@@ -27,7 +27,7 @@ public:
 
     // What the state did, in order: "close", "cancel-close", "show", "hide",
     // "restore", "focus", "title:<text>", "attention", "repaint",
-    // "repaint-after:<ms>", "apply-theme".
+    // "repaint-after:<ms>", "sign-of-life", "apply-theme".
     std::vector<std::string> commands;
     // Files "dropped" onto the window, taken by the next frame.
     std::vector<std::string> dropped;
@@ -58,6 +58,7 @@ public:
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(delay).count();
         commands.push_back("repaint-after:" + std::to_string(ms));
     }
+    void sign_of_life(app::TimePoint) override { commands.push_back("sign-of-life"); }
     std::function<void()> repainter() const override {
         return [count = thread_repaints] { ++*count; };
     }

@@ -1,9 +1,9 @@
 // The window is quiet: every screen, left alone in a real window, draws no
 // frame beyond the timers its screen names (the room header's connection
 // dot only where its tint or note would change, which a connection that
-// answers its keep-alive never reaches; a ringing call's pulse at about 30 a second, a
-// connected call's clock twice a second), and what animates every frame
-// draws at most 60 a second. Each scene prints its frames and processor
+// answers its keep-alive never reaches; a ringing call's pulse and the typing
+// pill where they have moved a pixel, a connected call's clock twice a
+// second), and what animates every frame draws at most 60 a second. Each scene prints its frames and processor
 // time ("idle <scene>: ..."); TARNWICK_IDLE_SECONDS stretches the window.
 #include <gtest/gtest.h>
 #include <fmt/format.h>
@@ -22,7 +22,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double k_dot_per_second = 0.0;      // the connection dot, its keep-alive answered
-constexpr double k_pulse_per_second = 1 / 0.033;
+// A ringing call's pulse moves a pixel at a time: ten out and ten back in a
+// cycle of pi seconds.
+constexpr double k_pulse_per_second = 21 / 3.14159 + 1;
+// The typing pill's three dots rise and fall three pixels each in 1.2 s.
+constexpr double k_pill_per_second = 18 / 1.2 + 1;
 constexpr double k_call_clock_per_second = 2.0;
 constexpr double k_most_per_second = 60.0;
 constexpr double k_caret_per_second = 2 / 1.2;  // a focused field's caret: on, then off, every 1.2 s
@@ -130,6 +134,26 @@ TEST_F(IdleWindow, ARoomAtItsEndAndScrolledUpDrawsOnlyItsConnectionDot) {
     expect_quiet(*c, "room with the emoji picker", k_dot_per_second);
 }
 
+// The connection dot's look changes 11 s after the last keep-alive answer:
+// answered all along, that time never comes, however long the room is left.
+TEST_F(IdleWindow, ARoomAtItsEndDrawsNothingWhileItsKeepAliveIsAnswered) {
+    auto c = ada();
+    ASSERT_TRUE(open_general(*c));
+    const auto window = std::max<std::chrono::milliseconds>(test::idle_window(), 13s);
+    std::thread answers([&] {
+        // The pace of the answers, not a wait for the client.
+        const auto until = std::chrono::steady_clock::now() + 2s + window;
+        while (std::chrono::steady_clock::now() < until) {
+            world.service->push_user("db-1", R"({"type":"Pong"})");
+            std::this_thread::sleep_for(250ms);
+        }
+    });
+    auto f = test::measure_idle(*c, "room at its end, keep-alive answered", window);
+    answers.join();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->drawn, 0) << "a frame was drawn although every keep-alive was answered";
+}
+
 // A modal over the dashboard: its scrolling body settles once and stays still.
 TEST_F(IdleWindow, AnOpenDialogDrawsNothingBeyondItsCaret) {
     auto c = ada();
@@ -152,8 +176,8 @@ TEST_F(IdleWindow, TheSettingsPageDrawsNothingWhileLeftAlone) {
     expect_quiet(*c, "settings", 0);
 }
 
-// The typing pill's dots move every frame: at most 60 of them a second.
-TEST_F(IdleWindow, TheTypingPillDrawsAtMostSixtyFramesASecond) {
+// The typing pill draws a frame where one of its dots has moved a pixel.
+TEST_F(IdleWindow, TheTypingPillDrawsOnlyWhenADotHasMovedAPixel) {
     auto c = ada();
     ASSERT_TRUE(open_general(*c));
     world.service->push_user("db-1", R"({"type":"Typing","from":"db-2","name":"Brook Mendel","room_id":1})");
@@ -161,8 +185,10 @@ TEST_F(IdleWindow, TheTypingPillDrawsAtMostSixtyFramesASecond) {
     // The pill lasts 5 s from the push.
     auto f = test::measure_idle(*c, "typing pill", 3s, 0ms);
     ASSERT_TRUE(f);
-    EXPECT_LE(f->drawn, test::allowed_frames(f->seconds, k_most_per_second));
-    EXPECT_GE(f->drawn, f->seconds * 20) << "the dots stopped moving";
+    const auto log = c->log();
+    const bool caret = std::any_of(log.begin(), log.end(), [](const test::RigWidget& w) { return w.focused; });
+    EXPECT_LE(f->drawn, test::allowed_frames(f->seconds, k_pill_per_second + (caret ? k_caret_per_second : 0)));
+    EXPECT_GE(f->drawn, f->seconds * 2) << "the dots stopped moving";
 }
 
 // A burst of 100 messages a second into the room at its end: every one is
@@ -203,7 +229,7 @@ TEST_F(IdleWindow, ACallDrawsItsPulseWhileRingingAndOnlyItsClockOnceConnected) {
     auto ringing = test::measure_idle(*a, "ringing call (the caller's call screen)");
     ASSERT_TRUE(ringing);
     EXPECT_LE(ringing->drawn, test::allowed_frames(ringing->seconds, k_pulse_per_second));
-    EXPECT_GE(ringing->drawn, ringing->seconds * 10) << "the pulse stopped";
+    EXPECT_GE(ringing->drawn, ringing->seconds * 2) << "the pulse stopped";
     expect_quiet(*b, "ringing call (the callee's bar)", 0);
     ASSERT_TRUE(b->click_id("incoming-call-accept"));
     ASSERT_TRUE(b->wait_screen("call"));

@@ -8,7 +8,9 @@
 
 #include "app/app.hpp"
 #include "theme/palette.hpp"
+#include "theme/scale.hpp"
 #include "ui/call/call_status.hpp"
+#include "ui/kit/anim.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/link.hpp"
 #include "ui/login_card.hpp"
@@ -30,9 +32,13 @@ void avatar_block(const app::CallState& call, app::Context& ctx, kit::PictureSou
     const ImVec2 c = block.GetCenter();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (call.phase != k_connected) {
-        const Pulse pulse = pulse_at(ctx.time(), diameter, theme::active());
+        const float ppp = theme::pixels_per_point();
+        const Pulse pulse = pulse_at(ctx.time(), diameter, theme::active(), ppp);
         dl->AddCircle(c, pulse.radius, kit::to_draw(pulse.colour), 0, 2);
-        ctx.repaint_after(33ms);
+        // The next frame when the ring has moved a pixel.
+        const double now = ctx.time();
+        if (auto next = kit::next_step([ppp](double t) { return pulse_step(t, ppp); }, now, k_pulse_cycle))
+            ctx.repaint_after(std::chrono::duration_cast<app::Clock::duration>(std::chrono::duration<double>(*next - now)));
     }
     const ImRect face(c.x - diameter / 2, c.y - diameter / 2, c.x + diameter / 2, c.y + diameter / 2);
     kit::paint_avatar(pictures, dl, face, call.peer, call.peer_name,

@@ -31,9 +31,20 @@ CallStatus call_status(const app::CallState& call, app::TimePoint now, const the
     }
 }
 
-Pulse pulse_at(double seconds, float diameter, const theme::Palette& p) {
-    const float u = static_cast<float>((std::sin(2.0 * seconds) + 1.0) / 2.0);
-    return {diameter / 2 + 8 + 10 * u, theme::scaled(p.accent_line, 0.5f - 0.4f * u)};
+namespace {
+
+constexpr float k_pulse_reach = 10;  // points
+
+}  // namespace
+
+long pulse_step(double seconds, float pixels_per_point) {
+    const double u = (std::sin(2.0 * seconds) + 1.0) / 2.0;
+    return std::lround(u * k_pulse_reach * pixels_per_point);
+}
+
+Pulse pulse_at(double seconds, float diameter, const theme::Palette& p, float pixels_per_point) {
+    const float u = static_cast<float>(pulse_step(seconds, pixels_per_point)) / (k_pulse_reach * pixels_per_point);
+    return {diameter / 2 + 8 + k_pulse_reach * u, theme::scaled(p.accent_line, 0.5f - 0.4f * u)};
 }
 
 }  // namespace tarnwick::ui

@@ -25,10 +25,16 @@ CallStatus call_status(const app::CallState& call, app::TimePoint now, const the
 
 // The pulse ring at input time `seconds` around an avatar of diameter
 // `diameter`: its radius and its colour (the accent line faded with it).
+// It grows and shrinks a whole pixel (`pixels_per_point`) at a time, its
+// fade with it, so a frame between two steps would draw the same ring.
 struct Pulse {
     float radius = 0;
     theme::Rgba colour;
 };
-Pulse pulse_at(double seconds, float diameter, const theme::Palette& p);
+Pulse pulse_at(double seconds, float diameter, const theme::Palette& p, float pixels_per_point = 1);
+// The pixels the ring has grown by at `seconds`: the step it is drawn at.
+long pulse_step(double seconds, float pixels_per_point);
+// Seconds of one cycle of the pulse.
+inline constexpr double k_pulse_cycle = 3.14159265358979323846;
 
 }  // namespace tarnwick::ui

@@ -10,6 +10,7 @@
 #include "base/repaint.hpp"
 #include "protocol/ids.hpp"
 #include "theme/fonts.hpp"
+#include "theme/scale.hpp"
 #include "theme/painters.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
@@ -60,6 +61,20 @@ std::vector<std::string> typer_names(const app::App& app) {
     return names;
 }
 
+constexpr double k_dot_cycle = 1.2;  // seconds
+constexpr double k_dot_rise = 3;     // points
+
+// How many whole pixels dot `i` of the typing pill stands above its rest
+// at input time `t`: up over the first quarter of its cycle, down over the
+// next, resting for the second half; each dot 0.15 s behind the one before.
+long dot_rise(double t, int i, double ppp) {
+    double ph = std::fmod(t - 0.15 * i, k_dot_cycle);
+    if (ph < 0) ph += k_dot_cycle;
+    const double q = ph / k_dot_cycle;
+    const double k = q < 0.3 ? q / 0.3 : q < 0.6 ? 1 - (q - 0.3) / 0.3 : 0;
+    return std::lround(k * k_dot_rise * ppp);
+}
+
 void typing_pill(const app::App& app, const ImRect& panel, const Sizes& s) {
     const std::string text = typing_text(typer_names(app));
     if (text.empty()) return;
@@ -74,17 +89,19 @@ void typing_pill(const app::App& app, const ImRect& panel, const Sizes& s) {
     kit::stroke_inside(dl, r, 12, 1, p.border);
     const double t = ImGui::GetTime();
     const float cy = r.GetCenter().y;
+    const double ppp = theme::pixels_per_point();
     for (int i = 0; i < 3; ++i) {
-        double ph = std::fmod(t - 0.15 * i, 1.2);
-        if (ph < 0) ph += 1.2;
-        const double q = ph / 1.2;
-        const double k = q < 0.3 ? q / 0.3 : q < 0.6 ? 1 - (q - 0.3) / 0.3 : 0;
-        dl->AddCircleFilled({r.Min.x + 12.5f + 8.f * static_cast<float>(i), cy - 3.f * static_cast<float>(k)}, 2.5f,
+        // Drawn a whole pixel of its rise at a time, its shade with it.
+        const double k = static_cast<double>(dot_rise(t, i, ppp)) / (k_dot_rise * ppp);
+        dl->AddCircleFilled({r.Min.x + 12.5f + 8.f * static_cast<float>(i), cy - static_cast<float>(k_dot_rise * k)}, 2.5f,
                             kit::to_draw(kit::scaled(p.accent_text, static_cast<float>(0.45 + 0.55 * k))), 12);
     }
     theme::paint_galley(dl, *g, {r.Min.x + 39, cy - g->height * 0.5f});
     kit::end_area();
-    repaint::request();
+    // The next frame when a dot has moved a pixel.
+    kit::repaint_at_next_step(
+        [ppp](double at) { return dot_rise(at, 0, ppp) | dot_rise(at, 1, ppp) << 8 | dot_rise(at, 2, ppp) << 16; }, t,
+        k_dot_cycle);
 }
 
 void sending_label(std::uint64_t uploads, const ImRect& row) {

@@ -66,14 +66,16 @@ void connection_dot(const app::App& app) {
     if (!dot.hover.empty()) kit::hover_text(resp, dot.hover);
     if (!dot.side.empty() && !app.narrow) kit::label(dot.side, theme::active().text_faint, 11.5f);
     if (resp.hovered && elapsed) dot.repaint_after = 1.0;
-    if (dot.repaint_after && app.connected_at && app.conn == app::ConnState::Connected) {
+    if (!dot.repaint_after) return;
+    if (app.connected_at && app.conn == app::ConnState::Connected) {
         // The whole seconds counted from the last ping: the next one turns
-        // at the start of the second, not a second after this frame.
-        const double since = std::chrono::duration<double>(app::Clock::now() - *app.connected_at).count();
-        *dot.repaint_after = std::max(0.05, *dot.repaint_after - (since - std::floor(since)));
+        // at the start of a second after it, and a newer ping (which draws
+        // nothing) puts the change off with it.
+        repaint::after_anchor(repaint::Anchor::SignOfLife, *app.connected_at,
+                              std::chrono::seconds(*elapsed + static_cast<std::int64_t>(*dot.repaint_after)));
+        return;
     }
-    if (dot.repaint_after)
-        repaint::after(std::chrono::duration_cast<repaint::Clock::duration>(std::chrono::duration<double>(*dot.repaint_after)));
+    repaint::after(std::chrono::duration_cast<repaint::Clock::duration>(std::chrono::duration<double>(*dot.repaint_after)));
 }
 
 bool call_button() {

@@ -224,7 +224,7 @@ void messages(app::App& app, bool room) {
     }
     const bool unread_jump = !target && !unread.empty() && app.unread_line_set;
     const bool follow = !target && !unread_jump && (app.at_bottom || app.older_asked_at > now || jump);
-    if (follow && (app.older_asked_at > now || jump)) repaint::request();
+    if (jump) repaint::request();
     const auto [more, loading] = app.older_state();
     const Thread thread = thread_of(app, room);
     const bool settling = app.settle_frames > 0;
@@ -470,6 +470,12 @@ void messages(app::App& app, bool room) {
         app.older_anchor.reset();
         repaint::request();
     }
+    // The follow window draws on only while the list still moves under it
+    // (the offset or the content height changed since the last frame: rows
+    // measured, a picture in); once still, its end has settled.
+    const bool moved = std::abs(out.offset - app.list_metrics.first) > 0.5f ||
+                       std::abs(content - app.list_metrics.second) > 0.5f;
+    if (follow && app.older_asked_at > now && moved) repaint::request();
     app.list_metrics = {out.offset, content};
     const bool at_end = out.offset >= content - out.visible.GetHeight() - 6;
     app.autoscroll = at_end;

@@ -46,6 +46,10 @@ protected:
         h.ctx.commands.clear();
         d.frame();
     }
+    bool asks_later() const {
+        return std::any_of(h.ctx.commands.begin(), h.ctx.commands.end(),
+                           [](const std::string& c) { return c.rfind("repaint-after:", 0) == 0; });
+    }
     bool asked(const std::string& command) const {
         return std::find(h.ctx.commands.begin(), h.ctx.commands.end(), command) != h.ctx.commands.end();
     }
@@ -79,7 +83,7 @@ TEST_F(CallViews, EachPhaseShowsItsStateAndItsButtons) {
         EXPECT_TRUE(d.find(c.status)) << int(c.phase);
         EXPECT_TRUE(d.find(c.left)) << int(c.phase);
         EXPECT_TRUE(d.find(c.right)) << int(c.phase);
-        EXPECT_EQ(asked("repaint-after:33"), c.pulse) << "the pulse animates in every phase but connected";
+        EXPECT_EQ(asks_later(), c.pulse) << "the pulse animates in every phase but connected";
         EXPECT_EQ(ui::screen_for(h.app), ui::Screen::Call);
     }
 }
@@ -106,6 +110,29 @@ TEST_F(CallViews, ThePulseFadesAsItWidens) {
     const ui::Pulse widest = ui::pulse_at(std::numbers::pi / 4, 108, p);  // u = 1
     EXPECT_FLOAT_EQ(widest.radius, 54 + 18);
     EXPECT_EQ(widest.colour, theme::scaled(p.accent_line, 0.5f - 0.4f * 1.0f));
+}
+
+// The ring moves a pixel at a time and the screen asks for a frame only when
+// it has: over one cycle, about twenty frames rather than thirty a second.
+TEST_F(CallViews, TheRingingScreenIsDrawnAgainOnlyWhenThePulseHasMovedAPixel) {
+    width(560);
+    call_in_phase(0, true);
+    int frames = 0;
+    h.ctx.clock = 0;
+    while (h.ctx.clock < ui::k_pulse_cycle) {
+        frame();
+        ++frames;
+        const auto at = std::find_if(h.ctx.commands.begin(), h.ctx.commands.end(),
+                                     [](const std::string& c) { return c.rfind("repaint-after:", 0) == 0; });
+        ASSERT_NE(at, h.ctx.commands.end()) << "the pulse stopped at " << h.ctx.clock << " s";
+        const double ms = std::stod(at->substr(std::string("repaint-after:").size()));
+        const long step = ui::pulse_step(h.ctx.clock, 1);
+        EXPECT_EQ(ui::pulse_step(h.ctx.clock + (ms - 1) / 1000, 1), step) << "a frame asked for before the ring moved";
+        h.ctx.clock += (ms + 1) / 1000;
+        EXPECT_NE(ui::pulse_step(h.ctx.clock, 1), step) << "the frame asked for shows the same ring";
+    }
+    EXPECT_GE(frames, 15);
+    EXPECT_LE(frames, 22) << "ten pixels out and back";
 }
 
 TEST_F(CallViews, TheButtonsCallTheCallActions) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/repaint.hpp"
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
 #include "support/open_room.hpp"
@@ -422,6 +423,38 @@ void PrintTo(const PageArrival& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Arrivals, OlderPage, ::testing::ValuesIn(page_arrivals()),
                          [](const ::testing::TestParamInfo<PageArrival>& i) { return i.param.name; });
+
+// A line arriving at the end is followed into view within a few frames; the
+// list then asks for none, long before the time it follows the end is over.
+TEST_F(Conversation, ALineArrivingAtTheEndSettlesInAFewFramesAndThenAsksForNone) {
+    // Frames while one is asked for at once (the header's connection dot
+    // asks for one seconds away, which is not the list's).
+    auto settle = [&] {
+        repaint::take_due(repaint::Clock::now());
+        int n = 0;
+        while (n < 120) {
+            d.frame();
+            ++n;
+            if (!repaint::take_due(repaint::Clock::now())) break;
+        }
+        return n;
+    };
+    fill(200);
+    h.app.jump_bottom = true;
+    settle();
+    d.advance(2);
+    settle();
+    h.app.room_msgs.push_back(line(200));
+    h.app.jump_bottom = true;  // as an arrival at the end does
+    const int frames = settle();
+    EXPECT_LE(frames, 12) << "the list kept drawing after it came to rest";
+    EXPECT_GT(h.app.older_asked_at, d.time()) << "it came to rest only when the follow window ended";
+    const auto* newest = d.find("line 200");
+    const auto* field = d.find(id_of("composer-field"));
+    ASSERT_TRUE(newest && field) << "the new line is not shown";
+    EXPECT_LT(newest->rect.Max.y, field->rect.Min.y);
+    EXPECT_GT(newest->rect.Max.y, field->rect.Min.y - 120) << "the new line is not at the end of the view";
+}
 
 TEST_F(Conversation, ThePillCountsWhatArrivedBelowAndTakesTheListToTheEnd) {
     fill(200);

@@ -1,6 +1,8 @@
 // Per-id memory and boolean animations.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/driver.hpp"
 #include "ui/kit/anim.hpp"
 #include "ui/kit/memory.hpp"
@@ -63,6 +65,32 @@ TEST(Animation, BoolMovesOverItsDurationWithRepaintsAndStartsAtTheTarget) {
     repaint::take_due(repaint::Clock::time_point::max());
     d.frame();
     EXPECT_FALSE(repaint::take_due(repaint::Clock::time_point::max())) << "still asking for frames at rest";
+}
+
+// An animation drawn in steps asks for the frame where the step changes:
+// not before it (that frame would draw the same pixels) and not much after.
+TEST(Animation, TheNextStepIsWhereTheDrawingChangesWithinTheHorizon) {
+    struct Case {
+        const char* what;
+        std::function<long(double)> level;
+        double now, horizon;
+        std::optional<double> next;
+    };
+    const Case cases[] = {
+        {"tenths", [](double t) { return std::lround(std::floor(t * 10)); }, 0.05, 1, 0.1},
+        {"at rest", [](double) { return 3L; }, 0.05, 2, std::nullopt},
+        {"beyond the horizon", [](double t) { return std::lround(std::floor(t / 2)); }, 0.1, 1, std::nullopt},
+        {"a blink of 10 ms", [](double t) { return t >= 0.3 && t < 0.31 ? 1L : 0L; }, 0.0, 1, 0.3},
+        {"just before a step", [](double t) { return std::lround(std::floor(t * 10)); }, 0.0999, 1, 0.1},
+    };
+    for (const Case& c : cases) {
+        const auto next = kit::next_step(c.level, c.now, c.horizon);
+        ASSERT_EQ(next.has_value(), c.next.has_value()) << c.what;
+        if (!next) continue;
+        EXPECT_GE(*next, *c.next) << c.what << ": a frame then still draws the old step";
+        EXPECT_LT(*next, *c.next + 0.002) << c.what;
+        EXPECT_NE(c.level(*next), c.level(c.now)) << c.what;
+    }
 }
 
 }  // namespace
