@@ -1,11 +1,16 @@
 // What a frame of the Contacts card costs with 1,000 contacts against 20
-// while the filter is being typed (each frame the filter grows by a letter,
-// then starts again), in a real window (software GL under Xvfb counts too).
-// The counters give both frame times and their ratio, measured in the same
-// run. Needs DISPLAY (e.g. Xvfb) and, for software GL, LIBGL_ALWAYS_SOFTWARE=1.
+// while the filter is being typed, in a real window (software GL under Xvfb
+// counts too). Each frame the filter grows by a letter, then starts again;
+// it narrows as it grows: every row matches "person ", a tenth of them
+// "person 04", one "person 0427", so the card's cost is measured from a
+// full list down to one row. The counters give the main thread's time (the
+// card's own work) beside the process's, for both lists and at the narrowed
+// end, measured in the same run. Needs DISPLAY (e.g. Xvfb) and, for
+// software GL, LIBGL_ALWAYS_SOFTWARE=1.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench_window.hpp"
@@ -16,7 +21,9 @@ namespace {
 
 using namespace tarnwick;
 
-constexpr std::string_view k_typed = "person";
+constexpr std::string_view k_typed = "person 0427";
+// From here on the filter matches at most ten of the 1,000 rows.
+constexpr std::size_t k_narrowed = k_typed.size() - 1;
 
 std::vector<protocol::ContactRow> rows(int n) {
     std::vector<protocol::ContactRow> out;
@@ -47,9 +54,11 @@ struct CardFrame final : shell::Application {
     }
 };
 
-double frame_seconds(shell::Shell& shell, CardFrame& frame, std::size_t typed) {
-    frame.state.contact_filter = std::string(k_typed.substr(0, typed % (k_typed.size() + 1)));
-    return bench::frame_wall(shell, frame);
+std::size_t typed_at(std::size_t step) { return step % (k_typed.size() + 1); }
+
+bench::Cost frame_cost(shell::Shell& shell, CardFrame& frame, std::size_t step) {
+    frame.state.contact_filter = std::string(k_typed.substr(0, typed_at(step)));
+    return bench::frame_cost(shell, frame);
 }
 
 void ContactsFrameWhileFiltering(benchmark::State& state) {
@@ -67,20 +76,32 @@ void ContactsFrameWhileFiltering(benchmark::State& state) {
     few.state.contact_rows = rows(20);
     many.state.contact_rows = rows(1000);
     for (std::size_t i = 0; i <= k_typed.size(); ++i) {  // fonts and the layout cache
-        frame_seconds(*shell, few, i);
-        frame_seconds(*shell, many, i);
+        frame_cost(*shell, few, i);
+        frame_cost(*shell, many, i);
     }
-    double few_s = 0, many_s = 0;
-    std::size_t typed = 0;
+    bench::Cost few_c, many_c, narrowed;
+    long narrowed_frames = 0;
+    std::size_t step = 0;
     for (auto _ : state) {
-        few_s += frame_seconds(*shell, few, typed);
-        many_s += frame_seconds(*shell, many, typed);
-        ++typed;
+        few_c += frame_cost(*shell, few, step);
+        const bench::Cost m = frame_cost(*shell, many, step);
+        many_c += m;
+        if (typed_at(step) >= k_narrowed) {
+            narrowed += m;
+            ++narrowed_frames;
+        }
+        ++step;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["rows_20_ms"] = few_s / n * 1e3;
-    state.counters["rows_1000_ms"] = many_s / n * 1e3;
-    state.counters["ratio"] = many_s / few_s;
+    const double nn = static_cast<double>(std::max(1L, narrowed_frames));
+    state.counters["rows_20_main_ms"] = few_c.main / n * 1e3;
+    state.counters["rows_1000_main_ms"] = many_c.main / n * 1e3;
+    state.counters["main_ratio"] = many_c.main / few_c.main;
+    state.counters["rows_20_process_ms"] = few_c.process / n * 1e3;
+    state.counters["rows_1000_process_ms"] = many_c.process / n * 1e3;
+    state.counters["process_ratio"] = many_c.process / few_c.process;
+    state.counters["rows_1000_narrowed_main_ms"] = narrowed.main / nn * 1e3;
+    state.counters["rows_1000_narrowed_process_ms"] = narrowed.process / nn * 1e3;
 }
 BENCHMARK(ContactsFrameWhileFiltering)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

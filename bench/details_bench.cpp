@@ -1,8 +1,11 @@
-// What a frame of an open room with the members section open costs in
-// process CPU (software GL under Xvfb counts too) with 1,000 members against
-// 20. The rooms take turns in blocks of frames in one window, so both are
-// measured in the same run; the counter gives the ratio. Needs DISPLAY (e.g.
-// Xvfb) and, for software GL, LIBGL_ALWAYS_SOFTWARE=1.
+// What a frame of an open room with the members section open costs with
+// 1,000 members against 20: on the main thread (the pane's own work) beside
+// the whole process (software GL under Xvfb counts too, and hides the
+// pane's work behind the rasteriser's). The rooms take turns in blocks of
+// frames in one window, so both are measured in the same run; the counters
+// give the ratios. A block starts with the list just arrived (its rows are
+// made), then frames with nothing changed. Needs DISPLAY (e.g. Xvfb) and,
+// for software GL, LIBGL_ALWAYS_SOFTWARE=1.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -38,20 +41,23 @@ void DetailsPaneByMembers(benchmark::State& state) {
     pane.state.rooms[0].owner_id = 1;
     pane.state.details_open = true;
     constexpr int k_block = 40;
-    double cost[2] = {0, 0};
+    bench::Cost cost[2];
     long frames = 0;
     for (auto _ : state) {
         for (int which = 0; which < 2; ++which) {
             pane.state.members = members(which == 0 ? 20 : 1000);
-            for (int i = 0; i < 6; ++i) bench::frame_cpu(*shell, pane);
-            for (int i = 0; i < k_block; ++i) cost[which] += bench::frame_cpu(*shell, pane);
+            for (int i = 0; i < 6; ++i) bench::frame_cost(*shell, pane);
+            for (int i = 0; i < k_block; ++i) cost[which] += bench::frame_cost(*shell, pane);
         }
         frames += k_block;
     }
     const double n = static_cast<double>(frames);
-    state.counters["members_20_ms"] = cost[0] / n * 1e3;
-    state.counters["members_1000_ms"] = cost[1] / n * 1e3;
-    state.counters["ratio"] = cost[1] / cost[0];
+    state.counters["members_20_main_ms"] = cost[0].main / n * 1e3;
+    state.counters["members_1000_main_ms"] = cost[1].main / n * 1e3;
+    state.counters["main_ratio"] = cost[1].main / cost[0].main;
+    state.counters["members_20_process_ms"] = cost[0].process / n * 1e3;
+    state.counters["members_1000_process_ms"] = cost[1].process / n * 1e3;
+    state.counters["process_ratio"] = cost[1].process / cost[0].process;
 }
 BENCHMARK(DetailsPaneByMembers)->Unit(benchmark::kMillisecond)->Iterations(10);
 

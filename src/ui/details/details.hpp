@@ -48,6 +48,10 @@ struct MemberRow {
 // The open room's members: online first, then by lower-cased name, ties in
 // the list's order.
 std::vector<MemberRow> member_rows(const app::App& app, std::int32_t room_id);
+// The same rows kept from one frame to the next, made again only when what
+// they are made of changes (the members, their presence, names the user
+// gave them, the room's owner, who is signed in).
+const std::vector<MemberRow>& kept_member_rows(const app::App& app, std::int32_t room_id);
 void members_panel(app::App& app, const std::vector<MemberRow>& rows);
 
 // The second line of a shared file: uploader, date and size, empty parts

@@ -109,8 +109,7 @@ void details_body(app::App& app) {
     }
     if (app.details_open) {
         separate();
-        const std::vector<MemberRow> rows = member_rows(app, app.view.room);
-        members_panel(app, rows);
+        members_panel(app, kept_member_rows(app, app.view.room));
     }
     if (app.show_pins) {
         separate();

@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/app.hpp"
@@ -15,6 +18,7 @@
 #include "ui/details/details.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/interact.hpp"
+#include "ui/kit/keep.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/scroll.hpp"
 #include "ui/kit/shapes.hpp"
@@ -59,10 +63,10 @@ enum class RowClick { None, Row, Mute };
 
 RowClick member_row(app::App& app, const MemberRow& row, bool mine) {
     const theme::Palette& p = theme::active();
-    const std::string key = fmt::format("db-{}", row.id);
-    const bool muted = app.muted.contains(key);
     const ImRect r = kit::allocate({kit::available().x, k_row});
     if (!ImGui::IsRectVisible(r.Min, r.Max)) return RowClick::None;
+    const std::string key = fmt::format("db-{}", row.id);
+    const bool muted = app.muted.contains(key);
     const float cy = r.GetCenter().y;
     const bool inside = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                         r.Contains(ImGui::GetIO().MousePos);
@@ -151,10 +155,76 @@ std::vector<MemberRow> member_rows(const app::App& app, std::int32_t room_id) {
     return sorted;
 }
 
+namespace {
+
+// What the rows are made of, folded into one number.
+struct Fold {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void add(std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); }
+    void add(std::string_view s) {
+        add(std::hash<std::string_view>{}(s));
+        add(s.size());
+    }
+    void add(const std::optional<std::string>& s) {
+        add(static_cast<std::uint64_t>(s.has_value()));
+        if (s) add(std::string_view(*s));
+    }
+};
+
+std::uint64_t rows_made_of(const app::App& app, std::int32_t room_id) {
+    Fold f;
+    f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(room_id)));
+    f.add(std::string_view(app.my_id));
+    for (const auto& r : app.rooms)
+        if (r.id == room_id) {
+            f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.owner_id.value_or(-1))) + 1);
+            break;
+        }
+    for (const auto& m : app.members) {
+        f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.id)) << 1 | (m.online ? 1 : 0));
+        f.add(std::string_view(m.name));
+        f.add(m.role);
+        f.add(m.photo_url);
+        f.add(m.username);
+    }
+    f.add(app.members.size());
+    // The names a member may be shown by instead of the record's.
+    for (const auto& r : app.contact_rows) {
+        f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.user_id)));
+        f.add(std::string_view(r.status));
+        f.add(r.nickname);
+    }
+    f.add(app.contact_rows.size());
+    for (const auto& c : app.contacts) {
+        f.add(std::string_view(c.peer_id));
+        f.add(std::string_view(c.name));
+    }
+    f.add(app.contacts.size());
+    return f.h;
+}
+
+struct KeptRows {
+    std::optional<std::uint64_t> made_of;
+    std::vector<MemberRow> rows;
+};
+
+}  // namespace
+
+const std::vector<MemberRow>& kept_member_rows(const app::App& app, std::int32_t room_id) {
+    KeptRows& kept = kit::keep<KeptRows>(kit::id_of(kit::id_of("members"), "rows"));
+    const std::uint64_t made_of = rows_made_of(app, room_id);
+    if (kept.made_of != made_of) {
+        kept.rows = member_rows(app, room_id);
+        kept.made_of = made_of;
+    }
+    return kept.rows;
+}
+
 void members_panel(app::App& app, const std::vector<MemberRow>& rows) {
     const theme::Palette& p = theme::active();
-    const std::size_t online =
-        static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const MemberRow& r) { return r.online; }));
+    // Online rows come first.
+    const auto offline = std::partition_point(rows.begin(), rows.end(), [](const MemberRow& r) { return r.online; });
+    const auto online = static_cast<std::size_t>(offline - rows.begin());
     if (panel_heading_with(icons::Icon::Users, "Members", false, 0, fmt::format("{}/{}", online, rows.size())))
         app.details_open = false;
     const auto me = protocol::numeric_id(app.my_id);
@@ -165,12 +235,24 @@ void members_panel(app::App& app, const std::vector<MemberRow>& rows) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2});
     std::optional<std::pair<const MemberRow*, ImRect>> open;
     std::optional<std::string> mute;
-    for (const auto& row : rows) {
+    // Only the rows in view are laid out; the others are the space they take.
+    constexpr float k_stride = k_row + 2;
+    const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+    const float y0 = ImGui::GetCursorScreenPos().y;
+    const std::size_t n = rows.size();
+    const auto row_at = [&](float y) {
+        return static_cast<std::size_t>(std::clamp(std::floor((y - y0) / k_stride), 0.f, static_cast<float>(n)));
+    };
+    const std::size_t first = row_at(clip.Min.y), last = std::max(first, std::min(n, row_at(clip.Max.y) + 1));
+    if (first > 0) ImGui::Dummy({1, static_cast<float>(first) * k_stride - 2});
+    for (std::size_t i = first; i < last; ++i) {
+        const MemberRow& row = rows[i];
         const ImVec2 top = ImGui::GetCursorScreenPos();
         const RowClick clicked = member_row(app, row, me && *me == row.id);
         if (clicked == RowClick::Row) open = {&row, ImRect({top.x + 8, top.y + 10}, {top.x + 42, top.y + 44})};
         if (clicked == RowClick::Mute) mute = fmt::format("db-{}", row.id);
     }
+    if (last < n) ImGui::Dummy({1, static_cast<float>(n - last) * k_stride - 2});
     ImGui::PopStyleVar();
     kit::end_scroll();
     kit::space(10);
