@@ -38,13 +38,15 @@ pkg_check_modules(TW_LAZY_PKGS REQUIRED IMPORTED_TARGET
   portaudio-2.0
 )
 add_library(tarnwick_lazy_headers INTERFACE)
-target_include_directories(tarnwick_lazy_headers SYSTEM INTERFACE ${TW_LAZY_PKGS_INCLUDE_DIRS})
+# libcurl too: the sign-in screen makes no request, and what it links
+# (RTMP with gnutls and nettle, SSH, LDAP, Kerberos) would be mapped there.
+target_include_directories(tarnwick_lazy_headers SYSTEM INTERFACE ${TW_LAZY_PKGS_INCLUDE_DIRS} ${CURL_INCLUDE_DIRS})
 target_compile_options(tarnwick_lazy_headers INTERFACE ${TW_LAZY_PKGS_CFLAGS_OTHER})
 
 add_library(tarnwick_deps INTERFACE)
 target_compile_definitions(tarnwick_deps INTERFACE
   BOOST_ASIO_NO_DEPRECATED SPDLOG_FMT_EXTERNAL)
 target_link_libraries(tarnwick_deps INTERFACE
-  Threads::Threads Boost::headers OpenSSL::SSL OpenSSL::Crypto CURL::libcurl
+  Threads::Threads Boost::headers OpenSSL::SSL OpenSSL::Crypto
   nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt
   glfw X11 OpenGL::GL Freetype::Freetype PkgConfig::TW_PKGS tarnwick_lazy_headers ${CMAKE_DL_LIBS})

@@ -158,3 +158,29 @@ tarnwick_lazy_library(notify FUNCTIONS
   notify_notification_show
   notify_set_app_name
 )
+
+tarnwick_lazy_library(curl FUNCTIONS
+  curl_easy_cleanup
+  curl_easy_getinfo
+  curl_easy_init
+  curl_easy_setopt
+  curl_easy_strerror
+  curl_global_init
+  curl_mime_addpart
+  curl_mime_data
+  curl_mime_filename
+  curl_mime_free
+  curl_mime_init
+  curl_mime_name
+  curl_mime_type
+  curl_multi_add_handle
+  curl_multi_cleanup
+  curl_multi_info_read
+  curl_multi_init
+  curl_multi_perform
+  curl_multi_poll
+  curl_multi_remove_handle
+  curl_multi_wakeup
+  curl_slist_append
+  curl_slist_free_all
+)

@@ -405,9 +405,6 @@ struct App {
     // Starts the sound system in the background once signed in, so the
     // first ring of the session is not late; empty in tests without sound.
     std::function<void()> warm_sound;
-    // Starts the picture library in the background once signed in, for the
-    // icons, avatars and photos of the screens after the sign-in screen.
-    std::function<void()> warm_pictures;
     // Older history of the open conversation, one page in flight at a time.
     void load_older();
     std::pair<bool, bool> older_state() const;

@@ -416,7 +416,6 @@ void App::handle_event(Context& ctx, net::NetEvent event) {
 // After a password sign-in, a sign-up, a browser sign-in or a resumed session.
 void App::signed_in(Context& ctx, net::NetEvent::LoggedIn e) {
     if (warm_sound) warm_sound();
-    if (warm_pictures) warm_pictures();
     auth_busy = false;
     signup_mode = false;
     signup = net::SignupForm{};

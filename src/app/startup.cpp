@@ -8,8 +8,6 @@
 #include "call/audio/opener.hpp"
 #include "call/ringer.hpp"
 #include "config/token_store.hpp"
-#include "base/lazy/vips_start.hpp"
-#include "base/pixel_store.hpp"
 #include "base/log.hpp"
 #include "config/autostart.hpp"
 #include "base/thread_name.hpp"
@@ -63,11 +61,6 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     call::audio::use_opener(&call::audio::imp::open);
     call::Ringer::use_opener(&call::audio::imp::open);
     app->warm_sound = &call::audio::imp::warm_up;
-    // A profile that started before keeps its icons' pixels: the library
-    // then waits for the first picture that needs it.
-    app->warm_pictures = [] {
-        if (!pixel_store::holds_any()) lazy::warm_vips();
-    };
     return app;
 }
 

@@ -1,5 +1,6 @@
 // Turning an icon drawing into pixels: the pixel size for a side in points,
-// the texture key, and SVG bytes to RGBA through libvips. No GL here, so it
+// the texture key, and SVG bytes to RGBA by a small rasteriser of our own
+// (no picture library to open for the first screen). No GL here, so it
 // runs in unit tests without a window.
 #pragma once
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/lazy/lazy.hpp"
 #include "base/log.hpp"
 #include "base/utf8.hpp"
 
@@ -231,6 +232,19 @@ struct Client::Impl {
     std::deque<std::unique_ptr<Transfer>> incoming;
     std::atomic<bool> stopping{false};
     std::thread worker;
+    // libcurl is opened with the first request, and the worker started
+    // then (the mutex held); `missing` says why it could not be.
+    bool started = false;
+    std::optional<std::string> missing;
+
+    std::optional<std::string> start() {
+        if (auto error = lazy::open(lazy::Library::curl)) return error;
+        global_init_once();
+        multi = curl_multi_init();
+        if (!multi) return std::string("could not start the HTTP client");
+        worker = std::thread([this] { run(); });
+        return std::nullopt;
+    }
 
     void run() {
         std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
@@ -326,24 +340,21 @@ struct Client::Impl {
     }
 };
 
-Client::Client(std::string user_agent) : impl_(std::make_shared<Impl>()) {
-    global_init_once();
-    impl_->user_agent = std::move(user_agent);
-    impl_->multi = curl_multi_init();
-    impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
-}
+Client::Client(std::string user_agent) : impl_(std::make_shared<Impl>()) { impl_->user_agent = std::move(user_agent); }
 
 Client::~Client() {
     shutdown();
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 void Client::shutdown() {
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
+        multi = impl_->multi;
     }
-    curl_multi_wakeup(impl_->multi);
+    if (multi) curl_multi_wakeup(multi);
     if (!impl_->worker.joinable()) return;
     if (impl_->worker.get_id() == std::this_thread::get_id()) {
         impl_->worker.detach();  // released from one of its own callbacks
@@ -356,15 +367,28 @@ void Client::perform(Request request, std::function<void(Outcome)> done) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->done = std::move(done);
+    std::optional<std::string> refused;
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) {
-            if (t->done) t->done(Outcome{std::nullopt, "cancelled", false});
-            return;
+            refused = "cancelled";
+        } else {
+            if (!impl_->started) {
+                impl_->started = true;
+                impl_->missing = impl_->start();
+            }
+            if (impl_->missing) refused = *impl_->missing;
+            else impl_->incoming.push_back(std::move(t));
+            multi = impl_->multi;
         }
-        impl_->incoming.push_back(std::move(t));
     }
-    curl_multi_wakeup(impl_->multi);
+    // Outside the lock: a callback may ask for the next request.
+    if (refused) {
+        if (t->done) t->done(Outcome{std::nullopt, *refused, false});
+        return;
+    }
+    curl_multi_wakeup(multi);
 }
 
 std::string stalled_text(std::chrono::milliseconds limit) {

@@ -12,6 +12,7 @@
 #include "call/audio/devices.hpp"
 #include "call/engine/peer.hpp"
 #include "icons/raster.hpp"
+#include "net/http.hpp"
 #include "net/upright.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/dialogs.hpp"
@@ -64,7 +65,7 @@ TEST_F(MissingLibrary, EachLibraryReportsWhyAndOpensAgainOncePointedBack) {
     }
 }
 
-TEST_F(MissingLibrary, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason) {
+TEST_F(MissingLibrary, WithoutThePictureLibraryPicturesFailWithTheReasonAndIconsStillDraw) {
     const std::string png = test::png_bytes(4, 4);  // made by libvips, before it goes
     point(Library::vips);
     auto picture = net::load_upright(png);
@@ -72,9 +73,27 @@ TEST_F(MissingLibrary, WithoutThePictureLibraryPicturesAndIconsFailWithTheReason
     names_the_file(picture.error(), Library::vips);
     const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)";
     auto icon = icons::rasterise({reinterpret_cast<const unsigned char*>(svg.data()), svg.size()}, 16);
-    EXPECT_FALSE(icon.image);
-    names_the_file(icon.error, Library::vips);
+    EXPECT_TRUE(icon.image) << "the icons need the picture library: " << icon.error;
     EXPECT_EQ(tray::tray_picture().width, 64) << "the tray's picture needs no picture library";
+}
+
+// The REST client opens libcurl with its first request: without it every
+// request fails with the reason, and the client stops as usual.
+TEST_F(MissingLibrary, WithoutLibcurlEveryRequestFailsWithTheReason) {
+    point(Library::curl);
+    net::http::Client client("tarnwick-test");
+    for (int i = 0; i < 2; ++i) {
+        std::promise<net::http::Outcome> done;
+        auto outcome = done.get_future();
+        net::http::Request r;
+        r.url = "http://127.0.0.1:9/";
+        client.perform(r, [&](net::http::Outcome o) { done.set_value(std::move(o)); });
+        ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+        const net::http::Outcome o = outcome.get();
+        EXPECT_FALSE(o.response);
+        names_the_file(o.error, Library::curl);
+    }
+    client.shutdown();
 }
 
 TEST_F(MissingLibrary, WithoutGStreamerACallCannotStartAndSaysWhy) {

@@ -2,11 +2,15 @@
 // root style, and each rasterising to a visible square at the sizes shown.
 #include <gtest/gtest.h>
 
+#include <vips/vips.h>
+
+#include <cmath>
 #include <string>
 
 #include "icons/icon.hpp"
 #include "icons/raster.hpp"
 #include "base/assets.hpp"
+#include "base/lazy/vips_start.hpp"
 
 namespace tarnwick::icons {
 namespace {
@@ -87,6 +91,53 @@ TEST(IconDrawings, EveryDrawingRasterisesToAVisibleSquareAtEachShownSize) {
             EXPECT_GT(inked, static_cast<int>(px)) << name(icon) << " at " << px;
             EXPECT_LT(solid, static_cast<int>(px * px * 3 / 4)) << name(icon) << " at " << px;
             EXPECT_TRUE(white) << name(icon);
+        }
+    }
+}
+
+// The alpha of `svg` drawn by librsvg (through libvips), the renderer the
+// drawings were made with, on a px x px square.
+std::optional<std::vector<int>> reference_alpha(std::span<const unsigned char> svg, int px) {
+    if (lazy::start_vips()) return std::nullopt;
+    VipsImage* loaded = nullptr;
+    if (vips_svgload_buffer(const_cast<unsigned char*>(svg.data()), svg.size(), &loaded, "scale", px / 24.0, nullptr))
+        return std::nullopt;
+    void* mem = nullptr;
+    size_t size = 0;
+    if (vips_image_get_width(loaded) == px && vips_image_get_height(loaded) == px && vips_image_get_bands(loaded) == 4)
+        mem = vips_image_write_to_memory(loaded, &size);
+    g_object_unref(loaded);
+    if (!mem) return std::nullopt;
+    std::vector<int> alpha;
+    for (size_t i = 3; i < size; i += 4) alpha.push_back(static_cast<const unsigned char*>(mem)[i]);
+    g_free(mem);
+    return alpha;
+}
+
+// Our rasteriser draws every icon as librsvg does: arcs bent the right way,
+// curves, joins and caps, the rotated paper clip, the filled dots. What
+// differs is the shading of edges, a little of a pixel's worth.
+TEST(IconDrawings, EveryDrawingComesOutAsTheReferenceRendererDrawsIt) {
+    for (Icon icon : all_icons()) {
+        if (icon == Icon::Brand) continue;
+        auto bytes = assets::bytes(asset_name(icon));
+        for (int px : {16, 24, 48}) {
+            auto want = reference_alpha(bytes, px);
+            ASSERT_TRUE(want) << "no reference for " << name(icon);
+            auto got = rasterise(bytes, static_cast<std::uint32_t>(px));
+            ASSERT_TRUE(got.image) << got.error;
+            double total = 0;
+            int far = 0;
+            for (std::size_t i = 0; i < want->size(); ++i) {
+                const int d = std::abs(got.image->rgba[i * 4 + 3] - (*want)[i]);
+                total += d;
+                far += d > 128;
+            }
+            EXPECT_LT(total / want->size(), 10.0) << name(icon) << " at " << px << ": the drawing differs";
+            // The reference leaves a hole of a pixel or two in a dot whose
+            // stroke is wider than its radius (the palette's four paint
+            // dots); the stroke covers it.
+            EXPECT_LE(far, px / 3) << name(icon) << " at " << px << ": pixels lit or dark where they should not be";
         }
     }
 }

@@ -1,8 +1,9 @@
 // The big libraries are opened the first time something needs them: the
 // sign-in screen, once drawn, maps none of libvips, PortAudio, libnotify,
 // GTK and GStreamer; each comes with its first use (the sound system and
-// the picture library warmed after signing in, a notification, a clipboard
-// read), read from the real client's /proc/PID/maps. A call's media stack
+// the REST client's libcurl once signed in, a notification, a clipboard
+// read), read from the real client's /proc/PID/maps; the icons need no
+// picture library, in a new profile either. A call's media stack
 // loads in the call's own process, never in the window's. A later start
 // draws its icons from the pixels the first one kept, without libvips.
 #include <gtest/gtest.h>
@@ -63,16 +64,9 @@ bool comes_mapped(pid_t pid, const char* file, std::chrono::milliseconds limit =
     return true;
 }
 
-// The rig links libvips itself (its screenshots): whether the program has
-// opened it is asked, not read from the maps.
-bool comes_opened(test::RigClient& client, const std::string& library, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (client.command("opened " + library) != "yes") {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+// The rig links libvips itself (its screenshots), and libvips's own
+// dependencies bring libcurl: whether the program has opened either is
+// asked ("opened libvips", "opened libcurl"), not read from the maps.
 
 TEST(LazyLibraries, TheSignInScreenOpensNoneOfThemAndEachComesWithItsFirstUse) {
     test::RigWorld world(k_seed);
@@ -96,6 +90,7 @@ TEST(LazyLibraries, TheSignInScreenOpensNoneOfThemAndEachComesWithItsFirstUse) {
     const pid_t pid = ada->process().pid();
     for (const char* file : {k_portaudio, k_notify, k_gtk, k_gdk, k_gstreamer, k_webrtc})
         EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the sign-in screen";
+    EXPECT_EQ(ada->command("opened libcurl"), "no") << "the sign-in screen opened the REST client's library";
     EXPECT_EQ(ada->command("opened libvips"), "no") << "the sign-in screen opened the picture library";
     // The screen is whole without them: the brand tile's white speech bubble.
     ASSERT_TRUE(ada->shot("lazy-sign-in"));
@@ -109,7 +104,7 @@ TEST(LazyLibraries, TheSignInScreenOpensNoneOfThemAndEachComesWithItsFirstUse) {
     ASSERT_TRUE(ada->sign_in("ada", "secret-ada"));
     ASSERT_TRUE(ada->wait_screen("home"));
     EXPECT_TRUE(comes_mapped(pid, k_portaudio)) << "the sound system is warmed once signed in";
-    EXPECT_TRUE(comes_opened(*ada, "libvips")) << "the picture library is warmed once signed in, in a new profile";
+    EXPECT_EQ(ada->command("opened libcurl"), "yes") << "signed in without the REST client's library";
     for (const char* file : {k_notify, k_gtk, k_gstreamer})
         EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the dashboard";
 
@@ -166,8 +161,10 @@ TEST(LazyLibraries, ALaterStartDrawsTheDashboardsIconsFromThePixelsTheFirstKeptW
     ASSERT_TRUE(ada->sign_in("ada", "secret-ada"));
     ASSERT_TRUE(ada->wait_screen("home"));
     ASSERT_TRUE(ada->wait("General"));
+    // Asked before the screenshot, which the rig writes with libvips: the
+    // icons are drawn by the program's own rasteriser, in a new profile too.
+    EXPECT_EQ(ada->command("opened libvips"), "no") << "the first start opened the picture library for its icons";
     ASSERT_TRUE(ada->shot("kept-icons-first"));
-    EXPECT_EQ(ada->command("opened libvips"), "yes") << "the first start rasterised its icons";
     ASSERT_EQ(ada->quit(), 0);
 
     ada = world.client("ada", "1180x780");

@@ -25,6 +25,7 @@ TW_LAZY_TABLE(gstreamer)
 TW_LAZY_TABLE(portaudio)
 TW_LAZY_TABLE(gtk)
 TW_LAZY_TABLE(notify)
+TW_LAZY_TABLE(curl)
 #undef TW_LAZY_TABLE
 __attribute__((visibility("hidden"))) void tw_lazy_bind(const tw_lazy_table* table) noexcept;
 }
@@ -39,8 +40,8 @@ struct Entry {
     tw_lazy_table* table;
 };
 
-const std::array<Entry, 5>& entries() {
-    static const std::array<Entry, 5> e{{
+const std::array<Entry, 6>& entries() {
+    static const std::array<Entry, 6> e{{
         {Library::vips, "libvips", {"libvips.so.42"}, &tw_lazy_table_vips},
         {Library::gstreamer,
          "GStreamer",
@@ -50,6 +51,7 @@ const std::array<Entry, 5>& entries() {
         {Library::portaudio, "PortAudio", {"libportaudio.so.2"}, &tw_lazy_table_portaudio},
         {Library::gtk, "GTK", {"libgtk-3.so.0", "libgdk-3.so.0", "libgdk_pixbuf-2.0.so.0"}, &tw_lazy_table_gtk},
         {Library::notify, "libnotify", {"libnotify.so.4"}, &tw_lazy_table_notify},
+        {Library::curl, "libcurl", {"libcurl.so.4"}, &tw_lazy_table_curl},
     }};
     return e;
 }
@@ -63,7 +65,7 @@ struct State {
 };
 
 State& state(Library library) {
-    static std::array<State, 5> states;
+    static std::array<State, 6> states;
     return states[static_cast<std::size_t>(library)];
 }
 

@@ -18,6 +18,7 @@ enum class Library {
     portaudio,  // sound devices
     gtk,        // file chooser, clipboard, screen geometry (GTK, GDK, gdk-pixbuf)
     notify,     // desktop notifications
+    curl,       // the REST client (libcurl)
 };
 
 // Opens the library and binds every stub, once; later calls are cheap.

@@ -6,11 +6,6 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
-#include <thread>
-
-#include "base/log.hpp"
-#include "base/thread_name.hpp"
 
 namespace tarnwick::lazy {
 
@@ -21,20 +16,6 @@ std::optional<std::string> start_vips() {
     std::call_once(once, [] { ok = VIPS_INIT("tarnwick") == 0; });
     if (!ok) return std::string("the image library did not start");
     return std::nullopt;
-}
-
-void warm_vips() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        try {
-            std::thread([] {
-                name_this_thread("tarnwick-images");
-                if (auto error = start_vips()) log::get("")->warn("pictures: {}", *error);
-            }).detach();
-        } catch (const std::system_error&) {
-            // The first picture starts it instead.
-        }
-    });
 }
 
 void leave_out_vips_modules() { setenv("VIPSHOME", "/nonexistent", 0); }

@@ -9,10 +9,6 @@ namespace tarnwick::lazy {
 // ready, else why not.
 std::optional<std::string> start_vips();
 
-// Starts it on a thread of its own, once for the process, so the screens
-// after signing in find it ready; the sign-in screen draws nothing with it.
-void warm_vips();
-
 // Keeps libvips from loading its plug-in modules (HEIF, ImageMagick, PDF,
 // OpenSlide, JPEG XL) when it starts: no picture we accept needs them, and
 // they and their libraries are some 5 MiB of the first screen. libvips
