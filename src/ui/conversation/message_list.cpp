@@ -20,6 +20,7 @@
 #include "ui/conversation/plan.hpp"
 #include "ui/conversation/row_heights.hpp"
 #include "ui/kit/anim.hpp"
+#include "ui/kit/fold.hpp"
 #include "ui/kit/input.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/keep.hpp"
@@ -169,6 +170,29 @@ bool jump_pill(kit::Id list, const ImRect& visible, std::uint32_t count) {
 
 }  // namespace
 
+const Thread& kept_thread(const app::App& app, bool room) {
+    // Made again only when a name it is made of changes: with a thousand
+    // members, sorting their names is most of a frame's own work.
+    struct Kept {
+        std::optional<std::uint64_t> made_of;
+        Thread thread;
+    };
+    Kept& kept = kit::keep<Kept>(kit::id_of(kit::id_of("messages"), "thread"));
+    kit::Fold f;
+    for (const auto& u : app.room_users) f.add(std::string_view(u.name));
+    f.add(app.room_users.size());
+    for (const auto& m : app.members) f.add(std::string_view(m.name));
+    f.add(app.members.size());
+    f.add(app.view.is_pm() ? std::optional<std::string>(app.contact_name(app.view.peer)) : std::nullopt);
+    f.add(app.me ? std::optional<std::string>(app.me->name) : std::nullopt);
+    f.add(static_cast<std::uint64_t>(room) << 1 | static_cast<std::uint64_t>(app.narrow));
+    if (kept.made_of != f.value) {
+        kept.thread = thread_of(app, room);
+        kept.made_of = f.value;
+    }
+    return kept.thread;
+}
+
 Thread thread_of(const app::App& app, bool room) {
     std::vector<std::string> names;
     for (const auto& u : app.room_users) names.push_back(u.name);
@@ -226,7 +250,7 @@ void messages(app::App& app, bool room) {
     const bool follow = !target && !unread_jump && (app.at_bottom || app.older_asked_at > now || jump);
     if (jump) repaint::request();
     const auto [more, loading] = app.older_state();
-    const Thread thread = thread_of(app, room);
+    const Thread& thread = kept_thread(app, room);
     const bool settling = app.settle_frames > 0;
     if (settling) {
         --app.settle_frames;

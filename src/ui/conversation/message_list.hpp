@@ -20,5 +20,7 @@ void messages(app::App& app, bool room);
 
 // The thread the rows of the open conversation are drawn with.
 Thread thread_of(const app::App& app, bool room);
+// The same, kept from one frame to the next while the names are the same.
+const Thread& kept_thread(const app::App& app, bool room);
 
 }  // namespace tarnwick::ui::chat

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <string_view>
 #include <unordered_map>
 
 #include "app/app.hpp"
@@ -17,6 +15,7 @@
 #include "ui/conversation/pictures.hpp"
 #include "ui/details/details.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/fold.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/keep.hpp"
 #include "ui/kit/layout.hpp"
@@ -158,21 +157,8 @@ std::vector<MemberRow> member_rows(const app::App& app, std::int32_t room_id) {
 namespace {
 
 // What the rows are made of, folded into one number.
-struct Fold {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    void add(std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull + (h >> 29); }
-    void add(std::string_view s) {
-        add(std::hash<std::string_view>{}(s));
-        add(s.size());
-    }
-    void add(const std::optional<std::string>& s) {
-        add(static_cast<std::uint64_t>(s.has_value()));
-        if (s) add(std::string_view(*s));
-    }
-};
-
 std::uint64_t rows_made_of(const app::App& app, std::int32_t room_id) {
-    Fold f;
+    kit::Fold f;
     f.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(room_id)));
     f.add(std::string_view(app.my_id));
     for (const auto& r : app.rooms)
@@ -200,7 +186,7 @@ std::uint64_t rows_made_of(const app::App& app, std::int32_t room_id) {
         f.add(std::string_view(c.name));
     }
     f.add(app.contacts.size());
-    return f.h;
+    return f.value;
 }
 
 struct KeptRows {
