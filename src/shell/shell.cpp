@@ -8,6 +8,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <optional>
@@ -154,6 +155,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     log::get("")->info("GPU: {} ({}, {})", renderer ? renderer : "?", vendor ? vendor : "?",
                        version ? version : "?");
     install_gl_debug();
+    shell->presenter_.emplace(w);
 
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the program keeps no layout file
@@ -180,7 +182,10 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     glfwSetDropCallback(w, &on_drop);
     // Shown again or uncovered, the window's content must be drawn anew;
     // it also brings the first frame of a window that was mapped late.
-    glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { ++shell_of(win)->input_.events; });
+    glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) {
+        shell_of(win)->input_.exposed = true;
+        ++shell_of(win)->input_.events;
+    });
     ImGui_ImplOpenGL3_Init("#version 330 core");
     platform::watch_drags(x11_display());
 
@@ -223,7 +228,46 @@ bool Shell::begin_turn(Application& app) {
     return !glfwWindowShouldClose(window_);
 }
 
-void Shell::draw(Application& app, bool present) {
+void Shell::render(const Damage& damage, int fb_w, int fb_h) {
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    ImDrawData* data = ImGui::GetDrawData();
+    if (damage.whole) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+        return;
+    }
+    std::vector<ImVec4> clips;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) clips.push_back(cmd.ClipRect);
+    const ImVec2 o = data->DisplayPos, k = data->FramebufferScale;
+    for (const PixelRect& r : damage.rects) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x0, fb_h - r.y1, r.width(), r.height());
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        // Every command clipped to the rectangle as well. The renderer
+        // truncates the clip's pixel edges (and its size); a quarter and
+        // three quarters of a pixel beside the rectangle's edges make them
+        // land on exactly its pixels.
+        std::size_t i = 0;
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) {
+                const ImVec4 c = clips[i++];
+                const float x0 = std::max((c.x - o.x) * k.x, static_cast<float>(r.x0) + 0.25f);
+                const float y0 = std::max((c.y - o.y) * k.y, static_cast<float>(r.y0) - 0.75f);
+                const float x1 = std::min((c.z - o.x) * k.x, static_cast<float>(r.x1) + 0.75f);
+                const float y1 = std::min((c.w - o.y) * k.y, static_cast<float>(r.y1) - 0.25f);
+                cmd.ClipRect = {x0 / k.x + o.x, y0 / k.y + o.y, x1 / k.x + o.x, y1 / k.y + o.y};
+            }
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
+    std::size_t i = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) cmd.ClipRect = clips[i++];
+}
+
+void Shell::draw(Application& app, bool present, bool in_part) {
     last_clock_ = turn_clock_;
     ++frames_run_;
     const bool first = frames_drawn_ == 0;
@@ -231,8 +275,15 @@ void Shell::draw(Application& app, bool present) {
         if (first) log::get("")->debug("start-up: first frame: {}", what);
     };
     step("step run");
-    // Fonts asked for last frame are baked here, never inside a frame.
+    // Fonts asked for last frame are baked here, never inside a frame. The
+    // atlas baked anew holds other pixels under the same texture: whatever
+    // the lists say, the frame is drawn whole.
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const void* atlas_pixels = atlas->TexPixelsAlpha8;
+    const ImVec2 atlas_size(static_cast<float>(atlas->TexWidth), static_cast<float>(atlas->TexHeight));
     theme::fonts_between_frames();
+    if (atlas->TexPixelsAlpha8 != atlas_pixels || atlas->TexWidth != atlas_size.x || atlas->TexHeight != atlas_size.y)
+        damage_.forget();
     step("fonts ready");
     ImGui_ImplOpenGL3_NewFrame();
     step("renderer ready");
@@ -248,24 +299,50 @@ void Shell::draw(Application& app, bool present) {
     // Input Dear ImGui still holds is taken by the very next frame, so this
     // one is shown only when a 60th of a second has passed since the last.
     const bool superseded = present && input_queued() && frame_time_ - last_shown_ < k_frame_gap;
+    // Drawn in part only where a part can be shown, so that the back buffer
+    // still holds the last frame; a resize or an exposure draws it whole.
+    const bool part = in_part && present && presenter_ && presenter_->copies();
+    Damage damage;
+    int w = 0, h = 0;
     if (!superseded) {
-        int w = 0, h = 0;
         glfwGetFramebufferSize(window_, &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (!part || w != fb_w_ || h != fb_h_ || std::exchange(input_.exposed, false)) damage_.forget();
+        fb_w_ = w;
+        fb_h_ = h;
+        if (part) damage = damage_.compare(*ImGui::GetDrawData(), w, h);
+        render(damage, w, h);
+        if (part && checking_) compare_with_whole(damage, w, h);
         step("rendered");
     }
     icons::gl_delete_retired();
     if (superseded) return;
     if (before_present) before_present();
     if (present) {
-        glfwSwapBuffers(window_);
+        if (!part) glfwSwapBuffers(window_);
+        else if (damage.whole) presenter_->show({0, 0, w, h}, h);
+        else
+            for (const PixelRect& r : damage.rects) presenter_->show(r, h);
         if (frames_drawn_ == 0) log::get("")->info("first frame drawn");
         ++frames_drawn_;
         last_shown_ = frame_time_;
     }
+}
+
+void Shell::compare_with_whole(const Damage& damage, int fb_w, int fb_h) {
+    if (damage.whole) {
+        ++check_.whole;
+        return;
+    }
+    ++check_.partial;
+    int w = 0, h = 0;
+    const std::vector<unsigned char> in_part = read_pixels(w, h);
+    render(Damage{}, fb_w, fb_h);
+    const std::vector<unsigned char> whole = read_pixels(w, h);
+    long differing = 0;
+    for (std::size_t i = 0; i + 3 < whole.size(); i += 4)
+        differing += std::memcmp(&whole[i], &in_part[i], 4) != 0;
+    if (differing > 0) ++check_.differing;
+    check_.worst = std::max(check_.worst, differing);
 }
 
 void Shell::return_free_memory() {
@@ -292,7 +369,7 @@ int Shell::run(Application& app, int max_turns) {
         // after this point), so it is taken first.
         if (repaint::take_due(std::chrono::steady_clock::now())) draw_wanted = true;
         if (begin_turn(app) && visible() && (draw_wanted || repaint::take_due_after_step(frame_time_)))
-            draw(app, true);
+            draw(app, true, true);
         ++turns;
         // Only after the frame step had its say: it may keep the window (to the tray).
         if (glfwWindowShouldClose(window_)) break;
@@ -359,10 +436,12 @@ void Shell::set_title(const std::string& title) {
 }
 void Shell::set_visible(bool v) {
     if (v && !visible()) log::get("")->info("window shown");
+    if (v && !visible()) input_.exposed = true;  // what it showed is gone
     if (v) glfwShowWindow(window_);
     else glfwHideWindow(window_);
 }
 void Shell::focus() {
+    if (!visible()) input_.exposed = true;
     glfwRestoreWindow(window_);
     glfwShowWindow(window_);
     glfwFocusWindow(window_);

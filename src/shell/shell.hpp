@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/damage.hpp"
 #include "shell/options.hpp"
+#include "shell/present.hpp"
 
 struct GLFWwindow;
 
@@ -85,12 +87,29 @@ public:
     // Reads the back buffer after a frame as RGBA rows, top row first.
     std::vector<unsigned char> read_pixels(int& width, int& height) const;
 
+    // Tests: while on, every frame the loop draws in part (only where it
+    // changed) is drawn whole once more from the same lists, and the two
+    // back buffers compared pixel by pixel.
+    struct PartialCheck {
+        long whole = 0;      // frames drawn whole
+        long partial = 0;    // frames drawn in part (also those where nothing changed)
+        long differing = 0;  // partial frames whose pixels differ from the whole one
+        long worst = 0;      // the most pixels that differed in one frame
+    };
+    void check_partial_frames(bool on) { checking_ = on; }
+    const PartialCheck& partial_check() const { return check_; }
+
 private:
     Shell() = default;
     // The frame step of a turn; false when the window is to close.
     bool begin_turn(Application& app);
-    // The screens' frame: laid out, then drawn and shown unless superseded.
-    void draw(Application& app, bool present);
+    // The screens' frame: laid out, then drawn and shown unless superseded;
+    // `in_part` lets it draw and show only what changed.
+    void draw(Application& app, bool present, bool in_part = false);
+    // Renders the frame's lists: whole, or clipped to each damaged rectangle.
+    void render(const Damage& damage, int fb_w, int fb_h);
+    // The partial frame just rendered against the same lists drawn whole.
+    void compare_with_whole(const Damage& damage, int fb_w, int fb_h);
     // Waits for the next turn; true when it is to draw (false: a wake only).
     bool wait_for_turn();
     // Gives freed heap back to the system, on the way into an idle wait.
@@ -119,6 +138,11 @@ private:
     long frames_drawn_ = 0;
     long frames_at_trim_ = 0;
     std::chrono::steady_clock::time_point last_trim_{};
+    std::optional<Presenter> presenter_;
+    DamageTracker damage_;
+    int fb_w_ = 0, fb_h_ = 0;
+    bool checking_ = false;
+    PartialCheck check_;
 
 public:
     // Runs after each frame is rendered, before it is shown (tests read
@@ -128,6 +152,7 @@ public:
     struct Input {
         std::vector<std::string> dropped;
         bool back = false;
+        bool exposed = false;  // the window's content must be drawn anew
         int events = 0;
     } input_;
 };

@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -194,7 +196,7 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         repaint::request();
         return false;
     };
-    if (verb == "click" || verb == "click-id" || verb == "click-at" || verb == "wheel") {
+    if (verb == "click" || verb == "click-id" || verb == "click-at" || verb == "wheel" || verb == "hover") {
         std::string target = arg;
         float notches = 0;
         if (verb == "wheel") {
@@ -207,7 +209,7 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
             if (verb == "click-at") {
                 auto [x, y] = split(arg);
                 c = {std::stof(x), std::stof(y)};
-            } else if (verb == "wheel" && target.rfind('@', 0) == 0) {
+            } else if ((verb == "wheel" || verb == "hover") && target.rfind('@', 0) == 0) {
                 // "@x,y": a point rather than a widget (a list of plain labels).
                 const auto comma = target.find(',');
                 c = {std::stof(target.substr(1, comma - 1)), std::stof(target.substr(comma + 1))};
@@ -225,7 +227,9 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
             io.AddMousePosEvent(c.x, c.y);
             return more();
         }
-        if (verb == "wheel") {
+        if (verb == "hover") {  // the pointer there, nothing pressed
+            if (phase_ < 3) return more();
+        } else if (verb == "wheel") {
             if (phase_ == 1) {
                 io.AddMouseWheelEvent(0, notches);
                 return more();
@@ -413,6 +417,12 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     }
     if (verb == "frames") {
         reply(frame_counts());
+        return true;
+    }
+    if (verb == "partial-check") {  // "on": from now on; else the counts so far
+        if (arg == "on") shell_.check_partial_frames(true);
+        const auto& c = shell_.partial_check();
+        reply(fmt::format("partial {} {} {} {}", c.whole, c.partial, c.differing, c.worst));
         return true;
     }
     if (verb == "task") {  // one action, as a task screen sends it

@@ -15,11 +15,13 @@
 // links libvips itself, so its maps can't tell).
 //
 //   click <label> | click-id <word> | click-at <x> <y> | type <text> | press <key> [shift|ctrl]
-//   wheel <notches> <label or @x,y> | focus <word> | log | screen | wait <label>
+//   wheel <notches> <label or @x,y> | hover <label or @x,y> | focus <word> | log | screen | wait <label>
 //   wait-gone <label> | wait-focus <word> | wait-screen <name> | theme <name> | size <w> <h>
 //   shot <png path> | notice <text> | error-notice <text> | open-settings | save-as <path>
 //   confirm-leave <room name> | open-room <id> | open-pm <chat id> | call <user id> | pm <user id> <text>
 //   link-opener <program> | xid | frames | opened <library> | quit
+//   partial-check [on]: frames drawn in part, each compared with the same frame drawn whole
+//     ("partial <whole> <partial> <differing> <most pixels differing>")
 #pragma once
 #include <deque>
 #include <memory>
