@@ -47,6 +47,12 @@ const ui::kit::WidgetEntry* find_control(std::string_view label) {
 }
 
 const ui::kit::WidgetEntry* find_id(std::string_view word) {
+    // "role:checkbox": the first widget of that role (one without an id word).
+    if (word.starts_with("role:")) {
+        for (const auto& e : ui::kit::widget_log_so_far())
+            if (ui::kit::role_name(e.role) == word.substr(5)) return &e;
+        return nullptr;
+    }
     const ui::kit::Id id = ui::kit::id_of(word);
     for (const auto& e : ui::kit::widget_log_so_far())
         if (e.id == id) return &e;
@@ -299,6 +305,16 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         if (!e) e = find_label(arg);
         waiting_ = true;
         if (!e || !e->focused) return false;
+        reply("ok");
+        return true;
+    }
+    if (verb == "wait-value") {
+        // An id word (or "role:" and a role's name: the first widget of
+        // that role), then the text it must hold ("\\n" for a line break).
+        auto [word, text] = split(arg);
+        const auto* e = find_id(word);
+        waiting_ = true;
+        if (!e || one_line(e->value) != text) return false;
         reply("ok");
         return true;
     }
