@@ -20,6 +20,7 @@ void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     k.regions.clear();
     k.rows.clear();
     k.foreground_layer = nullptr;
+    k.key_layer = 0;
     // Focus held by a widget that stopped drawing is gone.
     if (k.focus != 0 && !k.focus_seen) k.focus = 0;
     k.focus_seen = false;
@@ -40,6 +41,7 @@ void on_end_frame(ImGuiContext* ctx, ImGuiContextHook*) {
 void on_end_frame_done(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
     k.last_log.swap(k.log);
+    k.last_key_layer = k.key_layer;
 }
 
 void on_shutdown(ImGuiContext* ctx, ImGuiContextHook*) { registry().kits.erase(ctx); }

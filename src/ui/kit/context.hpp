@@ -76,6 +76,10 @@ struct Kit {
     Id wheel_target = 0, wheel_next = 0;
     double last_scroll = 0;  // input time of the last wheel movement
 
+    // The top-level window of the last layer that takes the keyboard (a
+    // modal, a popup, the profile card) begun this frame and the last one.
+    ImGuiID key_layer = 0, last_key_layer = 0;
+
     // Full-window layer windows begun this frame, brought to the front at its end.
     ImGuiWindow* foreground_layer = nullptr;
 };
