@@ -40,6 +40,13 @@ void XInput::click(RigClient& c, const RigWidget& target) {
     XFlush(d_);
 }
 
+void XInput::double_click(RigClient& c, const RigWidget& target) {
+    click(c, target);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XFlush(d_);
+}
+
 bool XInput::click_into(RigClient& c, const std::string& field) {
     auto target = c.widget_id(field);
     if (!target) return false;

@@ -16,6 +16,7 @@
 #include "ui/kit/context.hpp"
 #include "ui/kit/focus.hpp"
 #include "ui/kit/input.hpp"
+#include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "base/repaint.hpp"
 #include "ui/kit/text_edit.hpp"
@@ -180,7 +181,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     const float h = height_for(*galley);
     const ImRect rect = o.place ? *o.place : allocate({width, h});
     ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav);
-    const bool hovered = ImGui::ItemHoverable(o.hit ? *o.hit : rect, id, 0);
+    const bool hovered = !covered(id) && ImGui::ItemHoverable(o.hit ? *o.hit : rect, id, 0);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
     auto origin_of = [&](const theme::Galley& gl) {
@@ -211,7 +212,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
         if (!st.placed) st.edit.set_cursor(st.edit.text().size());
         st.placed = true;
     }
-    const bool pressed_here = !behind && hovered && io.MouseClicked[0];
+    const bool pressed_here = !behind && hovered && io.MouseClicked[0] && !moved_in_under_press(id);
     if (pressed_here) {
         if (g.ActiveId != id) activate();
         const ImVec2 at = origin_of(*galley);
