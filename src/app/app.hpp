@@ -128,6 +128,10 @@ struct App {
     std::string room_password;
     std::string new_room_name;
     std::string new_room_password;
+    // The open dialogs wait for the service's answer; its refusal stands
+    // under the field, the text as typed.
+    std::optional<std::string> new_room_error;
+    std::optional<std::string> room_password_error;
     std::string invite_query;
     std::vector<protocol::UserSearchHit> invite_hits;
     std::string invite_sent;
@@ -265,6 +269,8 @@ struct App {
     bool show_files = false;
     bool show_history = false;
     bool new_room_open = false;
+    bool new_room_busy = false;
+    bool room_password_busy = false;
     bool invite_open = false;
     bool find_mode = false;
     bool requests_open = false;
