@@ -209,6 +209,10 @@ struct App {
     };
     UnreadAsks unread_asks;
     std::optional<oauth::Wait> oauth_wait;
+    // Why the opener failed to show the sign-in page, from its thread.
+    Receiver<std::string> oauth_open_failed;
+    // How long the browser sign-in waits for the browser's answer.
+    std::chrono::milliseconds oauth_wait_limit{180'000};
     std::string title_shown;
     std::optional<tray::Tray> tray;
     Receiver<single::ShowRequest> instance_rx;
@@ -342,6 +346,8 @@ struct App {
     void maybe_check_username();
     void maybe_check_signup_username();
     void sign_in_with_google(Context& ctx);
+    // Stops waiting for the browser (the listener closes).
+    void cancel_browser_sign_in();
 
     // Who a user is, from what the client holds; never asks the service.
     Person person(const std::string& id) const;

@@ -400,6 +400,11 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "oauth-limit") {  // milliseconds the browser sign-in waits
+        app.oauth_wait_limit = std::chrono::milliseconds(std::atol(arg.c_str()));
+        reply("ok");
+        return true;
+    }
     if (verb == "open-room") {
         const std::int32_t id = std::atoi(arg.c_str());
         protocol::RoomInfo room;
