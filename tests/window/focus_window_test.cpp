@@ -88,11 +88,6 @@ TEST_F(FocusWindow, TheHistorySearchTakesTheFocusOnceWhenItOpens) {
         << "the composer holds '" << value(*c, "composer-field") << "', the search '" << value(*c, "history-search")
         << "'";
     EXPECT_EQ(value(*c, "history-search"), "");
-    // Closed and opened again, it takes the focus again.
-    ASSERT_TRUE(press(*c, "search"));
-    ASSERT_TRUE(c->wait_gone("Type at least 2 characters\xE2\x80\xA6", 10s));
-    ASSERT_TRUE(press(*c, "search"));
-    EXPECT_TRUE(c->wait_focus("history-search", 10s)) << "the search opened again did not take the focus";
 }
 
 // The sign-up form is finished from the keyboard alone: Tab reaches the

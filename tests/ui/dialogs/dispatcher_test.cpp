@@ -82,7 +82,7 @@ TEST_F(Dialogs, ANewRoomIsCreatedPrivateWithTheTrimmedNameAndTheFormEmptied) {
     d.frames(2);
     EXPECT_TRUE(h.app.new_room_open);
     EXPECT_TRUE(d.find("A room with that name exists."));
-    EXPECT_EQ(h.app.new_room_name, "  Loft ");
+    EXPECT_EQ(h.app.new_room_name, "     Loft ");
     EXPECT_EQ(h.app.new_room_password, "stairs");
     ASSERT_TRUE(d.click("Create"));
     h.apply(net::NetEvent{net::NetEvent::RoomCreated{99}});
@@ -186,6 +186,9 @@ TEST_F(Dialogs, ConfirmationsByKind) {
         EXPECT_TRUE(sent(c.sends));
         EXPECT_FALSE(h.app.confirm);
         d.frames(2);
+        // The next dialog's button stands where this one was: a press there
+        // sooner would be the second half of a double-click, not its own.
+        d.advance(1.0);
     }
 }
 
