@@ -67,9 +67,16 @@ public:
         return ok("wait-gone " + label, patient(limit));
     }
     // Waits until the widget with id word `word` (or, failing that, the
-    // field with that hint) holds the keyboard focus.
+    // field with that hint; or "role:checkbox", the first of a role) holds
+    // the keyboard focus.
     bool wait_focus(const std::string& word, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         return ok("wait-focus " + word, patient(limit));
+    }
+    // Waits until the widget with id word `word` (or "role:checkbox", the
+    // first of a role) holds `text` (a line break written "\\n").
+    bool wait_value(const std::string& word, const std::string& text,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        return ok("wait-value " + word + " " + text, limit);
     }
     bool wait_screen(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         return ok("wait-screen " + name, patient(limit));
