@@ -18,6 +18,7 @@
 #include "base/log.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
+#include "platform/key_times.hpp"
 #include "theme/fonts.hpp"
 #include "base/repaint.hpp"
 #include "base/thread_name.hpp"
@@ -188,6 +189,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     });
     ImGui_ImplOpenGL3_Init("#version 330 core");
     platform::watch_drags(x11_display());
+    platform::keep_key_presses_apart(x11_display());
 
     repaint::set_waker([] { glfwPostEmptyEvent(); });
     return shell;
