@@ -248,19 +248,28 @@ void Shell::render(const Damage& damage, int fb_w, int fb_h) {
         glScissor(r.x0, fb_h - r.y1, r.width(), r.height());
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
-        // Every command clipped to the rectangle as well. The renderer
-        // truncates the clip's pixel edges (and its size); a quarter and
-        // three quarters of a pixel beside the rectangle's edges make them
-        // land on exactly its pixels.
+        // Every command clipped to the rectangle as well: the pixels the
+        // renderer's scissor covers in a whole frame (it truncates the
+        // clip's corner and its size), cut to the rectangle, then given
+        // back as a clip that the renderer truncates to exactly those.
         std::size_t i = 0;
         for (int l = 0; l < data->CmdListsCount; ++l)
             for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) {
                 const ImVec4 c = clips[i++];
-                const float x0 = std::max((c.x - o.x) * k.x, static_cast<float>(r.x0) + 0.25f);
-                const float y0 = std::max((c.y - o.y) * k.y, static_cast<float>(r.y0) - 0.75f);
-                const float x1 = std::min((c.z - o.x) * k.x, static_cast<float>(r.x1) + 0.75f);
-                const float y1 = std::min((c.w - o.y) * k.y, static_cast<float>(r.y1) - 0.25f);
-                cmd.ClipRect = {x0 / k.x + o.x, y0 / k.y + o.y, x1 / k.x + o.x, y1 / k.y + o.y};
+                const float cx0 = (c.x - o.x) * k.x, cy0 = (c.y - o.y) * k.y;
+                const float cx1 = (c.z - o.x) * k.x, cy1 = (c.w - o.y) * k.y;
+                if (cx1 <= cx0 || cy1 <= cy0) continue;  // drawn in no frame
+                const int sx = static_cast<int>(cx0), sw = static_cast<int>(cx1 - cx0);
+                const int sy = static_cast<int>(static_cast<float>(fb_h) - cy1), sh = static_cast<int>(cy1 - cy0);
+                // Top row first, as the rectangle is.
+                const int x0 = std::max(sx, r.x0), x1 = std::min(sx + sw, r.x1);
+                const int y0 = std::max(fb_h - sy - sh, r.y0), y1 = std::min(fb_h - sy, r.y1);
+                if (x1 <= x0 || y1 <= y0) {
+                    cmd.ClipRect = {0, 0, 0, 0};
+                    continue;
+                }
+                cmd.ClipRect = {(static_cast<float>(x0) + 0.25f) / k.x + o.x, (static_cast<float>(y0) - 0.75f) / k.y + o.y,
+                                (static_cast<float>(x1) + 0.75f) / k.x + o.x, (static_cast<float>(y1) - 0.25f) / k.y + o.y};
             }
         ImGui_ImplOpenGL3_RenderDrawData(data);
     }

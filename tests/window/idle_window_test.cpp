@@ -25,8 +25,9 @@ constexpr double k_dot_per_second = 0.0;      // the connection dot, its keep-al
 // A ringing call's pulse moves a pixel at a time: ten out and ten back in a
 // cycle of pi seconds.
 constexpr double k_pulse_per_second = 21 / 3.14159 + 1;
-// The typing pill's three dots rise and fall three pixels each in 1.2 s.
-constexpr double k_pill_per_second = 18 / 1.2 + 1;
+// The typing pill's three dots rise and fall three pixels each in 1.2 s:
+// some 16 steps a second, and a few frames as the pill comes.
+constexpr double k_pill_per_second = 20;
 constexpr double k_call_clock_per_second = 2.0;
 constexpr double k_most_per_second = 60.0;
 constexpr double k_caret_per_second = 2 / 1.2;  // a focused field's caret: on, then off, every 1.2 s
