@@ -487,7 +487,9 @@ TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectio
     if (!diags("db-1", "gave_up").empty()) {
         EXPECT_GE(diags("db-1", "ice_restart").size(), 5u) << "restarts every five seconds while lost";
         // When both gave up, the other side's end may be told first.
-        if (diags("db-2", "gave_up").empty()) EXPECT_EQ(notice(), "error: The call could not connect.");
+        if (diags("db-2", "gave_up").empty()) {
+            EXPECT_EQ(notice(), "error: The call could not connect.");
+        }
         else EXPECT_TRUE(notice() == "error: The call could not connect." || notice() == "Call ended.") << notice();
     }
 }
