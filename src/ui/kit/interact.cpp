@@ -1,5 +1,10 @@
 #include "ui/kit/interact.hpp"
 
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/text.hpp"
+#include "theme/text_paint.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -113,7 +118,12 @@ void hover_text(const Response& r, std::string_view text, float delay) {
         return;
     }
     ImGui::BeginTooltip();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    // Through the interface's own text, so a name in any script or with an
+    // emoji shows as it does elsewhere.
+    const auto g = theme::layout_cached(theme::job(text, theme::active().text, ImGui::GetFontSize(), 400));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({g->width, g->height});
+    theme::paint_galley(ImGui::GetWindowDrawList(), *g, at);
     ImGui::EndTooltip();
 }
 
