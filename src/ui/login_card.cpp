@@ -86,10 +86,7 @@ void centre_next(float item_width) {
 }
 
 void centred_text(std::string_view text, kit::Rgba colour, float size, float width, int weight) {
-    theme::LayoutJob job = theme::job(text, colour, size, weight);
-    job.wrap.max_width = std::max(1.f, width);
-    job.halign = theme::HAlign::Center;
-    centre_next(theme::layout_cached(job)->width);
+    centre_next(width);
     kit::wrapped_label(text, colour, size, width, weight, true);
 }
 
