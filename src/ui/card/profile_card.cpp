@@ -17,9 +17,11 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
 #include "ui/kit/paint_slot.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/kit/text_routines.hpp"
 
 namespace tarnwick::ui::card {
 namespace {
@@ -86,11 +88,11 @@ std::optional<CardAction> body(app::App& app, const app::ProfileCard& card, cons
     kit::end_row();
     if (f.second) {
         kit::space(1);
-        kit::label(*f.second, p.text_muted, 13);
+        kit::label(kit::fit(*f.second, 13, 400, w), p.text_muted, 13);
     }
     if (card.username && !card.username->empty()) {
         kit::space(2);
-        kit::label("@" + *card.username, p.text_faint, 13.5f);
+        kit::label(kit::fit("@" + *card.username, 13.5f, 400, w), p.text_faint, 13.5f);
     }
     if (f.presence != Presence::Unknown) {
         kit::space(8);
