@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 
 #include "app/app.hpp"
 #include "theme/fonts.hpp"
@@ -15,8 +17,36 @@
 #include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::ui {
+namespace {
 
-void toast(app::App& app, app::Context& ctx) {
+bool is_control(kit::Role role) {
+    return role != kit::Role::Label && role != kit::Role::Area && role != kit::Role::Other;
+}
+
+bool covers_a_control(const ImRect& box) {
+    for (const auto& e : kit::widget_log_so_far())
+        if (is_control(e.role) && e.rect.GetWidth() > 0 && box.Overlaps(e.rect)) return true;
+    return false;
+}
+
+// The box moved up or down to where it covers none of the frame's controls:
+// its usual place when that is free, else the free place nearest to it, at
+// least 12 points inside the window; the usual place when none is free.
+ImRect clear_place(const ImRect& box, float top, float bottom) {
+    if (!covers_a_control(box)) return box;
+    const float h = box.GetHeight();
+    std::optional<ImRect> best;
+    for (float y = top + 12; y + h <= bottom - 12; y += 4) {
+        const ImRect at({box.Min.x, y}, {box.Max.x, y + h});
+        if (covers_a_control(at)) continue;
+        if (!best || std::abs(y - box.Min.y) < std::abs(best->Min.y - box.Min.y)) best = at;
+    }
+    return best.value_or(box);
+}
+
+}  // namespace
+
+void toast(app::App& app, app::Context& ctx, bool clear_of_controls) {
     if (!app.toast) return;
     if (ctx.time() > app.toast->until) {
         app.toast.reset();
@@ -31,7 +61,8 @@ void toast(app::App& app, app::Context& ctx) {
     const float w = galley->width + 60, h = std::max(galley->height, 18.f) + 24;
     const float left = vp->WorkPos.x + std::round((vp->WorkSize.x - w) * 0.5f);
     const float bottom = vp->WorkPos.y + vp->WorkSize.y - 132;
-    const ImRect box({left, bottom - h}, {left + w, bottom});
+    ImRect box({left, bottom - h}, {left + w, bottom});
+    if (clear_of_controls) box = clear_place(box, vp->WorkPos.y, vp->WorkPos.y + vp->WorkSize.y);
     ImDrawList* dl = kit::layer_list(kit::Layer::Foreground);
     ImRect under = box;
     under.Translate({0, 18});
