@@ -212,6 +212,7 @@ void profile_card(app::App& app, app::Context& ctx) {
     for (int b = 0; b < 3; ++b)
         pressed_outside |= ImGui::IsMouseClicked(b) && ImGui::IsMousePosValid(&io.MousePos) && !r.Contains(io.MousePos);
     if (pressed_outside || kit::key_pressed(ImGuiKey_Escape)) app.card.reset();
+    else kit::note_floating(r, {{card.anchor.min_x, card.anchor.min_y}, {card.anchor.max_x, card.anchor.max_y}});
     if (action) act(app, ctx, *action, f, card);
     if (!app.card) kit::forget(kit::id_of(in, "seen"));
 }
