@@ -29,12 +29,33 @@ bool covers_a_control(const ImRect& box) {
     return false;
 }
 
-// The box moved up or down to where it covers none of the frame's controls:
-// its usual place when that is free, else the free place nearest to it, at
-// least 12 points inside the window; the usual place when none is free.
-ImRect clear_place(const ImRect& box, float top, float bottom) {
+// The box moved to where it covers none of the frame's controls: its usual
+// place when that is free; else below, above, right or left of everything
+// drawn, when the window has room there; else the free place up or down
+// nearest to its usual one, at least 12 points inside the window; else its
+// usual place.
+ImRect clear_place(const ImRect& box, const ImRect& window) {
     if (!covers_a_control(box)) return box;
-    const float h = box.GetHeight();
+    std::optional<ImRect> drawn;
+    for (const auto& e : kit::widget_log_so_far()) {
+        if (e.rect.GetWidth() <= 0 || !e.rect.Overlaps(window)) continue;
+        if (!drawn) drawn = e.rect;
+        else drawn->Add(e.rect);
+    }
+    const float w = box.GetWidth(), h = box.GetHeight(), top = window.Min.y, bottom = window.Max.y;
+    if (drawn) {
+        const float gap = 16;
+        const ImRect beside[] = {
+            {{box.Min.x, drawn->Max.y + gap}, {box.Max.x, drawn->Max.y + gap + h}},
+            {{box.Min.x, drawn->Min.y - gap - h}, {box.Max.x, drawn->Min.y - gap}},
+            {{drawn->Max.x + 24, box.Min.y}, {drawn->Max.x + 24 + w, box.Max.y}},
+            {{drawn->Min.x - 24 - w, box.Min.y}, {drawn->Min.x - 24, box.Max.y}},
+        };
+        ImRect inside = window;
+        inside.Expand(-12);
+        for (const ImRect& at : beside)
+            if (inside.Contains(at) && !covers_a_control(at)) return at;
+    }
     std::optional<ImRect> best;
     for (float y = top + 12; y + h <= bottom - 12; y += 4) {
         const ImRect at({box.Min.x, y}, {box.Max.x, y + h});
@@ -62,7 +83,7 @@ void toast(app::App& app, app::Context& ctx, bool clear_of_controls) {
     const float left = vp->WorkPos.x + std::round((vp->WorkSize.x - w) * 0.5f);
     const float bottom = vp->WorkPos.y + vp->WorkSize.y - 132;
     ImRect box({left, bottom - h}, {left + w, bottom});
-    if (clear_of_controls) box = clear_place(box, vp->WorkPos.y, vp->WorkPos.y + vp->WorkSize.y);
+    if (clear_of_controls) box = clear_place(box, {vp->WorkPos, {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}});
     ImDrawList* dl = kit::layer_list(kit::Layer::Foreground);
     ImRect under = box;
     under.Translate({0, 18});

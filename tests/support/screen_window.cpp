@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,15 +72,16 @@ std::optional<std::pair<int, int>> Drawn::ink_span(float y0, float y1, float x0,
 }
 
 ScreenWindow::ScreenWindow() {
-    // One window for the process: GLFW and the GL driver give a second
-    // window opened after the first one closed no display under Xvfb.
-    static std::unique_ptr<shell::Shell> shared;
+    // One window for the process, never closed: GLFW and the GL driver give
+    // a second window opened after the first one closed no display under
+    // Xvfb, and closing it at exit can spin in the driver.
+    static shell::Shell* shared = nullptr;
     static std::string why;
     if (!shared && why.empty()) {
-        shared = shell::Shell::open(shell::default_options(), why);
+        shared = shell::Shell::open(shell::default_options(), why).release();
         if (shared) theme::apply();
     }
-    shell_ = shared.get();
+    shell_ = shared;
     error_ = why;
     // Each user starts from a window that remembers nothing (no menu open).
     if (shell_) ui::kit::detail::kit().memory.clear();
@@ -145,6 +147,8 @@ bool ScreenWindow::point_at(app::App& state, float x, float y) {
         const ImVec2 at = ImGui::GetIO().MousePos;
         if (std::abs(at.x - x) < 1.5f && std::abs(at.y - y) < 1.5f) return true;
     }
+    std::fprintf(stderr, "the pointer is at %.1f,%.1f, not at %.1f,%.1f\n", ImGui::GetIO().MousePos.x,
+                 ImGui::GetIO().MousePos.y, x, y);
     return false;
 }
 

@@ -174,12 +174,12 @@ TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
         const ImRect b = bubble->rect;
         ASSERT_TRUE(win.point_at(s, b.GetCenter().x, b.GetCenter().y));
         d = win.hold(s, 0.5);
-        ImRect bar;
+        const auto* react = d.find("React", Role::Button);
+        ASSERT_TRUE(react) << width;
+        ImRect bar = react->rect;
         for (const auto& e : d.log)
-            if (e.role == Role::Button && (e.label == "React" || e.label == "Reply" || e.label == "Copy text" ||
-                                           e.label == "Pin"))
+            if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin"))
                 bar.Add(e.rect);
-        ASSERT_TRUE(d.find("React", Role::Button)) << width;
         EXPECT_FALSE(bar.Overlaps(b)) << width << ": the toolbar covers the bubble";
         win.again(s, 2, "toolbar-wide-bubble-" + std::to_string(width));
     }

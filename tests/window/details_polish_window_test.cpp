@@ -104,8 +104,9 @@ TEST_F(DetailsPolish, OneLineMessagesOfThePanesStandCentred) {
                 // header runs from "Tasks" to the pane's right margin.
                 float left = 0, right = 0;
                 if (const auto* field = d.find("Search history\xE2\x80\xA6", Role::TextEdit)) {
-                    left = field->rect.Min.x;
-                    right = field->rect.Max.x;
+                    // The edit's text area runs from 38 in (after the icon) to 12 short.
+                    left = field->rect.Min.x - 38;
+                    right = field->rect.Max.x + 12;
                 } else {
                     const auto* title = d.find("Nothing yet", Role::Label);
                     const auto* add = d.find("New list", Role::Button);

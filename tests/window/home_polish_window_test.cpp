@@ -176,7 +176,8 @@ TEST_F(HomePolish, LongNamesStayInsideThePhoneAdministrationCards) {
     s.admin_open = true;
     const std::string room = "The room with a name far too long for a phone card to show in full";
     s.admin_rooms = {nlohmann::json{{"id", 12}, {"name", room}, {"is_private", false}, {"max_capacity", 50}}};
-    s.admin_users = {nlohmann::json{{"id", 2}, {"name", k_long_name}, {"username", "brook"}, {"role", "user"}}};
+    const std::string person = k_long_name + " and of the Far Hills beyond";
+    s.admin_users = {nlohmann::json{{"id", 2}, {"name", person}, {"username", "brook"}, {"role", "user"}}};
     for (const auto tab : {app::AdminTab::Rooms, app::AdminTab::Users}) {
         for (const char* palette : test::k_four_palettes) {
             s.admin_tab = tab;
