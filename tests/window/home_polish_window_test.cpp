@@ -95,7 +95,9 @@ TEST_F(HomePolish, AProfileCardsSecondNameEndsWithAnEllipsisInsideTheCard) {
             app::App s;
             test::sign_in_ada(s);
             s.contact_rows = {brook()};
-            s.open_profile_card("db-2", app::Rect{300, 200, 380, 220}, k_long_name, std::nullopt, "");
+            // Longer than even a phone-wide card.
+            s.contact_rows.front().name = k_long_name + " and of the Far Hills beyond the River";
+            s.open_profile_card("db-2", app::Rect{300, 200, 380, 220}, s.contact_rows.front().name, std::nullopt, "");
             const std::string name = std::string("profile-card-second-name-") + palette + "-" + (width > 600 ? "wide" : "narrow");
             const test::Drawn d = win.draw(s, {width, 780, palette, 10, name});
             const auto card = ui::kit::area_rect(ui::kit::id_of("profile-card"));
@@ -174,7 +176,7 @@ TEST_F(HomePolish, LongNamesStayInsideThePhoneAdministrationCards) {
     s.me->role = "admin";
     s.me->id = 1;
     s.admin_open = true;
-    const std::string room = "The room with a name far too long for a phone card to show in full";
+    const std::string room = "The room with a name far too long for a phone card to show in full, however it is set";
     s.admin_rooms = {nlohmann::json{{"id", 12}, {"name", room}, {"is_private", false}, {"max_capacity", 50}}};
     const std::string person = k_long_name + " and of the Far Hills beyond";
     s.admin_users = {nlohmann::json{{"id", 2}, {"name", person}, {"username", "brook"}, {"role", "user"}}};
