@@ -20,7 +20,9 @@ namespace {
 constexpr const char* k_public_stun = "stun:stun.l.google.com:19302";
 
 std::string invite_text(const net::NetEvent::InviteSent& e, bool& error) {
-    error = !e.emailed;
+    // Every outcome is a success: the person is in or can join; only how
+    // they hear of it differs.
+    error = false;
     if (e.joined && e.emailed) return fmt::format("{} is in this room, and has been emailed.", e.label);
     if (e.joined) return fmt::format("{} is in this room now. No email went out — tell them yourself.", e.label);
     if (e.emailed) return fmt::format("Invitation emailed to {}.", e.label);
@@ -288,8 +290,8 @@ struct Reactor {
             App::sort_contacts(app.contacts);
             app.jump_bottom = true;
         }
-        if (n == 1) app.notice(ctx, "Sent");
-        else if (n > 1) app.notice(ctx, fmt::format("Sent {} files", n));
+        if (n == 1) app.notice(ctx, "Sent.");
+        else if (n > 1) app.notice(ctx, fmt::format("Sent {} files.", n));
     }
 
     void operator()(E::OlderRoomHistory& e) { app.older_room_page(std::move(e)); }

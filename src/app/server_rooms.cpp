@@ -210,7 +210,7 @@ void react(Scope& s, const M::RoomActivity& m) {
 void react(Scope& s, const M::RoomInvited& m) {
     App& app = s.app;
     reload(app, net::Rest::Rooms{});
-    app.notice(s.ctx, fmt::format("{} added you to {}", m.by, m.name));
+    app.notice(s.ctx, fmt::format("{} added you to {}.", m.by, m.name));
     notify::message_received(m.name, "added you to this room", app.activate_tx);
 }
 

@@ -32,12 +32,12 @@ Step run_op(RestTask& t, const Rest::AdminList& op) {
 
 Step run_op(RestTask& t, const Rest::AdminDeleteRoom& op) {
     http::Request request = bearer_request("DELETE", endpoint(t.base, {"admin", "rooms", op.room_id}), t.token, t.timing.request);
-    co_await act(t, std::move(request), "Failed to delete room.", "Room deleted", "rooms");
+    co_await act(t, std::move(request), "Failed to delete room.", "Room deleted.", "rooms");
 }
 
 Step run_op(RestTask& t, const Rest::AdminDeleteUser& op) {
     http::Request request = bearer_request("DELETE", endpoint(t.base, {"admin", "users", op.user_id}), t.token, t.timing.request);
-    co_await act(t, std::move(request), nullptr, "Account deleted", "users");
+    co_await act(t, std::move(request), nullptr, "Account deleted.", "users");
 }
 
 Step run_op(RestTask& t, const Rest::AdminExportUser& op) {
@@ -56,7 +56,7 @@ Step run_op(RestTask& t, const Rest::AdminSetRole& op) {
 Step run_op(RestTask& t, const Rest::AdminKick& op) {
     json body{{"room_id", op.room_id}, {"user_id", op.user_id}};
     http::Request request = json_request("POST", endpoint(t.base, {"admin", "kick"}), t.token, body, t.timing.request);
-    co_await act(t, std::move(request), "Kick failed.", "Removed from the room for a day", "active-users");
+    co_await act(t, std::move(request), "Kick failed.", "Removed from the room for a day.", "active-users");
 }
 
 }  // namespace tarnwick::net

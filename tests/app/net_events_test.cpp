@@ -233,9 +233,9 @@ TEST(NetEvents, InvitationNoticesByOutcome) {
         std::vector<std::string> sent;
     } cases[] = {
         {true, true, "@ann is in this room, and has been emailed.", false, {"Rest:RoomMembers:4"}},
-        {true, false, "@ann is in this room now. No email went out — tell them yourself.", true, {"Rest:RoomMembers:4"}},
+        {true, false, "@ann is in this room now. No email went out — tell them yourself.", false, {"Rest:RoomMembers:4"}},
         {false, true, "Invitation emailed to @ann.", false, {}},
-        {false, false, "@ann can join now, but no email went out — send them the link yourself.", true, {}},
+        {false, false, "@ann can join now, but no email went out — send them the link yourself.", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -287,8 +287,8 @@ TEST(NetEvents, FailuresAndNoticesOfTheOtherEvents) {
          {"Rest:TaskLists:2"}},
         {"task failure without text nor room", [](App&) {}, E{E::TaskFailed{"", std::nullopt}},
          "Couldn’t save. Try again.", true, {}},
-        {"one file sent", [](App& a) { a.uploads = 1; }, E{E::Uploaded{}}, "Sent", false, {}},
-        {"three files sent", [](App& a) { a.uploads = 3; }, E{E::Uploaded{}}, "Sent 3 files", false, {}},
+        {"one file sent", [](App& a) { a.uploads = 1; }, E{E::Uploaded{}}, "Sent.", false, {}},
+        {"three files sent", [](App& a) { a.uploads = 3; }, E{E::Uploaded{}}, "Sent 3 files.", false, {}},
         {"nothing was uploading", [](App&) {}, E{E::Uploaded{}}, "", false, {}},
         {"admin done with the panel closed", [](App&) {}, E{E::AdminDone{"Removed.", "users"}}, "Removed.", false, {}},
         {"admin done with the panel open", [](App& a) { a.admin_open = true; },
@@ -329,7 +329,7 @@ TEST(NetEvents, UploadOfAPrivateMessageAddsItsLocalCopy) {
     EXPECT_EQ(h.app.contacts.front().peer_id, "db-2") << "now the latest";
     EXPECT_EQ(h.app.contacts.front().preview, "see these");
     EXPECT_TRUE(h.app.jump_bottom);
-    EXPECT_EQ(h.toast(), "Sent 2 files");
+    EXPECT_EQ(h.toast(), "Sent 2 files.");
 }
 
 TEST(NetEvents, UnreadMarksNeverMarkTheJoinedRoom) {

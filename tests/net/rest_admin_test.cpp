@@ -62,10 +62,10 @@ TEST(RestAdmin, ActionsSayWhatTheyDidAndWhichListChanged) {
         const char* body;  // what went out, when it has one
     };
     const Case cases[] = {
-        {R{R::AdminKick{1, 2}}, "Removed from the room for a day", "active-users", R"({"room_id":1,"user_id":2})"},
+        {R{R::AdminKick{1, 2}}, "Removed from the room for a day.", "active-users", R"({"room_id":1,"user_id":2})"},
         {R{R::AdminSetRole{2, "admin"}}, "Role updated.", "users", R"({"role":"admin","user_id":2})"},
-        {R{R::AdminDeleteRoom{2}}, "Room deleted", "rooms", nullptr},
-        {R{R::AdminDeleteUser{2}}, "Account deleted", "users", nullptr},
+        {R{R::AdminDeleteRoom{2}}, "Room deleted.", "rooms", nullptr},
+        {R{R::AdminDeleteUser{2}}, "Account deleted.", "users", nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -141,7 +141,7 @@ TEST(RestAdmin, OneUsersExportIsSavedUnderItsName) {
     h.sign_in();
     test::ScratchDir dir;
     auto target = dir.path / "brook.json";
-    EXPECT_EQ(text_of(run_until<E::Notice>(h, R{R::AdminExportUser{2, target}}).back()), "Saved tarnwick-data-2.json");
+    EXPECT_EQ(text_of(run_until<E::Notice>(h, R{R::AdminExportUser{2, target}}).back()), "Saved brook.json.");
     std::ifstream in(target);
     std::string written((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(written.find("\"Brook Mendel\""), std::string::npos);

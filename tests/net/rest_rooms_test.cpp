@@ -124,7 +124,7 @@ TEST(RestRooms, CreateReportsNoticeReloadThenTheNewRoom) {
     h.sign_in();
     auto ev = run_until<E::RoomCreated>(h, R{R::CreateRoom{"Garden", true, std::nullopt, 12}});
     EXPECT_EQ(kinds(ev), (Strings{"Notice", "Rooms", "RoomCreated"}));
-    EXPECT_EQ(text_of(ev[0]), "Created Garden");
+    EXPECT_EQ(text_of(ev[0]), "Created Garden.");
     auto& rooms = ev[1].get<E::Rooms>()->rooms;
     ASSERT_EQ(rooms.size(), 2u);
     EXPECT_EQ(ev[2].get<E::RoomCreated>()->room_id, rooms[1].id);

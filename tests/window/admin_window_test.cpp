@@ -206,7 +206,7 @@ TEST_F(AdminWindow, AKickFromActiveUsersReachesBrook) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(nlohmann::json::parse(sent->body), (nlohmann::json{{"room_id", 1}, {"user_id", 2}}));
     EXPECT_TRUE(b->wait("You were kicked from the room.", 10s));
-    EXPECT_TRUE(g->wait("Removed from the room for a day", 10s));
+    EXPECT_TRUE(g->wait("Removed from the room for a day.", 10s));
     EXPECT_TRUE(b->wait_screen("home", 10s)) << "the kicked stays in the room";
     EXPECT_TRUE(g->wait("No active users right now.", 10s)) << "the list is not reloaded";
 }
@@ -226,7 +226,7 @@ TEST_F(AdminWindow, DeletingBrooksAccountAsksThenSignsHimOutWithItsText) {
     EXPECT_EQ(requests_to("DELETE", "/admin/users/2"), 0u);
     ASSERT_TRUE(g->click("Delete"));
     ASSERT_TRUE(world.service->wait_request("DELETE", "/admin/users/2", 5s));
-    EXPECT_TRUE(g->wait("Account deleted", 10s));
+    EXPECT_TRUE(g->wait("Account deleted.", 10s));
     EXPECT_TRUE(b->wait_screen("sign-in", 10s)) << "the deleted account stays signed in";
     // Brook's sign-in card tells him why, in the error toast: its cross
     // icon is painted where the box's log entry says, and gone with it.
@@ -270,7 +270,7 @@ TEST_F(AdminWindow, ADownloadOfBrooksDataEqualsTheServicesExport) {
     ASSERT_TRUE(down);
     ASSERT_TRUE(g->click_at(*down));
     ASSERT_TRUE(world.service->wait_request("GET", "/admin/users/2/export", 5s));
-    ASSERT_TRUE(g->wait("Saved tarnwick-data-2.json", 10s));
+    ASSERT_TRUE(g->wait("Saved brook-export.json.", 10s));
     std::string expected;
     world.service->with_model([&](local_service::Model& m) { expected = local_service::export_json(m, *m.account(2)).dump(2); });
     std::ifstream in(target);

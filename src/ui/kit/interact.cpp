@@ -11,6 +11,7 @@
 #include "ui/kit/context.hpp"
 #include "ui/kit/focus.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
 #include "base/repaint.hpp"
 
 #include <chrono>
@@ -100,9 +101,23 @@ Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, 
     return r;
 }
 
+namespace {
+
+// While a menu or card floats over the screen only what is on it explains
+// itself: a tooltip from beneath, or from the menu's own button, would stand
+// over the menu.
+bool under_a_floating_layer(const ImRect& widget) {
+    if (!floating_open()) return false;
+    for (const FloatingLayer& l : floating_layers())
+        if (l.rect.Contains(widget) && !l.opener.Overlaps(widget)) return false;
+    return true;
+}
+
+}  // namespace
+
 void hover_text(const Response& r, std::string_view text, float delay) {
     const Id key = id_of(r.id, "hover-since");
-    if (!r.hovered || text.empty()) {
+    if (!r.hovered || text.empty() || under_a_floating_layer(r.rect)) {
         forget(key);
         return;
     }
