@@ -85,6 +85,9 @@ struct CallState {
     std::optional<call::CallHandle> handle;  // absent until the engine starts
     std::optional<call::Ringer> ringer;      // the ring or ringback while it rings
     std::optional<TimePoint> started;
+    // When it began to ring: a call still unanswered past the service's ring
+    // time is over, whether or not the service could say so.
+    TimePoint rang_at{};
     bool outgoing = false;
     bool muted = false;
     bool speaker = false;

@@ -57,7 +57,7 @@ inline std::string kind_name(const net::NetEvent& e) {
         "PasswordReset", "Image", "Avatar", "Uploaded", "UploadFailed", "OlderRoomHistory", "OlderPmHistory",
         "OlderHistoryFailed", "TaskLists", "TaskListSaved", "TaskListRemoved", "TaskComments", "CommentPosted",
         "CommentRemoved", "TaskFailed", "Unread", "ProfileSaved", "ProfileFailed", "PhotoUploaded",
-        "AccountRemoved", "AccountRemoveFailed", "AdminList", "AdminDone", "Notice", "Error"};
+        "AccountRemoved", "AccountRemoveFailed", "AdminList", "AdminDone", "AdminRefused", "Notice", "Error"};
     static_assert(std::size(names) == std::variant_size_v<net::NetEvent::Kind>);
     return names[e.kind.index()];
 }

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/task_actions.hpp"
+#include "app/text_rules.hpp"
 #include "protocol/ids.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
@@ -53,7 +54,7 @@ std::string assignee_name(const app::App& app, const protocol::TaskItem& task) {
                 if (row.nickname) return *row.nickname;
                 break;
             }
-    return task.assignee_name.value_or("");
+    return app::name_or_deleted(task.assignee_name.value_or(""));
 }
 
 void task_row(app::App& app, const protocol::TaskItem& task, Acts& acts) {
