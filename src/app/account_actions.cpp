@@ -116,7 +116,7 @@ void App::sign_out() {
     // A call not yet answered cannot be shown or answered signed out: it is
     // refused (or called off) before the live connection goes. One in
     // progress goes on.
-    if (call && !call->accepted) hang_up();
+    if (call && call->unanswered()) hang_up();
     net.send(net::NetCommand{net::NetCommand::Logout{}});
     token_writer().clear();
     token.reset();

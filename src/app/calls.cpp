@@ -59,7 +59,7 @@ void App::call_incoming(const std::string& call_id, const protocol::CallPeer& fr
     // The service invites only people it sees in no call: a call of ours
     // not yet answered is one it has already forgotten (it rang while this
     // client was away), and must not stand in the new one's way.
-    if (call && (call->accepted || call->call_id == call_id)) return;
+    if (call && (!call->unanswered() || call->call_id == call_id)) return;
     if (call) log::get("app")->info("call {}: forgotten by the service, replaced by {}", call->call_id, call_id);
     call.reset();
     std::string name = contact_name(from.id);
@@ -95,8 +95,9 @@ void App::hang_up() {
 }
 
 void App::expire_ring(Context& ctx) {
-    if (!call || call->accepted) return;
-    const auto left = call->rang_at + k_ring_limit - ctx.now();
+    if (!call || !call->unanswered()) return;
+    if (!call->rang_at) call->rang_at = ctx.now();
+    const auto left = *call->rang_at + k_ring_limit - ctx.now();
     if (left > Clock::duration::zero()) {
         ctx.repaint_after(left);
         return;

@@ -73,6 +73,7 @@ inline std::string text_of(const net::NetEvent& e) {
     if (auto* n = e.get<net::NetEvent::Notice>()) return n->text;
     if (auto* x = e.get<net::NetEvent::Error>()) return x->text;
     if (auto* u = e.get<net::NetEvent::UploadFailed>()) return u->text;
+    if (auto* a = e.get<net::NetEvent::AdminRefused>()) return a->text;
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -57,7 +58,15 @@ protected:
         return heard ? std::move(*heard) : nullptr;
     }
 
-    // Ada calls again and brook's bar rings with the new call; answered, both
+    // What a client shows now, for a failure's message.
+std::string shown(test::RigClient& c) {
+    std::string out;
+    for (const auto& w : c.log())
+        if (!w.label.empty()) out += "[" + w.label + "] ";
+    return out;
+}
+
+// Ada calls again and brook's bar rings with the new call; answered, both
     // are in the call. The stale call swallowed nothing.
     void next_call_rings_and_connects(test::RigClient& ada, test::RigClient& brook) {
         ASSERT_TRUE(ada.ok("call db-2"));
@@ -126,7 +135,7 @@ TEST_F(CallEndings, ALinkLostPastTheRingTimeEndsTheRingAndTheNextCallRings) {
     ASSERT_TRUE(brook->wait("Incoming voice call"));
     proxy.cut();
     const auto cut_at = std::chrono::steady_clock::now();
-    EXPECT_TRUE(ada->wait("No answer.", 40s)) << "the service's ring time ends the call at the caller";
+    EXPECT_TRUE(ada->wait("No answer.", 40s)) << "the service's ring time ends the call at the caller: " << shown(*ada);
     // Brook's client has only its own clock to go by.
     EXPECT_TRUE(brook->wait_gone("Incoming voice call", 45s)) << "brook rings on for a call that is over";
     EXPECT_GE(std::chrono::steady_clock::now() - cut_at, 25s) << "the ring ended long before the ring time";
@@ -134,7 +143,9 @@ TEST_F(CallEndings, ALinkLostPastTheRingTimeEndsTheRingAndTheNextCallRings) {
         EXPECT_TRUE(brook_ear->wait_silence(1500ms, 10s));
     }
     proxy.mend();
-    ASSERT_TRUE(brook->wait("Reconnected!", 30s)) << "brook's link is not back";
+    ASSERT_TRUE(world.service->wait_connection(
+        [](const local_service::ConnectionInfo& c) { return c.user == "db-2" && c.joined; }, 30s))
+        << "brook's link is not back";
     EXPECT_FALSE(brook->wait("Incoming voice call", 2s)) << "the dead call's bar came back";
 
     next_call_rings_and_connects(*ada, *brook);
@@ -159,8 +170,9 @@ TEST_F(CallEndings, ARingingCallTheServiceNoLongerKnowsEndsWhenTheLinkIsBack) {
     const auto mended_at = std::chrono::steady_clock::now();
     proxy.mend();
     EXPECT_TRUE(brook->wait_gone("Incoming voice call", 20s)) << "the forgotten call kept ringing";
+    std::cerr << "after the bar: " << shown(*brook) << "\n";
     EXPECT_LT(std::chrono::steady_clock::now() - mended_at, 25s) << "it ended only at the ring time";
-    EXPECT_TRUE(brook->wait("That call is no longer available.", 5s));
+    EXPECT_TRUE(brook->wait("That call is no longer available.", 5s)) << shown(*brook);
 
     next_call_rings_and_connects(*ada, *brook);
 }
