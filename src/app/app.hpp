@@ -128,6 +128,10 @@ struct App {
     std::string room_password;
     std::string new_room_name;
     std::string new_room_password;
+    // The open dialogs wait for the service's answer; its refusal stands
+    // under the field, the text as typed.
+    std::optional<std::string> new_room_error;
+    std::optional<std::string> room_password_error;
     std::string invite_query;
     std::vector<protocol::UserSearchHit> invite_hits;
     std::string invite_sent;
@@ -227,6 +231,10 @@ struct App {
     };
     UnreadAsks unread_asks;
     std::optional<oauth::Wait> oauth_wait;
+    // Why the opener failed to show the sign-in page, from its thread.
+    Receiver<std::string> oauth_open_failed;
+    // How long the browser sign-in waits for the browser's answer.
+    std::chrono::milliseconds oauth_wait_limit{180'000};
     std::string title_shown;
     std::optional<tray::Tray> tray;
     Receiver<single::ShowRequest> instance_rx;
@@ -287,6 +295,8 @@ struct App {
     bool show_files = false;
     bool show_history = false;
     bool new_room_open = false;
+    bool new_room_busy = false;
+    bool room_password_busy = false;
     bool invite_open = false;
     bool find_mode = false;
     bool requests_open = false;
@@ -358,6 +368,8 @@ struct App {
     void maybe_check_username();
     void maybe_check_signup_username();
     void sign_in_with_google(Context& ctx);
+    // Stops waiting for the browser (the listener closes).
+    void cancel_browser_sign_in();
 
     // Who a user is, from what the client holds; never asks the service.
     Person person(const std::string& id) const;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "app/app.hpp"
 #include "base/log.hpp"
 #include "theme/palette.hpp"
@@ -58,11 +60,22 @@ void focus_gained(App& app, Context& ctx) {
     app.was_focused = focused;
 }
 
-void take_browser_token(App& app) {
+void take_browser_token(App& app, const Context& ctx) {
     if (!app.oauth_wait) return;
     auto token = app.oauth_wait->tokens.try_recv();
-    if (!token) return;
-    app.oauth_wait.reset();
+    if (!token) {
+        // The sign-in page never showed, or no answer came in time: the card
+        // says so and offers the button again.
+        if (auto why = app.oauth_open_failed.try_recv()) {
+            app.cancel_browser_sign_in();
+            app.notice(ctx, fmt::format("Could not open a browser for the sign-in: {}", *why), true);
+        } else if (app.oauth_wait->tokens.senders_gone()) {
+            app.cancel_browser_sign_in();
+            app.notice(ctx, "The browser sign-in timed out. Please try again.", true);
+        }
+        return;
+    }
+    app.cancel_browser_sign_in();
     app.auth_busy = true;
     resume(app, std::move(*token));
 }
@@ -171,7 +184,7 @@ void App::logic(Context& ctx) {
         pending_notice.reset();
         notice(ctx, std::move(queued.text), queued.error);
     }
-    take_browser_token(*this);
+    take_browser_token(*this, ctx);
     handle_net(ctx);
     take_call_events(*this, ctx);
     expire_ring(ctx);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fmt/format.h>
 #include <type_traits>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
@@ -38,11 +39,24 @@ struct Reactor {
     void operator()(E::Emoji& e) { app.emoji = std::make_shared<const protocol::EmojiData>(std::move(e.data)); }
 
     void operator()(E::RoomCreated& e) {
+        if (std::exchange(app.new_room_busy, false)) {
+            app.new_room_open = false;
+            app.new_room_name.clear();
+            app.new_room_password.clear();
+            app.new_room_error.reset();
+        }
         auto it = std::find_if(app.rooms.begin(), app.rooms.end(), [&](const auto& r) { return r.id == e.room_id; });
         if (it == app.rooms.end()) return;
         protocol::RoomInfo room = *it;
         app.open_room(room);
         app.invite_open = true;
+    }
+
+    void operator()(E::RoomCreateFailed& e) {
+        // The dialog that asked stays open with the refusal; closed
+        // meanwhile, the refusal is a notice.
+        if (std::exchange(app.new_room_busy, false) && app.new_room_open) app.new_room_error = std::move(e.message);
+        else app.notice(ctx, std::move(e.message), true);
     }
 
     void operator()(E::SignupFailed& e) {

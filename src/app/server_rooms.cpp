@@ -94,6 +94,12 @@ void react(Scope& s, const M::RoomJoinSuccess& m) {
     }
     if (app.joining_room && *app.joining_room != m.room_id) return;  // a stale answer
     app.joining_room.reset();
+    if (app.password_room == m.room_id) {
+        app.password_room.reset();
+        app.room_password.clear();
+        app.room_password_error.reset();
+        app.room_password_busy = false;
+    }
     app.view = View::room_of(m.room_id);
     if (app.open_after_join != View::room_of(m.room_id)) app.jump_bottom = true;
     if (!asked) app.ask_room_lists(m.room_id);
@@ -101,8 +107,12 @@ void react(Scope& s, const M::RoomJoinSuccess& m) {
 
 void react(Scope& s, const M::RoomJoinError& m) {
     App& app = s.app;
-    app.notice(s.ctx, fmt::format("Could not join room: {}", m.reason), true);
     auto was = std::exchange(app.joining_room, std::nullopt);
+    // Asked from the password prompt: it stays open and says why.
+    if (std::exchange(app.room_password_busy, false) && app.password_room && was == app.password_room)
+        app.room_password_error = m.reason;
+    else
+        app.notice(s.ctx, fmt::format("Could not join room: {}", m.reason), true);
     if (was && app.view == View::room_of(*was)) app.view = View::home();
 }
 

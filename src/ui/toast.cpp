@@ -10,6 +10,7 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
+#include "ui/kit/interact.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/shapes.hpp"
 #include "ui/kit/widget_log.hpp"
@@ -43,6 +44,7 @@ void toast(app::App& app, app::Context& ctx) {
                     kind);
     theme::paint_galley(dl, *galley, {box.Min.x + 44, cy - galley->height * 0.5f});
     kit::log_widget({kit::id_of("toast"), kit::Role::Label, app.toast->text, box});
+    kit::cover(kit::id_of("toast"), box, true);
     ctx.repaint_after(std::chrono::milliseconds(200));
 }
 

@@ -50,7 +50,7 @@ inline bool eventually_logged(const LogCapture& log, const std::string& text, st
 // A short name for each event kind, for comparing sequences.
 inline std::string kind_name(const net::NetEvent& e) {
     static const char* names[] = {
-        "Emoji", "RoomCreated", "SignupFailed", "LoggedIn", "LoginFailed", "SessionExpired", "Connecting",
+        "Emoji", "RoomCreated", "RoomCreateFailed", "SignupFailed", "LoggedIn", "LoginFailed", "SessionExpired", "Connecting",
         "Connected", "Disconnected", "ServerPush", "Rooms", "RoomMembers", "RoomFiles", "InviteSent", "Contacts",
         "UsernameChanged", "UsernameChangeFailed", "UsernameAvailability", "IceServers", "RoomPins",
         "HistorySearch", "ContactSearch", "InviteSearch", "UserProfile", "LinkPreview", "RoomSearch",
@@ -74,6 +74,7 @@ inline std::string text_of(const net::NetEvent& e) {
     if (auto* x = e.get<net::NetEvent::Error>()) return x->text;
     if (auto* u = e.get<net::NetEvent::UploadFailed>()) return u->text;
     if (auto* a = e.get<net::NetEvent::AdminRefused>()) return a->text;
+    if (auto* r = e.get<net::NetEvent::RoomCreateFailed>()) return r->message;
     return {};
 }
 

@@ -100,7 +100,9 @@ TEST_F(DashboardFit, ADisabledPrimaryButtonLooksDisabledInEveryPalette) {
     ASSERT_TRUE(ada->click("Create Room"));
     ASSERT_TRUE(ada->wait_focus("new-room-name", 5s));
     for (const bool enabled : {false, true}) {
-        if (enabled) ASSERT_TRUE(ada->type("Attic"));
+        if (enabled) {
+            ASSERT_TRUE(ada->type("Attic"));
+        }
         for (const char* palette : test::k_palettes) {
             SCOPED_TRACE(palette);
             ASSERT_TRUE(ada->theme(palette));

@@ -13,6 +13,7 @@
 #include "ui/kit/anim.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/colour.hpp"
+#include "ui/kit/focus.hpp"
 #include "ui/kit/input.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
@@ -194,6 +195,7 @@ void profile_card(app::App& app, app::Context& ctx) {
     kit::Frame frame;
     frame.margin = {18, 18, 28, 18};
     kit::begin_area(k_area, pos, frame, true, width);
+    kit::mark_key_layer();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const kit::PaintSlot slot = kit::reserve_paint(dl);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/kit/context.hpp"
 #include "ui/kit/focus.hpp"
 #include "ui/kit/memory.hpp"
 #include "base/repaint.hpp"
@@ -25,6 +26,32 @@ Response Response::operator|(const Response& o) const {
     return r;
 }
 
+void cover(Id id, const ImRect& rect, bool over_all) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    detail::kit().covers.push_back({rect, id, over_all || !w ? 0 : w->RootWindow->ID});
+}
+
+bool covered(Id id) {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* here = g.CurrentWindow ? g.CurrentWindow->RootWindow : nullptr;
+    const ImVec2 p = g.IO.MousePos;
+    if (!here || !ImGui::IsMousePosValid(&p)) return false;
+    for (const auto& c : detail::kit().last_covers) {
+        if (c.id == id || !c.rect.Contains(p)) continue;
+        if (c.root == 0 || c.root == here->ID) return true;
+        // Another window: it covers this one when it stands in front of it.
+        ImGuiWindow* over = ImGui::FindWindowByID(c.root);
+        if (over && (over->Active || over->WasActive) && ImGui::FindWindowDisplayIndex(over) > ImGui::FindWindowDisplayIndex(here))
+            return true;
+    }
+    return false;
+}
+
+bool moved_in_under_press(Id id) {
+    const ImGuiIO& io = ImGui::GetIO();
+    return io.MouseClicked[0] && io.MouseClickedCount[0] >= 2 && detail::kit().press_owner != id;
+}
+
 Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, bool enabled) {
     ImGuiContext& g = *GImGui;
     Response r;
@@ -32,7 +59,11 @@ Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, 
     r.rect = rect;
     r.enabled = enabled;
     const bool visible = ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Hover || !enabled ? ImGuiItemFlags_NoNav : 0);
-    if (visible) {
+    // Under a control drawn over it the widget senses nothing (unless a
+    // press on it is still held); nor does it take the second press of a
+    // double-click whose first went to what stood there before it.
+    const bool senses = visible && (g.ActiveId == id || (!covered(id) && !moved_in_under_press(id)));
+    if (senses) {
         if (sense == Sense::Hover || !enabled) {
             // Not claiming the hovered id: widgets drawn over this one (the
             // buttons on a hover-sensing row) stay hoverable.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/kit/context.hpp"
+#include "ui/kit/focus.hpp"
 #include "ui/kit/input.hpp"
 #include "ui/kit/memory.hpp"
 
@@ -107,6 +108,7 @@ void begin_modal(Id id, const ModalOptions& options) {
     overlays().push_back({id, options, backdrop, false});
     inner_rects().clear();
     begin_area(id, pos, options.frame, true, options.width);
+    mark_key_layer();
 }
 
 ModalResult end_modal() {
@@ -158,6 +160,7 @@ ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap, float margin) {
 void begin_popup(Id id, ImVec2 pos, const Frame& frame) {
     popups().push_back({id});
     begin_area(id, pos, frame);
+    mark_key_layer();
 }
 
 void close_popup() {

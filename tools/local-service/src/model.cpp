@@ -213,7 +213,7 @@ json pm_entry_json(const Model& m, const PrivateMessage& p) {
     const Account* s = m.account(p.from);
     json j{{"id", p.id}, {"ts", p.ts}, {"sender_id", chat_id(p.from)}, {"recipient_id", chat_id(p.to)},
            {"sender_name", m.name_of(p.from)}, {"sender_role", s ? s->role : ""}, {"message", p.message},
-           {"msg_type", ""}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
+           {"msg_type", p.msg_type}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
            {"edited", p.edited}, {"deleted", false}};
     if (p.reply_to) {
         json r = reply_ref_json(m, *p.reply_to);
