@@ -10,11 +10,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
-#include <iostream>
+#include <thread>
 #include <iterator>
 #include <map>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "support/fault_proxy.hpp"
 #include "support/rig.hpp"
@@ -80,6 +83,30 @@ std::string shown(test::RigClient& c) {
         EXPECT_TRUE(brook.wait_screen("home"));
     }
 
+    // A client signed in through the proxy: the sign-in's look-up of the
+    // account's server names the proxy too, or the client would leave it.
+    std::unique_ptr<test::RigClient> through(test::FaultProxy& proxy, const std::string& name) {
+        world.base_urls[name] = proxy.base_url();
+        local_service::Scripted here;
+        here.body = nlohmann::json{{"base_url", proxy.base_url()}}.dump();
+        world.service->script_next("POST /auth/locate", here);
+        auto c = signed_in(name);
+        EXPECT_TRUE(world.service->wait_connection(
+            [&](const local_service::ConnectionInfo& k) { return k.user == "db-2" && k.joined; }, 10s));
+        return c;
+    }
+
+    // Until the service has seen brook's connection go (a cut proxy ends it
+    // a moment later than it is told to).
+    bool brook_gone() {
+        for (int i = 0; i < 200; ++i) {
+            auto all = world.service->connections();
+            if (std::none_of(all.begin(), all.end(), [](const auto& c) { return c.user == "db-2"; })) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     test::RigWorld world{k_seed};
     std::unique_ptr<test::SoundServer> sound;
     std::string no_sound;
@@ -126,15 +153,15 @@ TEST_F(CallEndings, SigningOutWhileItRingsEndsTheCallAndTheNextOneRings) {
 TEST_F(CallEndings, ALinkLostPastTheRingTimeEndsTheRingAndTheNextCallRings) {
     test::FaultProxy proxy(world.service->port());
     ASSERT_TRUE(proxy.listening());
-    world.base_urls["brook"] = proxy.base_url();
     auto ada = signed_in("ada");
-    auto brook = signed_in("brook");
+    auto brook = through(proxy, "brook");
     auto brook_ear = ear("brook");
 
     ASSERT_TRUE(ada->ok("call db-2"));
     ASSERT_TRUE(brook->wait("Incoming voice call"));
     proxy.cut();
     const auto cut_at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(brook_gone()) << "the cut left brook's connection standing";
     EXPECT_TRUE(ada->wait("No answer.", 40s)) << "the service's ring time ends the call at the caller: " << shown(*ada);
     // Brook's client has only its own clock to go by.
     EXPECT_TRUE(brook->wait_gone("Incoming voice call", 45s)) << "brook rings on for a call that is over";
@@ -158,19 +185,23 @@ TEST_F(CallEndings, ALinkLostPastTheRingTimeEndsTheRingAndTheNextCallRings) {
 TEST_F(CallEndings, ARingingCallTheServiceNoLongerKnowsEndsWhenTheLinkIsBack) {
     test::FaultProxy proxy(world.service->port());
     ASSERT_TRUE(proxy.listening());
-    world.base_urls["brook"] = proxy.base_url();
     auto ada = signed_in("ada");
-    auto brook = signed_in("brook");
+    auto brook = through(proxy, "brook");
 
     ASSERT_TRUE(ada->ok("call db-2"));
     ASSERT_TRUE(brook->wait("Incoming voice call"));
+    auto held = world.service->wait_connection([](const auto& c) { return c.user == "db-2"; }, 5s);
+    ASSERT_TRUE(held);
     proxy.cut();
+    // The service must not hear ada's hang-up while brook's old connection
+    // still stands: it ends it here as the link's loss would.
+    world.service->drop(held->id);
+    ASSERT_TRUE(brook_gone()) << "the service still holds brook's connection";
     ASSERT_TRUE(ada->click("End"));
     ASSERT_TRUE(ada->wait_screen("home"));
     const auto mended_at = std::chrono::steady_clock::now();
     proxy.mend();
     EXPECT_TRUE(brook->wait_gone("Incoming voice call", 20s)) << "the forgotten call kept ringing";
-    std::cerr << "after the bar: " << shown(*brook) << "\n";
     EXPECT_LT(std::chrono::steady_clock::now() - mended_at, 25s) << "it ended only at the ring time";
     EXPECT_TRUE(brook->wait("That call is no longer available.", 5s)) << shown(*brook);
 
