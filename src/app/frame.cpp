@@ -102,6 +102,8 @@ void take_call_events(App& app, Context& ctx) {
     }
     if (!ended) return;
     log::get("app")->warn("call: engine failed: {}", *ended);
+    // A call that had connected was lost, not failed to connect.
+    const bool had_connected = app.call && (app.call->phase == 3 || app.call->phase == 4);
     if (app.call) {
         std::string id = app.call->call_id;
         if (app.call->ringing_here()) app.net.ws(protocol::ClientMessage::CallReject{id});
@@ -110,6 +112,8 @@ void take_call_events(App& app, Context& ctx) {
     }
     if (ended->starts_with("audio:"))
         app.notice(ctx, "The call could not use the microphone (" + *ended + ").", true);
+    else if (had_connected)
+        app.notice(ctx, "The call dropped.", true);
     else
         app.notice(ctx, "The call could not connect.", true);
 }
@@ -183,6 +187,7 @@ void App::logic(Context& ctx) {
     take_browser_token(*this, ctx);
     handle_net(ctx);
     take_call_events(*this, ctx);
+    expire_ring(ctx);
     ask_permission_once(*this);
     report_activity(*this, ctx);
     update_title(ctx);

@@ -163,7 +163,10 @@ void react(Scope& s, const M::RoomHistory& m) {
     app.settle_frames = 3;
 }
 
-void react(Scope& s, const M::UserChat& m) { chat_arrived(s, m.id, m.message_id, m.message, {}, m.reply_to, m.message); }
+void react(Scope& s, const M::UserChat& m) {
+    if (m.id == s.my_id) s.app.line_echoed(m.message);
+    chat_arrived(s, m.id, m.message_id, m.message, {}, m.reply_to, m.message);
+}
 
 void react(Scope& s, const M::UserFile& m) {
     chat_arrived(s, m.id, m.message_id, m.message, m.files, m.reply_to,

@@ -77,6 +77,45 @@ TEST(NetEvents, ExpiredSessionDeletesTheStoredTokenQuietly) {
     EXPECT_FALSE(h.app.toast);
 }
 
+// A session in use that the service forgot ends: signed out, with a word on
+// the sign-in card; a stored one that fails to resume says nothing (above).
+TEST(NetEvents, ASessionInUseThatExpiresSignsOutWithANotice) {
+    AppHarness h(test::SignedIn::ada);
+    h.app.token = "t";
+    h.app.view = View::room_of(3);
+    h.apply(E{E::SessionExpired{}});
+    EXPECT_FALSE(h.app.token);
+    EXPECT_EQ(h.app.view, View::home());
+    EXPECT_EQ(h.app.auth_error.value_or("-"), "Your session has expired. Please sign in again.");
+    EXPECT_EQ(h.sent(), std::vector<std::string>{"Logout"});
+}
+
+// Refused as no administrator: the profile is read again, and the panel
+// closes with its lists only once it shows the role gone.
+TEST(NetEvents, AnAdministrativeRefusalRereadsTheRoleAndClosesThePanelWhenItIsGone) {
+    for (const char* role : {"user", "admin"}) {
+        SCOPED_TRACE(role);
+        AppHarness h(test::SignedIn::ada);
+        h.app.admin_open = true;
+        h.app.admin_rooms.push_back(nlohmann::json{{"id", 1}});
+        h.app.admin_users.push_back(nlohmann::json{{"id", 2}});
+        h.apply(E{E::AdminRefused{"Failed to load: Administrators only."}});
+        EXPECT_EQ(h.sent(), std::vector<std::string>{"Rest:UserProfile:1"});
+        ASSERT_TRUE(h.app.toast);
+        EXPECT_EQ(h.app.toast->text, "Failed to load: Administrators only.");
+        protocol::MemberInfo me;
+        me.id = 1;
+        me.name = "Ada";
+        me.role = role;
+        h.apply(E{E::UserProfile{me}});
+        const bool still = std::string(role) == "admin";
+        EXPECT_EQ(h.app.me->role, role);
+        EXPECT_EQ(h.app.admin_open, still);
+        EXPECT_EQ(h.app.admin_rooms.empty(), !still);
+        EXPECT_EQ(h.app.admin_users.empty(), !still);
+    }
+}
+
 TEST(NetEvents, ReconnectedIsShownOnlyAfterFailedAttempts) {
     AppHarness h;
     h.apply(E{E::Connecting{}});
@@ -136,8 +175,9 @@ TEST(NetEvents, ReconnectingReasksTheOpenConversationAndResumesTheCall) {
         std::vector<std::string> sent;
     } cases[] = {
         {"private conversation", View::pm_of("db-4"), std::nullopt, {"Rest:Unread", "Ws:GetPrivateHistory:db-4"}},
+        // The service may have forgotten it meanwhile: it is asked about too.
         {"incoming call still ringing", View::home(), CallState{.call_id = "c-1", .outgoing = false, .phase = 1},
-         {"Rest:Unread"}},
+         {"Ws:CallResume:c-1", "Rest:Unread"}},
         {"outgoing call", View::home(), CallState{.call_id = "c-2", .outgoing = true, .phase = 0},
          {"Ws:CallResume:c-2", "Rest:Unread"}},
     };

@@ -192,6 +192,41 @@ TEST_F(AdminWindow, ARoleChangeAsksShowsItsTextAndReloadsWhileCancelEscapeAndBac
     EXPECT_EQ(requests_to("POST", "/admin/set-role"), 1u);
 }
 
+// Cyrus, an administrator, had the panel open once; then Grace makes him a
+// user. The menu he still has offers the panel, but the service refuses
+// its lists (403): the panel closes with nothing of the old lists, and the
+// menu no longer offers it.
+TEST_F(AdminWindow, ADemotedAdministratorLosesThePanelAtTheFirstRefusal) {
+    auto c = world.signed_in("cyrus", "zed_x", "secret-cyrus");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(open_panel(*c));
+    ASSERT_TRUE(c->wait("General", 5s));
+    ASSERT_TRUE(c->click("Dashboard"));
+    ASSERT_TRUE(c->wait_screen("home", 5s));
+
+    auto g = grace();
+    ASSERT_TRUE(open_panel(*g));
+    ASSERT_TRUE(g->click("Users"));
+    ASSERT_TRUE(g->wait("Cyrus Vance", 5s));
+    std::optional<test::RigWidget> cyrus_role;
+    for (const auto& w : g->log())
+        if (w.role == "button" && w.value == "Cyrus Vance") cyrus_role = w;
+    ASSERT_TRUE(cyrus_role && g->click_at(*cyrus_role));
+    ASSERT_TRUE(pick(*g, "user"));
+    ASSERT_TRUE(g->wait("Change role", 5s));
+    ASSERT_TRUE(g->click("Change"));
+    ASSERT_TRUE(g->wait("Role updated.", 5s));
+
+    // (The panel may close again before a frame of it is logged.)
+    ASSERT_TRUE(c->click("Account") && c->wait("Admin Panel", 5s) && c->click("Admin Panel"))
+        << "the menu offered the panel before any refusal";
+    EXPECT_TRUE(c->wait("Failed to load: Administrators only.", 10s));
+    EXPECT_TRUE(c->wait_screen("home", 10s)) << "the panel stays open for a user";
+    ASSERT_TRUE(c->click("Account"));
+    ASSERT_TRUE(c->wait("Sign out", 5s));
+    EXPECT_FALSE(c->widget("Admin Panel")) << "the menu does not follow the role";
+}
+
 TEST_F(AdminWindow, AKickFromActiveUsersReachesBrook) {
     auto b = brook_in_general();
     auto g = grace();

@@ -171,6 +171,9 @@ struct Model {
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
+    // The name shown for an account's lines, tasks and files: "Deleted user"
+    // once the account is gone.
+    std::string name_of(int32_t id) const;
     // By e-mail (any case) or user name (any case, leading "@" ignored).
     Account* find_login(const std::string& login);
     Account* find_username(const std::string& username);

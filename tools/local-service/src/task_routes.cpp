@@ -8,15 +8,12 @@
 namespace local_service {
 namespace {
 
-const std::string& name_of(const Model& m, int32_t id) {
-    static const std::string none;
-    const Account* a = m.account(id);
-    return a ? a->name : none;
-}
+std::string name_of(const Model& m, int32_t id) { return m.name_of(id); }
 
 json item_json(const Model& m, const TaskList& l, const TaskItem& it, int32_t position) {
     int64_t comments = 0;
-    for (auto& k : m.task_comments) comments += k.item_id == it.id;
+    // Written comments only: the thread also holds the status changes.
+    for (auto& k : m.task_comments) comments += k.item_id == it.id && k.kind == "comment";
     json j{{"id", it.id}, {"list_id", l.id}, {"text", it.text}, {"status", it.status}, {"position", position},
            {"updated_at", it.updated_at}, {"comment_count", comments}};
     if (it.assignee) {
