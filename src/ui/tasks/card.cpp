@@ -45,21 +45,6 @@ void text_block(std::string_view text, kit::Rgba colour, float size, int weight,
     }
 }
 
-<<<<<<< HEAD
-=======
-// The name a card shows for an assignee: the user's nickname for an
-// accepted contact, else the name the service sent, else nothing.
-std::string assignee_name(const app::App& app, const protocol::TaskItem& task) {
-    if (auto n = protocol::numeric_id(*task.assignee_id))
-        for (const auto& row : app.contact_rows)
-            if (row.user_id == *n && row.status == "accepted") {
-                if (row.nickname) return *row.nickname;
-                break;
-            }
-    return app::name_or_deleted(task.assignee_name.value_or(""));
-}
-
->>>>>>> in63-sessions
 void task_row(app::App& app, const protocol::TaskItem& task, Acts& acts) {
     const theme::Palette& p = theme::active();
     const bool done = task.status == "done";
@@ -91,7 +76,7 @@ std::string card_assignee(const app::App& app, const protocol::TaskItem& task) {
                 if (row.nickname) return *row.nickname;
                 break;
             }
-    return task.assignee_name.value_or("");
+    return app::name_or_deleted(task.assignee_name.value_or(""));
 }
 
 void card(app::App& app, std::int32_t list_id, std::string_view fallback) {
