@@ -274,18 +274,27 @@ TEST_F(LiveNewsWindow, ADeclinedCallLeavesItsLineInBothConversations) {
 
     for (auto* c : {ada.get(), brook.get()}) {
         SCOPED_TRACE(c == ada.get() ? "ada" : "brook");
+        // The line in the conversation, not the side list's preview of it.
         std::optional<test::RigWidget> line;
-        ASSERT_TRUE(until(*c, [&] { return (line = c->settled("Declined call")).has_value(); }))
-            << "no call line";
-        // The phone icon at the pill's left is drawn in the palette's danger red.
-        const std::string shot = probe(*c);
-        ASSERT_FALSE(shot.empty());
+        ASSERT_TRUE(until(*c, [&] {
+            line.reset();
+            for (const auto& w : c->log())
+                if (w.label == "Declined call" && w.role == "label" && w.x0 > 300) line = w;
+            return line.has_value();
+        })) << "no call line";
+        // The phone icon at the pill's left is drawn in the palette's danger
+        // red (a new row may take a frame or two to show).
         int red = 0;
-        for (float y = line->y0; y < line->y1; ++y)
-            for (const auto& px : test::row_at(shot, y, line->x0 + 12, line->x0 + 26))
-                red += px[0] > px[1] + 40 && px[0] > px[2] + 30;
-        std::filesystem::remove(shot);
-        EXPECT_GT(red, 10) << "the call line's phone is not drawn in red";
+        EXPECT_TRUE(until(*c, [&] {
+            const std::string shot = probe(*c);
+            red = 0;
+            for (float y = line->y0; y < line->y1; ++y)
+                for (const auto& px : test::row_at(shot, y, line->x0 + 12, line->x0 + 26))
+                    red += px[0] > px[1] + 40 && px[0] > px[2] + 30;
+            std::filesystem::remove(shot);
+            return red > 10;
+        })) << fmt::format("the call line's phone is not drawn in red ({} reddish pixels) in {},{} {},{}", red,
+                           line->x0, line->y0, line->x1, line->y1);
         for (const char* palette : k_palettes) {
             ASSERT_TRUE(c->theme(palette));
             ASSERT_TRUE(c->shot(fmt::format("live-news-declined-{}-{}-wide", c == ada.get() ? "caller" : "callee",
