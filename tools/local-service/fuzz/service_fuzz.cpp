@@ -15,6 +15,7 @@
 #include "auth_routes.hpp"
 #include "client_input.hpp"
 #include "contact_routes.hpp"
+#include "deliver.hpp"
 #include "file_routes.hpp"
 #include "identity_routes.hpp"
 #include "live.hpp"
@@ -61,7 +62,7 @@ const char* const k_world = R"({
 const Model& world() {
     static const Model m = [] {
         auto made = model_from_seed_text(k_world, 1);
-        require(made.ok());
+        require(static_cast<bool>(made));
         Model out = std::move(*made);
         out.emoji = json::array();  // the catalogue is large and not under test
         return out;
