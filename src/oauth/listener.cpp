@@ -111,7 +111,15 @@ void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, st
     auto deadline = Clock::now() + o.wait_limit;
     while (true) {
         // Looks up now and then whether anyone still waits for the token.
-        if (tx.is_closed() || Clock::now() >= deadline) return;
+        if (tx.is_closed()) return;
+        if (Clock::now() >= deadline) {
+            // The waiting window learns of the end (its channel has no
+            // sender left) in the frame this asks for.
+            { Sender<std::string> gone = std::move(tx); }
+            log::get("oauth")->info("browser sign-in: no answer in time");
+            if (repaint) repaint();
+            return;
+        }
         if (!wait_readable(listener.fd, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) continue;
         Fd conn(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (conn.fd < 0) {

@@ -7,6 +7,8 @@ void deliver(Model& m, Hub& hub, Reply& rep) {
     rep.pushes.clear();
     for (const json& msg : m.broadcasts) hub.to_joined(msg);
     m.broadcasts.clear();
+    hub.deliver(m.account_news);
+    m.account_news.clear();
     for (auto [room, account] : m.evictions) evict(hub, room, account);
     m.evictions.clear();
     for (int32_t account : m.gone_accounts) end_account(m, hub, account);

@@ -71,6 +71,7 @@ struct PrivateMessage {
     std::string message;
     std::optional<std::string> reply_to;
     bool edited = false;
+    std::string msg_type;  // "call" for a call's entry, else empty
 };
 
 // One emoji given to a message and the accounts that gave it, in the order they did.
@@ -142,6 +143,8 @@ struct Model {
     // (reader, partner) -> private messages that came while the reader had
     // not yet marked the conversation read.
     std::map<std::pair<int32_t, int32_t>, int32_t> pm_unread;
+    // (account, room): rooms with lines the member has not seen since last opening them.
+    std::set<std::pair<int32_t, int32_t>> unread_rooms;
     std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
     std::map<std::string, std::vector<int32_t>> message_files;  // line or private message id -> file ids
     std::map<std::string, std::vector<ReactionSet>> reactions;  // line or private message id -> emoji in given order
@@ -158,6 +161,8 @@ struct Model {
     // Live messages that REST handlers leave for every signed-in connection;
     // the service sends them once the request has been answered.
     std::vector<json> broadcasts;
+    // And those for one account's connections: (account, message).
+    std::vector<std::pair<int32_t, json>> account_news;
     // (room, account) pairs whose live connections a change took out of the room.
     std::vector<std::pair<int32_t, int32_t>> evictions;
     // Accounts deleted by a change, whose live connections are to be closed.
@@ -176,6 +181,9 @@ struct Model {
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
+    // The name shown for an account's lines, tasks and files: "Deleted user"
+    // once the account is gone.
+    std::string name_of(int32_t id) const;
     // By e-mail (any case) or user name (any case, leading "@" ignored).
     Account* find_login(const std::string& login);
     Account* find_username(const std::string& username);
@@ -186,7 +194,7 @@ struct Model {
     std::string issue_token(int32_t account_id);
     // An id no account ever had, not even a deleted one.
     int32_t next_account_id();
-    // A new id of the service's own shape ("m-7", "p-8") that nothing holds.
+    // A new id of the service's own shape ("m-7", "p-8", "c-9") that nothing holds.
     std::string next_message_id(const char* prefix);
     // An id of the service's shape that came from elsewhere (a seed): the
     // counter moves past it, so it is never given again.
@@ -206,7 +214,7 @@ json user_data_json(const Account& a);
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
 // The quote of a private reply: the line it names in its own conversation, or null.
 json reply_ref_json(const Model& m, const PrivateMessage& reply);
-// Whether an id has the shape the service gives its own lines: "m-" or "p-" and digits.
+// Whether an id has the shape the service gives its own lines: "m-", "p-" or "c-" and digits.
 bool service_made_id(const std::string& id);
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
 json pm_entry_json(const Model& m, const PrivateMessage& p);
