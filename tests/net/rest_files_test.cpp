@@ -218,6 +218,7 @@ TEST(RestFiles, PicturesByAddressCarryTheTokenOnlyToTheServicesPreviewCopies) {
     std::string token = h.sign_in();
     h.svc().with_model([](local_service::Model& m) {
         m.files.push_back({600, "me.jpg", "image/jpeg", "photo bytes", std::nullopt, 1, std::nullopt, ""});
+        m.account(1)->photo_url = "/photos/600";
         m.preview_images["card.png"] = "card bytes";
     });
     local_service::Service other(test::net_model());

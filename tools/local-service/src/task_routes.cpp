@@ -1,5 +1,6 @@
 #include "task_routes.hpp"
 
+#include "history_bound.hpp"
 #include "news.hpp"
 #include "route_kit.hpp"
 
@@ -89,6 +90,7 @@ void post_line(Call& c, Reply& rep, const TaskList& l) {
     RoomLine line{c.model.next_message_id("m-"), l.created_at, l.created_by, l.title};
     line.task_list = l.id;
     r->lines.push_back(std::move(line));
+    keep_history_bound(c.model, *r);
     tell_room(c, rep, r->id,
               json{{"type", "TaskListPosted"}, {"room_id", r->id}, {"entry", chat_entry_json(c.model, *r, r->lines.back())}});
     line_posted(c.model, *r, inside_room(c.model, r->id), rep.pushes);
