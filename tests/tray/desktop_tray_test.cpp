@@ -1,5 +1,8 @@
 // The tray icon on a private session bus against a fake tray host: what the
-// host reads of it, what its clicks and menu send, and a host that restarts.
+// host reads of it, what its clicks and menu send, a host that restarts and
+// one that answers late.
+// GCC 12 warns falsely about the tray moved out of the channel's queue.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "tray/tray.hpp"
 
 #include "platform/linux/glib_loop.hpp"
