@@ -36,6 +36,9 @@ pkg_check_modules(TW_LAZY_PKGS REQUIRED IMPORTED_TARGET
   gstreamer-sdp-1.0
   gstreamer-webrtc-1.0
   portaudio-2.0
+  fribidi
+  harfbuzz
+  fontconfig
 )
 add_library(tarnwick_lazy_headers INTERFACE)
 target_include_directories(tarnwick_lazy_headers SYSTEM INTERFACE ${TW_LAZY_PKGS_INCLUDE_DIRS})

@@ -3,6 +3,8 @@
 // answer, which comes back as a network event.
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "app/app.hpp"
 #include "base/utf8.hpp"
 #include "app/text_rules.hpp"
@@ -101,7 +103,9 @@ void App::maybe_check_signup_username() {
 
 void App::sign_in_with_google(Context& ctx) {
     auth_error.reset();
-    auto started = oauth::start(ctx.repainter());
+    oauth::Options options;
+    options.wait_limit = oauth_wait_limit;
+    auto started = oauth::start(ctx.repainter(), options);
     if (!started.wait) {
         auth_error = fmt::format("Could not start sign-in: {}", started.error);
         return;
@@ -109,10 +113,24 @@ void App::sign_in_with_google(Context& ctx) {
     std::string address = fmt::format("{}/auth/google?native=loopback&port={}&state={}", config.base_url,
                                       started.wait->port, started.wait->state);
     oauth_wait = std::move(started.wait);
-    notify::open_in_browser(address);
+    auto [failed, failures] = make_channel<std::string>();
+    oauth_open_failed = std::move(failures);
+    notify::open_in_browser(address, [failed = std::make_shared<Sender<std::string>>(std::move(failed)),
+                                      repaint = ctx.repainter()](std::string why) {
+        if (failed->send(std::move(why)) && repaint) repaint();
+    });
+}
+
+void App::cancel_browser_sign_in() {
+    oauth_wait.reset();
+    oauth_open_failed.close();
 }
 
 void App::sign_out() {
+    // A call not yet answered cannot be shown or answered signed out: it is
+    // refused (or called off) before the live connection goes. One in
+    // progress goes on.
+    if (call && call->unanswered()) hang_up();
     net.send(net::NetCommand{net::NetCommand::Logout{}});
     token_writer().clear();
     token.reset();
@@ -189,6 +207,8 @@ void App::forget_account() {
     below = {View::home(), 0};
     upload_caption.reset();
     upload_text.reset();
+    unconfirmed.clear();
+    unsent.clear();
     uploads = 0;
     unread_asks.peers.clear();
     unread_asks.rooms.clear();

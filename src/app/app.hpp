@@ -128,6 +128,10 @@ struct App {
     std::string room_password;
     std::string new_room_name;
     std::string new_room_password;
+    // The open dialogs wait for the service's answer; its refusal stands
+    // under the field, the text as typed.
+    std::optional<std::string> new_room_error;
+    std::optional<std::string> room_password_error;
     std::string invite_query;
     std::vector<protocol::UserSearchHit> invite_hits;
     std::string invite_sent;
@@ -193,6 +197,28 @@ struct App {
         std::vector<Attachment> files = {};  // back into the tray when they are refused
     };
     std::optional<UploadText> upload_text;
+    // A line sent on the live connection that the service has not yet
+    // echoed (a room's) or confirmed (a private one's, by its id).
+    struct SentLine {
+        View view;
+        std::string text;
+        std::optional<protocol::ReplyRef> reply_to;
+        std::string pm_id;  // the local copy's id; empty for a room line
+    };
+    std::vector<SentLine> unconfirmed;  // oldest first
+    // Lines given back when the connection ended, for a conversation that
+    // was not open then: its composer takes them when it opens.
+    std::vector<SentLine> unsent;
+    void sent_line(SentLine line);
+    // The echo of a room line, or the confirmation of a private one.
+    void line_echoed(const std::string& room_text);
+    void line_confirmed(const std::string& pm_id);
+    void line_refused();
+    // The connection ended: every line still waiting goes back to its
+    // composer, with a word, never lost in silence.
+    void give_back_unconfirmed(Context& ctx);
+    // After opening a conversation: the lines given back to it.
+    void take_unsent();
     // Unread summaries asked of the service, and the marks made while one is
     // on its way: a summary answers for what the service knew when asked.
     struct UnreadAsks {
@@ -205,6 +231,10 @@ struct App {
     };
     UnreadAsks unread_asks;
     std::optional<oauth::Wait> oauth_wait;
+    // Why the opener failed to show the sign-in page, from its thread.
+    Receiver<std::string> oauth_open_failed;
+    // How long the browser sign-in waits for the browser's answer.
+    std::chrono::milliseconds oauth_wait_limit{180'000};
     std::string title_shown;
     std::optional<tray::Tray> tray;
     // The tray until the desktop's host has answered; meanwhile the client
@@ -268,6 +298,8 @@ struct App {
     bool show_files = false;
     bool show_history = false;
     bool new_room_open = false;
+    bool new_room_busy = false;
+    bool room_password_busy = false;
     bool invite_open = false;
     bool find_mode = false;
     bool requests_open = false;
@@ -341,6 +373,8 @@ struct App {
     void maybe_check_username();
     void maybe_check_signup_username();
     void sign_in_with_google(Context& ctx);
+    // Stops waiting for the browser (the listener closes).
+    void cancel_browser_sign_in();
 
     // Who a user is, from what the client holds; never asks the service.
     Person person(const std::string& id) const;
@@ -428,6 +462,8 @@ struct App {
     void accept_call(Context& ctx);
     void decline_call();
     void hang_up();
+    // Ends a call that rang past the ring time unanswered (each frame).
+    void expire_ring(Context& ctx);
 
     // Searches: the screens call these every frame while their field shows.
     // The room search waits for a pause in typing (toolkit seconds `now`) and
@@ -441,6 +477,9 @@ struct App {
     void open_settings();
     void pick_profile_photo();
     void run_admin_confirm();
+    // The account is no administrator (any more): the panel closes and
+    // nothing it showed stays.
+    void leave_admin();
     void toggle_actions(const std::string& message_id);
 
     // Files to attach: one gate with the limits, and the ways in (dropped,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "app/app.hpp"
 #include "base/log.hpp"
 #include "theme/palette.hpp"
@@ -58,11 +60,22 @@ void focus_gained(App& app, Context& ctx) {
     app.was_focused = focused;
 }
 
-void take_browser_token(App& app) {
+void take_browser_token(App& app, const Context& ctx) {
     if (!app.oauth_wait) return;
     auto token = app.oauth_wait->tokens.try_recv();
-    if (!token) return;
-    app.oauth_wait.reset();
+    if (!token) {
+        // The sign-in page never showed, or no answer came in time: the card
+        // says so and offers the button again.
+        if (auto why = app.oauth_open_failed.try_recv()) {
+            app.cancel_browser_sign_in();
+            app.notice(ctx, fmt::format("Could not open a browser for the sign-in: {}", *why), true);
+        } else if (app.oauth_wait->tokens.senders_gone()) {
+            app.cancel_browser_sign_in();
+            app.notice(ctx, "The browser sign-in timed out. Please try again.", true);
+        }
+        return;
+    }
+    app.cancel_browser_sign_in();
     app.auth_busy = true;
     resume(app, std::move(*token));
 }
@@ -89,6 +102,8 @@ void take_call_events(App& app, Context& ctx) {
     }
     if (!ended) return;
     log::get("app")->warn("call: engine failed: {}", *ended);
+    // A call that had connected was lost, not failed to connect.
+    const bool had_connected = app.call && (app.call->phase == 3 || app.call->phase == 4);
     if (app.call) {
         std::string id = app.call->call_id;
         if (app.call->ringing_here()) app.net.ws(protocol::ClientMessage::CallReject{id});
@@ -97,6 +112,8 @@ void take_call_events(App& app, Context& ctx) {
     }
     if (ended->starts_with("audio:"))
         app.notice(ctx, "The call could not use the microphone (" + *ended + ").", true);
+    else if (had_connected)
+        app.notice(ctx, "The call dropped.", true);
     else
         app.notice(ctx, "The call could not connect.", true);
 }
@@ -168,9 +185,10 @@ void App::logic(Context& ctx) {
         pending_notice.reset();
         notice(ctx, std::move(queued.text), queued.error);
     }
-    take_browser_token(*this);
+    take_browser_token(*this, ctx);
     handle_net(ctx);
     take_call_events(*this, ctx);
+    expire_ring(ctx);
     ask_permission_once(*this);
     report_activity(*this, ctx);
     update_title(ctx);

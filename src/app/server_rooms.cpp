@@ -94,6 +94,12 @@ void react(Scope& s, const M::RoomJoinSuccess& m) {
     }
     if (app.joining_room && *app.joining_room != m.room_id) return;  // a stale answer
     app.joining_room.reset();
+    if (app.password_room == m.room_id) {
+        app.password_room.reset();
+        app.room_password.clear();
+        app.room_password_error.reset();
+        app.room_password_busy = false;
+    }
     app.view = View::room_of(m.room_id);
     if (app.open_after_join != View::room_of(m.room_id)) app.jump_bottom = true;
     if (!asked) app.ask_room_lists(m.room_id);
@@ -101,8 +107,12 @@ void react(Scope& s, const M::RoomJoinSuccess& m) {
 
 void react(Scope& s, const M::RoomJoinError& m) {
     App& app = s.app;
-    app.notice(s.ctx, fmt::format("Could not join room: {}", m.reason), true);
     auto was = std::exchange(app.joining_room, std::nullopt);
+    // Asked from the password prompt: it stays open and says why.
+    if (std::exchange(app.room_password_busy, false) && app.password_room && was == app.password_room)
+        app.room_password_error = m.reason;
+    else
+        app.notice(s.ctx, fmt::format("Could not join room: {}", m.reason), true);
     if (was && app.view == View::room_of(*was)) app.view = View::home();
 }
 
@@ -153,7 +163,10 @@ void react(Scope& s, const M::RoomHistory& m) {
     app.settle_frames = 3;
 }
 
-void react(Scope& s, const M::UserChat& m) { chat_arrived(s, m.id, m.message_id, m.message, {}, m.reply_to, m.message); }
+void react(Scope& s, const M::UserChat& m) {
+    if (m.id == s.my_id) s.app.line_echoed(m.message);
+    chat_arrived(s, m.id, m.message_id, m.message, {}, m.reply_to, m.message);
+}
 
 void react(Scope& s, const M::UserFile& m) {
     chat_arrived(s, m.id, m.message_id, m.message, m.files, m.reply_to,
@@ -200,7 +213,7 @@ void react(Scope& s, const M::RoomActivity& m) {
 void react(Scope& s, const M::RoomInvited& m) {
     App& app = s.app;
     reload(app, net::Rest::Rooms{});
-    app.notice(s.ctx, fmt::format("{} added you to {}", m.by, m.name));
+    app.notice(s.ctx, fmt::format("{} added you to {}.", m.by, m.name));
     notify::message_received(m.name, "added you to this room", app.activate_tx);
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,9 +99,26 @@ public:
     // Thread-safe. `done` runs once, on the worker thread.
     void perform(Request request, std::function<void(Outcome)> done);
 
+    // Who hears the bearer token of each request the server answered 401:
+    // the session's owner, which ends a session the server no longer knows.
+    void on_unauthorized(std::function<void(const std::string& token)> hear) {
+        std::lock_guard lock(hear_mutex_);
+        hear_ = std::move(hear);
+    }
+    void unauthorized(const std::string& token) {
+        std::function<void(const std::string&)> hear;
+        {
+            std::lock_guard lock(hear_mutex_);
+            hear = hear_;
+        }
+        if (hear) hear(token);
+    }
+
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
+    std::mutex hear_mutex_;
+    std::function<void(const std::string&)> hear_;
 };
 
 // Awaitable form: the completion handler runs on its associated executor.

@@ -82,7 +82,9 @@ asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, H
         emit(sink, NetEvent{NetEvent::Error{saved.error()}});
         co_return;
     }
-    emit(sink, NetEvent{NetEvent::Notice{"Saved " + label}});
+    // The name the person chose in the save dialog, not the one proposed.
+    const std::string name = path->filename().empty() ? label : path->filename().string();
+    emit(sink, NetEvent{NetEvent::Notice{"Saved " + name + "."}});
 }
 
 }  // namespace tarnwick::net

@@ -24,9 +24,13 @@ namespace tarnwick::net {
 using HttpClient = http::Client;
 using Done = std::monostate;
 
-// Sends one request; the outcome arrives on the caller's executor.
+// Sends one request; the outcome arrives on the caller's executor. A token
+// the server refused (401) is told to the client's listener.
 inline boost::asio::awaitable<http::Outcome> send_request(HttpClient& client, http::Request request) {
-    co_return co_await http::async_perform(client, std::move(request), boost::asio::use_awaitable);
+    std::optional<std::string> bearer = request.bearer;
+    auto outcome = co_await http::async_perform(client, std::move(request), boost::asio::use_awaitable);
+    if (bearer && outcome.response && outcome.response->status == 401) client.unauthorized(*bearer);
+    co_return outcome;
 }
 
 // A GET with the bearer token and a time limit.

@@ -69,7 +69,8 @@ Step run_op(RestTask& t, const Rest::SaveFile& op) {
     std::string url = endpoint(t.base, {"files", op.file.id});
     auto saved = co_await download_to(*target, *t.client, url, t.token, t.timing.stall, t.timing.min_rate);
     if (!saved) co_return report(t, NetEvent::Error{saved.error()});
-    report(t, NetEvent::Notice{"Saved " + protocol::shown_file_name(op.file.filename)});
+    // Named as it was saved: the folder may have given it another name.
+    report(t, NetEvent::Notice{"Saved " + target->filename().string() + "."});
 }
 
 Step run_op(RestTask& t, const Rest::LinkPreview& op) {

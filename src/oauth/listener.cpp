@@ -137,7 +137,15 @@ void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, st
     while (true) {
         // Looks up now and then whether anyone still waits for the token.
         const auto now = Clock::now();
-        if (tx.is_closed() || now >= deadline) return;
+        if (tx.is_closed()) return;
+        if (now >= deadline) {
+            // The waiting window learns of the end (its channel has no
+            // sender left) in the frame this asks for.
+            { Sender<std::string> gone = std::move(tx); }
+            log::get("oauth")->info("browser sign-in: no answer in time");
+            if (repaint) repaint();
+            return;
+        }
         auto wake = std::min(deadline, now + std::chrono::milliseconds(100));
         polled.assign(1, pollfd{listener.fd, POLLIN, 0});
         for (const auto& c : open) {

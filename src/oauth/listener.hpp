@@ -18,7 +18,8 @@ namespace tarnwick::oauth {
 struct Options {
     std::chrono::milliseconds read_limit{10'000};  // per connection, for the request line
     std::size_t max_line = 8192;                   // longer request lines are dropped unanswered
-    // The listener ends after this long without a token, or as soon as its
+    // The listener ends after this long without a token (its channel then
+    // has no sender and the window is asked to repaint), or as soon as its
     // receiver is dropped: an open port is one other local users can answer.
     std::chrono::milliseconds wait_limit{180'000};
 };
@@ -35,7 +36,8 @@ struct StartResult {
     std::string error;  // the system's text when `wait` is absent
 };
 
-// `repaint` is called from the listener thread after the token is sent.
+// `repaint` is called from the listener thread after the token is sent, or
+// once the wait limit has passed.
 StartResult start(std::function<void()> repaint, Options options = {});
 StartResult start();  // repaints the window through repaint::request
 

@@ -17,6 +17,7 @@
 #include "base/log.hpp"
 #include "icons/gl_texture.hpp"
 #include "platform/drags.hpp"
+#include "platform/key_times.hpp"
 #include "theme/fonts.hpp"
 #include "base/repaint.hpp"
 #include "base/thread_name.hpp"
@@ -183,6 +184,7 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { ++shell_of(win)->input_.events; });
     ImGui_ImplOpenGL3_Init("#version 330 core");
     platform::watch_drags(x11_display());
+    platform::keep_key_presses_apart(x11_display());
 
     repaint::set_waker([] { glfwPostEmptyEvent(); });
     return shell;

@@ -9,6 +9,7 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/focus.hpp"
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/panels.hpp"
@@ -95,7 +96,10 @@ void email_reminder_bar(app::App& app, std::int64_t now) {
         app.config.email_reminder_snoozed_until = now + k_email_snooze_seconds;
         app.config.save();
     }
-    if (add) app.settings_open = true;
+    if (add) {
+        app.settings_open = true;
+        kit::request_focus(kit::id_of("profile-email"));  // the field it came for
+    }
 }
 
 }  // namespace tarnwick::ui

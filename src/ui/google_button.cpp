@@ -5,14 +5,20 @@
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
+#include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/link.hpp"
+#include "ui/login_card.hpp"
 #include "ui/login_cards.hpp"
 
 namespace tarnwick::ui {
 
 kit::Response google_button(app::App& app, app::Context& ctx, std::string_view label, float width) {
     const theme::Palette& p = theme::active();
+    // While the browser has the sign-in, the line under the button says so
+    // and lets the user stop waiting; the button starts over.
+    const bool waiting = app.oauth_wait.has_value();
     const ImRect r = kit::allocate({width, 48});
     const kit::Response resp = kit::interact(kit::auto_id(label), r, kit::Sense::Click, {kit::Role::Button, label});
     if (ImGui::IsRectVisible(r.Min, r.Max)) {
@@ -27,6 +33,13 @@ kit::Response google_button(app::App& app, app::Context& ctx, std::string_view l
     }
     kit::hand_cursor_if_hovered(resp);
     if (resp.clicked) app.sign_in_with_google(ctx);
+    if (waiting) {
+        kit::space(10);
+        centred_text("Waiting for your browser to finish signing in\u2026", p.text_muted, 13, width);
+        kit::space(4);
+        centre_next(theme::layout_cached(theme::job("Cancel", p.accent_text, 13, 400))->width);
+        if (link("Cancel", 13, p.accent_text)) app.cancel_browser_sign_in();
+    }
     return resp;
 }
 

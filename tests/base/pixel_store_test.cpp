@@ -109,7 +109,9 @@ TEST_F(PixelStore, NothingIsKeptWithoutAFolderOrWhereItCantBeWritten) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     pixel_store::keep("icon-x-16", bytes_of(svg), gradient(16, 16));  // logged, no more
-    if (::geteuid() != 0) EXPECT_FALSE(pixel_store::holds_any());
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(pixel_store::holds_any());
+    }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST(RestRooms, CreateReportsNoticeReloadThenTheNewRoom) {
     h.sign_in();
     auto ev = run_until<E::RoomCreated>(h, R{R::CreateRoom{"Garden", true, std::nullopt, 12}});
     EXPECT_EQ(kinds(ev), (Strings{"Notice", "Rooms", "RoomCreated"}));
-    EXPECT_EQ(text_of(ev[0]), "Created Garden");
+    EXPECT_EQ(text_of(ev[0]), "Created Garden.");
     auto& rooms = ev[1].get<E::Rooms>()->rooms;
     ASSERT_EQ(rooms.size(), 2u);
     EXPECT_EQ(ev[2].get<E::RoomCreated>()->room_id, rooms[1].id);
@@ -145,7 +145,6 @@ TEST(RestRooms, FriendlyTextsReplaceOnlyBareStatusTexts) {
         const char* friendly;
     };
     const Case cases[] = {
-        {R{R::CreateRoom{"X", false, std::nullopt, 0}}, "POST /create-room", "Failed to create room."},
         {R{R::LeaveRoom{1}}, "POST /rooms/1/leave", "Could not leave the room. Please try again."},
         {R{R::RenameRoom{1, "Y"}}, "PUT /rooms/1/name", "Could not rename the room."},
         {R{R::ClearHistory{1}}, "DELETE /rooms/1/history", "Could not clear the history."},
@@ -163,9 +162,17 @@ TEST(RestRooms, FriendlyTextsReplaceOnlyBareStatusTexts) {
         h.svc().script_next(c.endpoint, {.status = 403, .body = R"({"error":"Not yours."})"});
         EXPECT_EQ(text_of(run_until<E::Error>(h, c.op).back()), "Not yours.");
     }
+    // A refused room is the dialog's to show: an event of its own.
+    const R create{R::CreateRoom{"X", false, std::nullopt, 0}};
+    h.svc().script_next("POST /create-room", {.status = 403, .body = ""});
+    auto ev = run_until<E::RoomCreateFailed>(h, create);
+    EXPECT_EQ(kinds(ev), (Strings{"RoomCreateFailed"}));
+    EXPECT_EQ(text_of(ev.back()), "Failed to create room.");
+    h.svc().script_next("POST /create-room", {.status = 409, .body = R"({"error":"A room with that name exists."})"});
+    EXPECT_EQ(text_of(run_until<E::RoomCreateFailed>(h, create).back()), "A room with that name exists.");
     // A 200 with an empty body is not a created room.
     h.svc().script_next("POST /create-room", {.status = 200, .body = ""});
-    auto ev = run_until<E::Error>(h, R{R::CreateRoom{"X", false, std::nullopt, 0}});
+    ev = run_until<E::RoomCreateFailed>(h, create);
     EXPECT_EQ(text_of(ev.back()).rfind("Unexpected reply: ", 0), 0u) << text_of(ev.back());
     EXPECT_TRUE(h.gather(200ms).empty());
 }

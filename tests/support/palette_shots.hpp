@@ -2,6 +2,7 @@
 // named "<name>-<palette>", and the same at the wide and the narrow size.
 #pragma once
 #include <string>
+#include <utility>
 
 #include "support/rig.hpp"
 
@@ -19,6 +20,18 @@ inline bool palette_shots(RigClient& c, const std::string& name) {
 inline bool sized_shots(RigClient& c, const std::string& name) {
     return c.size(1180, 780) && palette_shots(c, name + "-wide") && c.size(560, 460) &&
            palette_shots(c, name + "-narrow");
+}
+
+// A light and a dark palette, wide (1180x780, "-wide") and narrow (560x780,
+// "-narrow"); the window is wide again afterwards.
+inline bool light_and_dark_shots(RigClient& c, const std::string& name) {
+    bool all = true;
+    for (const auto& [w, size] : {std::pair{1180, "-wide"}, std::pair{560, "-narrow"}}) {
+        all = c.size(w, 780) && all;
+        for (const char* palette : {"light", "midnight"})
+            all = c.theme(palette) && c.shot(name + size + "-" + palette) && all;
+    }
+    return c.size(1180, 780) && all;
 }
 
 }  // namespace tarnwick::test

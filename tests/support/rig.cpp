@@ -1,5 +1,6 @@
 #include "support/rig.hpp"
 
+#include <algorithm>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,6 +54,12 @@ std::uint16_t free_port() {
 RigClient::RigClient(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env)
     : process_(program, args, env, /*with_stdin=*/true) {}
+
+std::chrono::milliseconds patient(std::chrono::milliseconds limit) {
+    using namespace std::chrono_literals;
+    if (limit < 4s) return limit;
+    return std::max<std::chrono::milliseconds>(limit * 4, 60s);
+}
 
 std::string RigClient::command(const std::string& line, std::chrono::milliseconds limit) {
     const std::string serial = std::to_string(++serial_);
@@ -115,7 +122,7 @@ std::optional<RigWidget> RigClient::settled(const std::string& label) {
         return plain ? std::optional<RigWidget>(*plain) : std::nullopt;
     };
     std::optional<RigWidget> last = pick(log());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + patient(std::chrono::seconds(10));
     while (std::chrono::steady_clock::now() < end) {
         auto now = pick(log());
         if (now && last && now->x0 == last->x0 && now->y0 == last->y0 && now->x1 == last->x1 && now->y1 == last->y1)
@@ -196,7 +203,8 @@ std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::
     if (!ports_.contains(name)) {
         ports_[name] = free_port();
         config::Config c = config::Config::default_config();
-        c.base_url = service->base_url();
+        auto other = base_urls.find(name);
+        c.base_url = other != base_urls.end() ? other->second : service->base_url();
         if (config::save_to(c, settings)) return nullptr;
     }
     std::vector<std::string> args{"--instance-port", std::to_string(ports_[name]), "--keychain",

@@ -12,6 +12,7 @@
 //   EXPECT_TRUE(world.service->wait_request("POST", "/login", 5s));
 #pragma once
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ struct RigWidget {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     unsigned id = 0;
 };
+
+// The bound a test's wait for an event is held to. A wait returns as soon as
+// its event comes, so a long bound costs nothing on a quiet machine, and a
+// machine loaded many times over still meets it. Bounds of a few seconds are
+// left as they are: those are probes that expect the event may never come.
+std::chrono::milliseconds patient(std::chrono::milliseconds limit);
 
 class RigClient {
 public:
@@ -55,18 +62,25 @@ public:
     bool focus(const std::string& word) { return ok("focus " + word); }
     // Waits until a widget with this label is drawn (or no longer is).
     bool wait(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return ok("wait " + label, limit);
+        return ok("wait " + label, patient(limit));
     }
     bool wait_gone(const std::string& label, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return ok("wait-gone " + label, limit);
+        return ok("wait-gone " + label, patient(limit));
     }
     // Waits until the widget with id word `word` (or, failing that, the
-    // field with that hint) holds the keyboard focus.
+    // field with that hint; or "role:checkbox", the first of a role) holds
+    // the keyboard focus.
     bool wait_focus(const std::string& word, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return ok("wait-focus " + word, limit);
+        return ok("wait-focus " + word, patient(limit));
+    }
+    // Waits until the widget with id word `word` (or "role:checkbox", the
+    // first of a role) holds `text` (a line break written "\\n").
+    bool wait_value(const std::string& word, const std::string& text,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        return ok("wait-value " + word + " " + text, limit);
     }
     bool wait_screen(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return ok("wait-screen " + name, limit);
+        return ok("wait-screen " + name, patient(limit));
     }
     // Fills the sign-in card's fields and presses Enter in the password.
     bool sign_in(const std::string& login, const std::string& password) {
@@ -89,7 +103,8 @@ public:
     std::optional<RigWidget> control(const std::string& label);
     // The control (or else label) with this label once it stands still: the
     // same place in two frames running (a list still scrolling to its end, a
-    // modal still fitting its content); nothing when it never does in 10 s.
+    // modal still fitting its content); nothing when it never does within
+    // a patient bound.
     std::optional<RigWidget> settled(const std::string& label);
     // The client's X11 window.
     unsigned long xid();
@@ -127,6 +142,9 @@ public:
 
     ScratchDir dir;
     std::unique_ptr<local_service::Service> service;
+    // A client's server when it is not the service itself (a fault proxy in
+    // front of it); read when the client first starts.
+    std::map<std::string, std::string> base_urls;
     // The world's own X server (":N"): its clients' pointers and keys meet
     // no other test's windows.
     std::string display;

@@ -47,6 +47,12 @@ const ui::kit::WidgetEntry* find_control(std::string_view label) {
 }
 
 const ui::kit::WidgetEntry* find_id(std::string_view word) {
+    // "role:checkbox": the first widget of that role (one without an id word).
+    if (word.starts_with("role:")) {
+        for (const auto& e : ui::kit::widget_log_so_far())
+            if (ui::kit::role_name(e.role) == word.substr(5)) return &e;
+        return nullptr;
+    }
     const ui::kit::Id id = ui::kit::id_of(word);
     for (const auto& e : ui::kit::widget_log_so_far())
         if (e.id == id) return &e;
@@ -302,6 +308,16 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
         reply("ok");
         return true;
     }
+    if (verb == "wait-value") {
+        // An id word (or "role:" and a role's name: the first widget of
+        // that role), then the text it must hold ("\\n" for a line break).
+        auto [word, text] = split(arg);
+        const auto* e = find_id(word);
+        waiting_ = true;
+        if (!e || one_line(e->value) != text) return false;
+        reply("ok");
+        return true;
+    }
     if (verb == "wait-screen") {
         waiting_ = true;
         if (arg != ui::screen_name(ui::screen_for(app))) return false;
@@ -381,6 +397,11 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
     }
     if (verb == "link-opener") {
         notify::set_link_opener(arg);
+        reply("ok");
+        return true;
+    }
+    if (verb == "oauth-limit") {  // milliseconds the browser sign-in waits
+        app.oauth_wait_limit = std::chrono::milliseconds(std::atol(arg.c_str()));
         reply("ok");
         return true;
     }

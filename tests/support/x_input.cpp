@@ -40,6 +40,13 @@ void XInput::click(RigClient& c, const RigWidget& target) {
     XFlush(d_);
 }
 
+void XInput::double_click(RigClient& c, const RigWidget& target) {
+    click(c, target);
+    XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+    XFlush(d_);
+}
+
 bool XInput::click_into(RigClient& c, const std::string& field) {
     auto target = c.widget_id(field);
     if (!target) return false;
@@ -63,9 +70,8 @@ void XInput::type(const std::string& text, bool flush) {
     if (flush) XFlush(d_);
 }
 
-// The server holds each press a millisecond after the last event: GLFW drops
-// a second press of a key stamped with the same server time as its first (it
-// takes it for the input method's duplicate), which no keyboard can make.
+// Sent as an auto-typer does: every event at once, with no hold, so a
+// chord's modifier and key carry the same server time.
 void XInput::tap(unsigned long keysym, unsigned long held, bool flush) {
     const KeySym sym = keysym;
     KeyCode code = XKeysymToKeycode(d_, sym);
@@ -74,7 +80,7 @@ void XInput::tap(unsigned long keysym, unsigned long held, bool flush) {
     KeyCode held_code = held ? XKeysymToKeycode(d_, static_cast<KeySym>(held)) : 0;
     if (held_code) XTestFakeKeyEvent(d_, held_code, True, CurrentTime);
     if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
-    XTestFakeKeyEvent(d_, code, True, 1);
+    XTestFakeKeyEvent(d_, code, True, CurrentTime);
     XTestFakeKeyEvent(d_, code, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
     if (held_code) XTestFakeKeyEvent(d_, held_code, False, CurrentTime);

@@ -27,6 +27,8 @@ public:
     void bring_up(RigClient& c);
     // Brings the client up and clicks the middle of `target`.
     void click(RigClient& c, const RigWidget& target);
+    // Two clicks there at once, as a double-click.
+    void double_click(RigClient& c, const RigWidget& target);
     // Brings the client up and clicks into the field with this widget id;
     // whether the field then has the keyboard focus.
     bool click_into(RigClient& c, const std::string& field);

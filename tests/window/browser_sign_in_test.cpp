@@ -8,7 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "support/palette_shots.hpp"
 #include "support/rig.hpp"
+#include "support/x_input.hpp"
 
 namespace tarnwick {
 namespace {
@@ -142,6 +144,49 @@ TEST_F(BrowserSignIn, TheLegalLinksUnderTheCardOpenPagesTheServiceServes) {
         EXPECT_EQ(lines[0], "open " + world.service->base_url() + path);
         EXPECT_TRUE(has(lines, "page 200"));
     }
+}
+
+// Without a browser, or without an answer from it, the card says what
+// happened, with real X11 clicks: the opener's failure and a wait that
+// runs out are notices, and the wait in between can be cancelled.
+TEST_F(BrowserSignIn, TheCardSaysWhenNoBrowserOpensWhileItWaitsAndWhenTheWaitRunsOut) {
+    test::XInput x(world.display);
+    ASSERT_TRUE(x.ok()) << "no X display, or it lacks XTest";
+    auto c = world.client("nell");
+    ASSERT_TRUE(c && c->process().started());
+    ASSERT_TRUE(c->wait_screen("sign-in"));
+    const std::string waiting = "Waiting for your browser to finish signing in\xE2\x80\xA6";
+    auto press = [&](const std::string& label) {
+        auto w = c->control(label);
+        if (w) x.click(*c, *w);
+        return w.has_value();
+    };
+
+    // The desktop's opener finds no browser and says so by its status.
+    ASSERT_TRUE(c->ok("link-opener false"));
+    ASSERT_TRUE(press("Continue with Google"));
+    const std::string failed = "Could not open a browser for the sign-in: false ended with status 1";
+    EXPECT_TRUE(c->wait(failed, 10s)) << "the opener's failure said nothing";
+    EXPECT_TRUE(c->wait_gone(waiting, 10s)) << "the card still waits for a browser that never opened";
+    ASSERT_TRUE(c->wait_gone(failed, 10s)) << "the notice stayed";  // it stands over the card's lower part
+
+    // A browser that never answers: the card waits, and the wait is cancelled.
+    ASSERT_TRUE(c->ok("link-opener true"));
+    ASSERT_TRUE(press("Continue with Google"));
+    ASSERT_TRUE(c->wait(waiting, 10s)) << "the card does not say that it waits";
+    EXPECT_TRUE(test::light_and_dark_shots(*c, "browser-sign-in-waiting"));
+    ASSERT_TRUE(press("Cancel"));
+    EXPECT_TRUE(c->wait_gone(waiting, 10s)) << "Cancel did not stop the wait";
+
+    // The same, left alone until the listener's limit.
+    ASSERT_TRUE(c->ok("oauth-limit 1500"));
+    ASSERT_TRUE(press("Continue with Google"));
+    ASSERT_TRUE(c->wait(waiting, 10s));
+    EXPECT_TRUE(c->wait("The browser sign-in timed out. Please try again.", 30s)) << "the wait ran out in silence";
+    EXPECT_TRUE(c->wait_gone(waiting, 10s));
+    auto button = c->control("Continue with Google");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->enabled);
 }
 
 }  // namespace

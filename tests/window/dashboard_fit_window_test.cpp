@@ -100,7 +100,9 @@ TEST_F(DashboardFit, ADisabledPrimaryButtonLooksDisabledInEveryPalette) {
     ASSERT_TRUE(ada->click("Create Room"));
     ASSERT_TRUE(ada->wait_focus("new-room-name", 5s));
     for (const bool enabled : {false, true}) {
-        if (enabled) ASSERT_TRUE(ada->type("Attic"));
+        if (enabled) {
+            ASSERT_TRUE(ada->type("Attic"));
+        }
         for (const char* palette : test::k_palettes) {
             SCOPED_TRACE(palette);
             ASSERT_TRUE(ada->theme(palette));
@@ -112,7 +114,9 @@ TEST_F(DashboardFit, ADisabledPrimaryButtonLooksDisabledInEveryPalette) {
             // Left of the label, inside the pill.
             const auto fill = test::pixel_at(png(name), create->x0 + 12, (create->y0 + create->y1) * 0.5f);
             ASSERT_TRUE(fill);
-            if (enabled) EXPECT_GE(chroma(*fill), 60) << "the enabled button lost its accent";
+            if (enabled) {
+                EXPECT_GE(chroma(*fill), 60) << "the enabled button lost its accent";
+            }
             else EXPECT_LE(chroma(*fill), 40) << "the disabled button still wears the accent";
         }
     }

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     }
     std::string last_screen;
     int last_visible = -1;
-    options.after_frame = [&](const app::App& app, shell::Shell& shell) {
+    options.after_frame = [&](const app::App& app, shell::Shell&) {
         std::string screen = ui::screen_name(ui::screen_for(app));
         if (screen == "sign-in") screen += " login=" + app.login_name;
         if (screen != last_screen) {

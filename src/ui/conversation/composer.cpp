@@ -68,6 +68,7 @@ void typing_pill(const app::App& app, const ImRect& panel, const Sizes& s) {
     const kit::Id id = kit::id_of("typing-pill");
     kit::begin_area(id, {panel.Min.x + s.pill_left, panel.Min.y - k_pill_strip}, {}, false);
     const ImRect r = kit::allocate({g->width + 51, 24});
+    kit::cover(kit::id_of(id, "text"), r);
     kit::interact(kit::id_of(id, "text"), r, kit::Sense::Hover, {kit::Role::Label, text});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     kit::fill_rect(dl, r, 12, p.popup_bg);

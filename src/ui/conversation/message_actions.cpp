@@ -11,6 +11,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/shapes.hpp"
 
@@ -109,7 +110,15 @@ float toolbar_width(std::size_t actions) {
 ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right,
                             float visible_top, float visible_bottom) {
     float x = mine ? anchor.Min.x - 10 - width : anchor.Max.x + 10;
-    x = std::max(std::min(x, list_right - width), list_left);
+    if (mine ? x < list_left : x + width > list_right) {
+        // No room beside a wide bubble: above its outer end rather than over
+        // its edge, or under it when the view's top is too near.
+        x = mine ? anchor.Min.x : anchor.Max.x - width;
+        x = std::max(std::min(x, list_right - width), list_left);
+        float y = anchor.Min.y - 4 - k_height;
+        if (y < visible_top) y = anchor.Max.y + 4;
+        return {{x, y}, {x + width, y + k_height}};
+    }
     float y = std::max(anchor.GetCenter().y - 17, anchor.Min.y);
     // A message taller than the view: the toolbar stays in the part of it shown.
     const float top = std::max(anchor.Min.y, visible_top), bottom = std::min(anchor.Max.y, visible_bottom);
@@ -152,7 +161,7 @@ void apply_row_choice(app::App& app) {
         if (!app.narrow) app.focus_composer_ext = true;
     } else if (c.name == "Copy text") {
         ImGui::SetClipboardText(c.text.c_str());
-        app.pending_notice = app::PendingNotice{"Copied", false};
+        app.pending_notice = app::PendingNotice{"Copied.", false};
     } else if (c.name == "Pin") {
         app.net.ws(CM{CM::PinMessage{c.message_id}});
     } else if (c.name == "Edit") {
@@ -207,7 +216,9 @@ void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread&
         const bool list_on_top = GImGui->HoveredWindow == window;
         const float last_wheel = kit::recall_float(wheel_at).value_or(-1e9f);
         const bool settled = ImGui::GetTime() - last_wheel >= 0.3;
-        show = list_on_top && settled && !ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+        // An open menu or card owns the pointer's attention: no toolbar
+        // opens around it for the row the pointer happens to rest on.
+        show = list_on_top && settled && !ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !kit::floating_open();
     }
     kit::remember<bool>(up, show);
     if (show && !reaction_open) kit::remember<kit::Id>(last_up, list);

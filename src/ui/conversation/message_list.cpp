@@ -150,8 +150,9 @@ bool jump_pill(kit::Id list, const ImRect& visible, std::uint32_t count) {
     const float w = g->width + 45;
     const float cx = visible.GetCenter().x;
     ImRect r({cx - w * 0.5f, visible.Max.y - 14 - 32}, {cx + w * 0.5f, visible.Max.y - 14});
-    const kit::Response resp = kit::interact(kit::id_of(list, "jump-pill"), r, kit::Sense::Click,
-                                             {kit::Role::Button, text});
+    const kit::Id id = kit::id_of(list, "jump-pill");
+    kit::cover(id, r);
+    const kit::Response resp = kit::interact(id, r, kit::Sense::Click, {kit::Role::Button, text});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImRect s = r;
     s.Translate({0, 8});

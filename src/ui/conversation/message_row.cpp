@@ -127,7 +127,11 @@ float quote(app::App& app, kit::Id list, const app::Msg& msg, const Column& c, f
     std::replace(excerpt.begin(), excerpt.end(), '\n', ' ');
     const std::string shown = rich::shortened(theme::font_metrics(), excerpt, 12.5f, inner);
     rich::Style style{12.5f, p.text_muted, p.text_muted, p.text_muted, theme::TRANSPARENT};
-    const rich::Laid laid = rich::layout_with(rich::segments(shown, {}, ""), style, std::nullopt, INFINITY);
+    // One plain line, as the excerpt line of a list: emoji as pictures, no
+    // links or mentions (nothing in a quote opens but the quote itself).
+    std::vector<rich::Seg> plain;
+    rich::emojify(shown, plain);
+    const rich::Laid laid = rich::layout_with(plain, style, std::nullopt, INFINITY);
     const float content_w = std::max(name_g->width, laid.galley->width);
     const float h = 5 + name_g->height + 1 + laid.galley->height + 5;
     const float fw = content_w + 20;

@@ -68,7 +68,8 @@ SearchStep search_step(std::string_view query, std::string_view sent, std::strin
 void search_panel(app::App& app) {
     if (panel_heading_with(icons::Icon::Search, "Search history", false, 0)) app.show_history = false;
     const kit::Id field = kit::id_of("history-search");
-    if (!kit::has_focus(field) && app.history_query.empty() && app.history_sent.empty()) kit::request_focus(field);
+    // Once, as the panel opens; later the composer or another field keeps it.
+    kit::focus_when_shown(field);
     kit::field_with(field, app.history_query, "Search history\xE2\x80\xA6", 40, icons::Icon::Search, 255, false);
     const SearchStep step =
         search_step(app.history_query, app.history_sent, app.history_done, !app.history_hits.empty(), app.view.is_room());

@@ -37,7 +37,9 @@ ConfirmTexts confirm_texts(const app::Confirm& confirm);
 // The bodies. Each fills the width it is given, starts with the title row
 // and closes its modal on "Cancel" or the title's close button.
 void password_body(float width, std::int32_t room_id, app::App& app, bool& join);
-void new_room_body(float width, std::string& name, std::string& password, bool& create);
+// `busy`: the service has the request; `error`: its refusal, under the name.
+void new_room_body(float width, std::string& name, std::string& password, bool busy,
+                   std::optional<std::string>& error, bool& create);
 void rename_body(float width, std::string& name, bool& save);
 void clear_body(float width, std::string_view room_name, bool& confirmed);
 void confirm_body(float width, const ConfirmTexts& texts, bool& confirmed);

@@ -51,37 +51,48 @@ void contact_requests(app::App& app) {
 }
 
 void room_password(app::App& app) {
-    if (!app.password_room) return;
+    if (!app.password_room) {
+        // Closed (here, by the join's success or by Back): the next opening starts afresh.
+        kit::forget(kit::id_of("room-password-opened"));
+        app.room_password_busy = false;
+        app.room_password_error.reset();
+        return;
+    }
     const std::int32_t room = *app.password_room;
     bool join = false;
     const float w = width_for(app, 380);
     const bool close = modal(kit::id_of("room-password"), w, [&] { password_body(w, room, app, join); });
-    if (join || close) kit::forget(kit::id_of("room-password-opened"));
-    if (join) {
-        std::string password = std::exchange(app.room_password, {});
-        app.password_room.reset();
-        app.join_room(room, std::move(password));
+    if (join && !app.room_password_busy) {
+        // The prompt stays open, the password in it, until the service answers.
+        app.room_password_busy = true;
+        app.room_password_error.reset();
+        app.join_room(room, app.room_password);
     } else if (close) {
         app.password_room.reset();
     }
 }
 
 void new_room(app::App& app) {
-    if (!app.new_room_open) return;
+    if (!app.new_room_open) {
+        app.new_room_busy = false;
+        app.new_room_error.reset();
+        return;
+    }
     bool create = false;
     const float w = width_for(app, 400);
-    const bool close = modal(kit::id_of("new-room"), w,
-                             [&] { new_room_body(w, app.new_room_name, app.new_room_password, create); });
-    if (create) {
+    const bool close = modal(kit::id_of("new-room"), w, [&] {
+        new_room_body(w, app.new_room_name, app.new_room_password, app.new_room_busy, app.new_room_error, create);
+    });
+    if (create && !app.new_room_busy) {
+        // The dialog stays open with the form until the service answers.
         net::Rest::CreateRoom op;
         op.name = app::trimmed(app.new_room_name);
         op.is_private = true;
         if (!app.new_room_password.empty()) op.password = app.new_room_password;
         op.max_capacity = 50;
         app.net.rest(net::Rest{std::move(op)});
-        app.new_room_name.clear();
-        app.new_room_password.clear();
-        app.new_room_open = false;
+        app.new_room_busy = true;
+        app.new_room_error.reset();
     } else if (close) {
         app.new_room_open = false;
     }

@@ -29,9 +29,16 @@ void password_body(float width, std::int32_t room_id, app::App& app, bool& join)
         kit::remember<std::int32_t>(opened, room_id);
         kit::request_focus(field);
     }
-    const auto typed = kit::field_with(field, app.room_password, "Password", 46, icons::Icon::Lock, 12, true);
+    // Enter keeps the focus: a refused password is tried again in place.
+    const auto typed = kit::field_with(field, app.room_password, "Password", 46, icons::Icon::Lock, 12, true, true);
+    if (typed.changed) app.room_password_error.reset();
+    if (app.room_password_error) {
+        kit::space(6);
+        kit::wrapped_label(*app.room_password_error, p.danger, 13, width);
+    }
     kit::space(16);
-    if (buttons("Join", Action::Primary) || typed.submitted) join = true;
+    const bool busy = app.room_password_busy;
+    if ((buttons(busy ? "Joining\u2026" : "Join", Action::Primary, !busy) || kit::entered(typed)) && !busy) join = true;
 }
 
 }  // namespace tarnwick::ui::dialogs

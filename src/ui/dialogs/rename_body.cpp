@@ -5,6 +5,7 @@
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/kit/field.hpp"
+#include "ui/kit/focus.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/overlay.hpp"
@@ -17,7 +18,9 @@ void rename_body(float width, std::string& name, bool& save) {
     kit::space(6);
     kit::wrapped_label("New name for the room", p.text_muted, 14, width);
     kit::space(12);
-    const auto typed = kit::field_with(kit::id_of("rename-room-name"), name, "Room name", 46);
+    const kit::Id field = kit::id_of("rename-room-name");
+    kit::focus_when_shown(field);
+    const auto typed = kit::field_with(field, name, "Room name", 46);
     kit::space(18);
     const bool valid = utf8::count(app::trimmed(name)) >= 2;
     if ((buttons("Save", Action::Primary, valid) || typed.submitted) && valid) save = true;

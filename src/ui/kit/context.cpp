@@ -20,6 +20,9 @@ void on_new_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     k.regions.clear();
     k.rows.clear();
     k.foreground_layer = nullptr;
+    k.key_layer = 0;
+    k.last_covers.swap(k.covers);
+    k.covers.clear();
     // Focus held by a widget that stopped drawing is gone.
     if (k.focus != 0 && !k.focus_seen) k.focus = 0;
     k.focus_seen = false;
@@ -35,11 +38,13 @@ void on_end_frame(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
     IM_ASSERT(k.rows.empty() && "begin_row without end_row in this frame");
     if (k.foreground_layer) ImGui::BringWindowToDisplayFront(k.foreground_layer);
+    if (ctx->IO.MouseClicked[0]) k.press_owner = ctx->ActiveId;
 }
 
 void on_end_frame_done(ImGuiContext* ctx, ImGuiContextHook*) {
     auto& k = *registry().kits.at(ctx);
     k.last_log.swap(k.log);
+    k.last_key_layer = k.key_layer;
 }
 
 void on_shutdown(ImGuiContext* ctx, ImGuiContextHook*) { registry().kits.erase(ctx); }

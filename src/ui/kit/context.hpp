@@ -76,6 +76,21 @@ struct Kit {
     Id wheel_target = 0, wheel_next = 0;
     double last_scroll = 0;  // input time of the last wheel movement
 
+    // Controls drawn over others this frame and the last (interact.hpp cover()).
+    struct Cover {
+        ImRect rect;
+        Id id = 0;
+        ImGuiID root = 0;  // the top-level window it stands in; 0: in front of all
+    };
+    std::vector<Cover> covers, last_covers;
+
+    // The widget the last press of the primary button went to (0: none).
+    Id press_owner = 0;
+
+    // The top-level window of the last layer that takes the keyboard (a
+    // modal, a popup, the profile card) begun this frame and the last one.
+    ImGuiID key_layer = 0, last_key_layer = 0;
+
     // Full-window layer windows begun this frame, brought to the front at its end.
     ImGuiWindow* foreground_layer = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "ui/kit/context.hpp"
 #include "ui/kit/focus.hpp"
 #include "ui/kit/input.hpp"
+#include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "base/repaint.hpp"
 #include "ui/kit/text_edit.hpp"
@@ -88,6 +89,8 @@ EditorState& state_of(Id id, bool multiline) {
 theme::LayoutJob edit_job(const std::u32string& chars, const EditOptions& o, float width) {
     std::string shown = o.password ? utf8::encode(std::u32string(chars.size(), k_bullet)) : utf8::encode(chars);
     theme::LayoutJob job = theme::job(shown, o.colour, o.font_size, o.weight);
+    // The caret walks the text as typed: right-to-left runs stay in that order here.
+    job.visual_order = false;
     if (o.multiline) {
         job.sections[0].format.line_height = std::round(o.font_size * 1.35f);
         job.sections[0].format.valign = theme::VAlign::Center;
@@ -120,17 +123,6 @@ void paint_selection(ImDrawList* dl, const theme::Galley& g, ImVec2 origin, std:
         dl->AddRectFilled({origin.x + x0, origin.y + row.top}, {origin.x + x1, origin.y + row.top + row.height},
                           to_draw(fill));
     }
-}
-
-// Moves the keyboard focus to the next (or previous) edit drawn in the last frame.
-Id neighbour_edit(Id id, bool backwards) {
-    std::vector<Id> edits;
-    for (const WidgetEntry& e : widget_log())
-        if (e.role == Role::TextEdit && e.enabled) edits.push_back(e.id);
-    auto it = std::find(edits.begin(), edits.end(), id);
-    if (it == edits.end() || edits.size() < 2) return 0;
-    const std::size_t i = static_cast<std::size_t>(it - edits.begin());
-    return edits[backwards ? (i + edits.size() - 1) % edits.size() : (i + 1) % edits.size()];
 }
 
 }  // namespace
@@ -191,7 +183,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     const float h = height_for(*galley);
     const ImRect rect = o.place ? *o.place : allocate({width, h});
     ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav);
-    const bool hovered = ImGui::ItemHoverable(o.hit ? *o.hit : rect, id, 0);
+    const bool hovered = !covered(id) && ImGui::ItemHoverable(o.hit ? *o.hit : rect, id, 0);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
     auto origin_of = [&](const theme::Galley& gl) {
@@ -212,13 +204,17 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     const std::size_t cursor_before = st.edit.cursor(), anchor_before = st.edit.anchor();
     bool moved_by_pointer = false;
 
-    if (take_focus_request(id)) {
+    // Behind a dialog or menu a field takes no key, click or focus: its
+    // focus request waits until the layer in front has gone.
+    const bool behind = behind_key_layer();
+    if (behind && g.ActiveId == id) deactivate();
+    if (!behind && take_focus_request(id)) {
         if (g.ActiveId != id) activate();
         // A field focused from outside for the first time continues its text.
         if (!st.placed) st.edit.set_cursor(st.edit.text().size());
         st.placed = true;
     }
-    const bool pressed_here = hovered && io.MouseClicked[0];
+    const bool pressed_here = !behind && hovered && io.MouseClicked[0] && !moved_in_under_press(id);
     if (pressed_here) {
         if (g.ActiveId != id) activate();
         const ImVec2 at = origin_of(*galley);
@@ -307,7 +303,7 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
         if (g.ActiveId == id && press(ImGuiKey_Escape)) deactivate();
         if (g.ActiveId == id && key_pressed(ImGuiKey_Tab) && !io.KeyCtrl) {
             ImGui::SetKeyOwner(ImGuiKey_Tab, id, ImGuiInputFlags_LockThisFrame);
-            const Id next = neighbour_edit(id, shift);
+            const Id next = tab_neighbour(id, window->RootWindow->ID, shift);
             if (next != 0) {
                 deactivate();
                 request_focus(next);

@@ -2,7 +2,12 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/kit/context.hpp"
+#include "ui/kit/memory.hpp"
+#include "ui/kit/widget_log.hpp"
 #include "base/repaint.hpp"
 
 namespace tarnwick::ui::kit {
@@ -33,6 +38,39 @@ void clear_focus() {
     k.focus = 0;
     k.focus_request = 0;
     ImGui::ClearActiveID();
+}
+
+void mark_key_layer() {
+    if (ImGuiWindow* w = ImGui::GetCurrentWindow()) detail::kit().key_layer = w->RootWindow->ID;
+}
+
+bool behind_key_layer() {
+    const ImGuiID top = detail::kit().last_key_layer;
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    return top != 0 && w && w->RootWindow->ID != top;
+}
+
+void focus_when_shown(Id id) {
+    const Id drawn = id_of(id, "drawn-in-frame");
+    const int frame = ImGui::GetFrameCount();
+    if (recall<int>(drawn) != frame - 1) request_focus(id);
+    remember_quietly(drawn, frame);
+}
+
+Id tab_neighbour(Id id, ImGuiID layer, bool backwards) {
+    std::vector<Id> stops;
+    for (const WidgetEntry& e : widget_log())
+        if ((e.role == Role::TextEdit || e.role == Role::Checkbox) && e.enabled && e.layer == layer)
+            stops.push_back(e.id);
+    auto it = std::find(stops.begin(), stops.end(), id);
+    if (it == stops.end() || stops.size() < 2) return 0;
+    const std::size_t i = static_cast<std::size_t>(it - stops.begin());
+    return stops[backwards ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size()];
+}
+
+void release_focus(Id id) {
+    auto& k = detail::kit();
+    if (id != 0 && k.focus == id) k.focus = 0;
 }
 
 bool take_focus_request(Id id) {

@@ -48,6 +48,20 @@ struct Describe {
 // logs it. A disabled widget only senses hover. Call once per frame per id.
 Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what = {}, bool enabled = true);
 
+// A control drawn over others (a pill over the message list, a toast): from
+// the next frame on, the pointer over `rect` reaches it and not the widgets
+// under it, whether drawn earlier in its window or in a window behind. With
+// `over_all` it stands in front of every window (painted on the top layer).
+// Call every frame the control is drawn.
+void cover(Id id, const ImRect& rect, bool over_all = false);
+// The pointer stands on a control drawn over the widget `id` being drawn now.
+bool covered(Id id);
+
+// This frame's press is the second of a double-click, and the press before
+// it went to another widget than `id`: `id` moved (or came) under the
+// pointer in between, and the press is not its to take.
+bool moved_in_under_press(Id id);
+
 // The pointing-hand cursor while `r` is hovered (enabled widgets).
 void hand_cursor_if_hovered(const Response& r);
 

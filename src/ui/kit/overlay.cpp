@@ -5,11 +5,30 @@
 #include <vector>
 
 #include "ui/kit/context.hpp"
+#include "ui/kit/focus.hpp"
 #include "ui/kit/input.hpp"
 #include "ui/kit/memory.hpp"
 
 namespace tarnwick::ui::kit {
 namespace {
+
+// The floating layers (menus, cards) drawn in this frame and the last, with
+// the controls that opened them: what is under them answers no hover.
+struct Floating {
+    int frame = -1;
+    std::vector<FloatingLayer> last, now;
+};
+
+Floating& floating() {
+    static thread_local Floating f;
+    if (f.frame != ImGui::GetFrameCount()) {
+        // A frame that drew none leaves the next one clear.
+        f.last = f.frame == ImGui::GetFrameCount() - 1 ? std::move(f.now) : std::vector<FloatingLayer>{};
+        f.now.clear();
+        f.frame = ImGui::GetFrameCount();
+    }
+    return f;
+}
 
 struct OpenOverlay {
     Id id;
@@ -107,6 +126,7 @@ void begin_modal(Id id, const ModalOptions& options) {
     overlays().push_back({id, options, backdrop, false});
     inner_rects().clear();
     begin_area(id, pos, options.frame, true, options.width);
+    mark_key_layer();
 }
 
 ModalResult end_modal() {
@@ -158,6 +178,7 @@ ImVec2 place_popup(const ImRect& anchor, ImVec2 size, float gap, float margin) {
 void begin_popup(Id id, ImVec2 pos, const Frame& frame) {
     popups().push_back({id});
     begin_area(id, pos, frame);
+    mark_key_layer();
 }
 
 void close_popup() {
@@ -173,7 +194,22 @@ PopupResult end_popup(const ImRect& anchor) {
     r.rect = end_area();
     if (!overlays().empty()) inner_rects().push_back(r.rect);
     r.close = p.close || pressed_outside({r.rect, anchor}) || escape_pressed(p.id);
+    if (!r.close) note_floating(r.rect, anchor);
     return r;
+}
+
+void note_floating(const ImRect& rect, const ImRect& opener) { floating().now.push_back({rect, opener}); }
+
+std::vector<FloatingLayer> floating_layers() {
+    Floating& f = floating();
+    std::vector<FloatingLayer> all = f.last;
+    all.insert(all.end(), f.now.begin(), f.now.end());
+    return all;
+}
+
+bool floating_open() {
+    const Floating& f = floating();
+    return !f.last.empty() || !f.now.empty();
 }
 
 }  // namespace tarnwick::ui::kit

@@ -10,6 +10,8 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "theme/text_paint.hpp"
+#include "ui/kit/focus.hpp"
+#include "ui/kit/input.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/shapes.hpp"
 
@@ -49,9 +51,35 @@ Response switch_(bool& on, std::string_view label) {
 Response checkbox(bool& checked) {
     const theme::Palette& p = theme::active();
     const ImRect r = allocate({18, 18});
-    const Response resp = interact(auto_id("checkbox"), r, Sense::Click, {Role::Checkbox, "", checked ? "on" : "off"});
+    const Id id = auto_id("checkbox");
+    // A stop in Tab order: it holds the keyboard focus by id, and Space
+    // toggles it while it does.
+    const bool behind = behind_key_layer();
+    if (!behind) take_focus_request(id);
+    Response resp = interact(id, r, Sense::Click, {Role::Checkbox, "", checked ? "on" : "off"});
+    bool focused = !behind && has_focus(id);
+    if (resp.clicked) focused = true;
+    else if (focused && pointer_pressed() && !resp.hovered) focused = false;
+    bool toggle = resp.clicked;
+    if (focused && take_key(id, ImGuiKey_Space)) toggle = true;
+    if (focused && take_key(id, ImGuiKey_Tab)) {
+        const ImGuiWindow* w = ImGui::GetCurrentWindow();
+        if (const Id next = tab_neighbour(id, w->RootWindow->ID, ImGui::GetIO().KeyShift)) {
+            focused = false;
+            release_focus(id);
+            request_focus(next);
+        }
+    }
+    note_focus(id, focused);
+    if (!focused) release_focus(id);
+    resp.focused = focused;
     if (ImGui::IsRectVisible(r.Min, r.Max)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
+        if (focused) {
+            ImRect ring = r;
+            ring.Expand(1.5f);
+            stroke_outside(dl, ring, 5, 3, p.accent_glow);
+        }
         if (checked) {
             accent_fill(dl, r, 5);
             ImRect in = r;
@@ -63,7 +91,7 @@ Response checkbox(bool& checked) {
         }
     }
     hand_cursor_if_hovered(resp);
-    if (resp.clicked) checked = !checked;
+    if (toggle) checked = !checked;
     return resp;
 }
 

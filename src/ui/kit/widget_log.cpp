@@ -14,7 +14,11 @@ static_assert(k_role_names.size() == static_cast<size_t>(Role::Other) + 1);
 
 std::string_view role_name(Role role) { return k_role_names[static_cast<size_t>(role)]; }
 
-void log_widget(WidgetEntry entry) { detail::kit().log.push_back(std::move(entry)); }
+void log_widget(WidgetEntry entry) {
+    if (entry.layer == 0)
+        if (ImGuiWindow* w = ImGui::GetCurrentWindow()) entry.layer = w->RootWindow->ID;
+    detail::kit().log.push_back(std::move(entry));
+}
 
 const std::vector<WidgetEntry>& widget_log() { return detail::kit().last_log; }
 

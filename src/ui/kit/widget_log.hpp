@@ -26,6 +26,7 @@ struct WidgetEntry {
     bool enabled = true;
     bool focused = false;
     std::string value;   // a field's text, "on"/"off" for toggles, empty otherwise
+    ImGuiID layer = 0;   // the top-level window it was drawn in (filled in by log_widget)
 };
 
 // Adds an entry to this frame's log (main thread, inside a frame).

@@ -75,6 +75,17 @@ TEST_F(Dialogs, ANewRoomIsCreatedPrivateWithTheTrimmedNameAndTheFormEmptied) {
     EXPECT_TRUE(made->is_private);
     EXPECT_EQ(made->password, "stairs");
     EXPECT_EQ(made->max_capacity, 50);
+    // Open with the form until the service answers; a refusal keeps it,
+    // the room made empties and closes it.
+    EXPECT_TRUE(h.app.new_room_open);
+    h.apply(net::NetEvent{net::NetEvent::RoomCreateFailed{"A room with that name exists."}});
+    d.frames(2);
+    EXPECT_TRUE(h.app.new_room_open);
+    EXPECT_TRUE(d.find("A room with that name exists."));
+    EXPECT_EQ(h.app.new_room_name, "     Loft ");
+    EXPECT_EQ(h.app.new_room_password, "stairs");
+    ASSERT_TRUE(d.click("Create"));
+    h.apply(net::NetEvent{net::NetEvent::RoomCreated{99}});
     EXPECT_FALSE(h.app.new_room_open);
     EXPECT_TRUE(h.app.new_room_name.empty());
     EXPECT_TRUE(h.app.new_room_password.empty());
@@ -100,6 +111,10 @@ TEST_F(Dialogs, ThePasswordDialogFocusesOnceJoinsWithTheTypedPasswordAndForgets)
     d.type_text("stairs");
     d.press(ImGuiKey_Enter);
     EXPECT_TRUE(sent("Ws:JoinRoom:7"));
+    // Open until the service answers; the join's success closes it.
+    EXPECT_EQ(h.app.password_room, 7);
+    h.server(protocol::ServerMessage::RoomJoinSuccess{7, true});
+    d.frames(2);
     EXPECT_FALSE(h.app.password_room);
     EXPECT_TRUE(h.app.room_password.empty());
     EXPECT_FALSE(ui::kit::recall<std::int32_t>(ui::kit::id_of("room-password-opened")))
@@ -171,6 +186,9 @@ TEST_F(Dialogs, ConfirmationsByKind) {
         EXPECT_TRUE(sent(c.sends));
         EXPECT_FALSE(h.app.confirm);
         d.frames(2);
+        // The next dialog's button stands where this one was: a press there
+        // sooner would be the second half of a double-click, not its own.
+        d.advance(1.0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "account_routes.hpp"
 
 #include "multipart.hpp"
+#include "news.hpp"
 #include "route_kit.hpp"
 
 #include <algorithm>
@@ -28,9 +29,11 @@ Reply update_profile(Call& c) {
         Account* other = c.model.find_username(username);
         if (other && other->id != c.me->id) return error_reply(409, "That username is taken.");
     }
+    const bool renamed = c.me->name != *name;
     c.me->name = *name;
     c.me->email = email;
     if (!username.empty()) c.me->username = username;
+    if (renamed) c.model.broadcasts.push_back(profile_changed(*c.me, true, false));
     return json_reply(200, user_info_json(*c.me));
 }
 
@@ -51,6 +54,7 @@ Reply upload_photo(Call& c) {
     f.created_at = now_rfc3339();
     c.model.files.push_back(f);
     c.me->photo_url = "/photos/" + std::to_string(f.id);
+    c.model.broadcasts.push_back(profile_changed(*c.me, false, true));
     return json_reply(200, json{{"photo_url", *c.me->photo_url}});
 }
 
@@ -90,6 +94,11 @@ Reply accept_terms(Call& c) {
 Reply unread(Call& c) {
     json summary{{"total", 0}, {"rooms", json::array()}, {"dms", json::array()}};
     if (auto it = c.model.unread.find(c.me->id); it != c.model.unread.end()) summary = it->second;
+    for (const auto& [who, room] : c.model.unread_rooms) {
+        if (who != c.me->id) continue;
+        auto& rooms = summary["rooms"];
+        if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+    }
     for (const auto& [who, count] : c.model.pm_unread) {
         if (who.first != c.me->id || count <= 0) continue;
         const std::string peer = chat_id(who.second);
@@ -114,6 +123,9 @@ json export_json(const Model& m, const Account& a) {
 }
 
 void remove_account(Model& m, int32_t id) {
+    // The others' contact lists lose the account's row.
+    for (const auto& k : m.contacts)
+        if (k.from == id || k.to == id) contacts_changed(k.from == id ? k.to : k.from, m.account_news);
     std::erase_if(m.accounts, [&](const Account& a) { return a.id == id; });
     std::erase_if(m.sessions, [&](const auto& s) { return s.second == id; });
     std::erase_if(m.contacts, [&](const Contact& k) { return k.from == id || k.to == id; });

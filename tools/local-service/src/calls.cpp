@@ -3,6 +3,7 @@
 #include "calls.hpp"
 
 #include "live.hpp"
+#include "news.hpp"
 
 namespace local_service {
 namespace {
@@ -56,6 +57,17 @@ void to_other_side(Hub& hub, const LiveCall& call, int32_t me, const json& msg) 
     else to_caller(hub, call, msg);
 }
 
+// The call's line in both sides' conversation: how long it lasted once
+// answered, else missed (or declined, when the callee refused it).
+void log_call(Model& m, Hub& hub, const LiveCall& call, bool declined = false) {
+    std::string text = call.accepted ? call_length_text(std::chrono::steady_clock::now() - call.accepted_at)
+                       : declined    ? "Declined call"
+                                     : "Missed call";
+    Pushes out;
+    call_logged(m, call.caller, call.callee, text, out);
+    hub.deliver(out);
+}
+
 // The call this connection's account takes part in, or none.
 LiveCall* call_of(CallDesk& desk, const LiveConn& c, const json& msg) {
     auto it = desk.calls.find(text_of(msg, "call_id"));
@@ -88,13 +100,14 @@ void on_invite(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (caller->photo_url) from["photo_url"] = *caller->photo_url;
     hub.to_account(*to, json{{"type", "CallIncoming"}, {"call_id", id}, {"from", from}});
     if (!desk.later) return;
-    desk.later(m.call_ring_timeout, [id, serial = call.serial](Model&, Hub& hub) {
+    desk.later(m.call_ring_timeout, [id, serial = call.serial](Model& m, Hub& hub) {
         auto it = hub.calls.calls.find(id);
         if (it == hub.calls.calls.end() || it->second.serial != serial || it->second.accepted) return;
         LiveCall gone = it->second;
         hub.calls.calls.erase(it);
         to_caller(hub, gone, ended(id, "timeout"));
         to_callee(hub, gone, ended(id, "timeout"));
+        log_call(m, hub, gone);
     });
 }
 
@@ -102,6 +115,7 @@ void on_accept(Model&, Hub& hub, LiveConn& c, const json& msg) {
     LiveCall* call = call_of(hub.calls, c, msg);
     if (!call || call->accepted || c.account != call->callee) return;
     call->accepted = true;
+    call->accepted_at = std::chrono::steady_clock::now();
     call->callee_conn = c.id;
     call->caller_heard_accept = call->caller_conn && hub.conns.count(*call->caller_conn);
     to_caller(hub, *call, json{{"type", "CallAccepted"}, {"call_id", call->id}});
@@ -111,7 +125,7 @@ void on_accept(Model&, Hub& hub, LiveConn& c, const json& msg) {
 }
 
 // A refusal from the ringing side; from anyone else it ends the call like a hang-up.
-void on_reject(Model&, Hub& hub, LiveConn& c, const json& msg) {
+void on_reject(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     LiveCall* call = call_of(hub.calls, c, msg);
     if (!call) return;
     LiveCall gone = *call;
@@ -121,17 +135,20 @@ void on_reject(Model&, Hub& hub, LiveConn& c, const json& msg) {
         json elsewhere{{"type", "CallAnsweredElsewhere"}, {"call_id", gone.id}};
         for (auto& [id, other] : hub.conns)
             if (other->account == gone.callee && id != c.id) hub.send(*other, elsewhere);
+        log_call(m, hub, gone, true);
         return;
     }
     to_other_side(hub, gone, c.account, ended(gone.id, "hangup"));
+    log_call(m, hub, gone);
 }
 
-void on_hangup(Model&, Hub& hub, LiveConn& c, const json& msg) {
+void on_hangup(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     LiveCall* call = call_of(hub.calls, c, msg);
     if (!call) return;
     LiveCall gone = *call;
     hub.calls.calls.erase(gone.id);
     to_other_side(hub, gone, c.account, ended(gone.id, "hangup"));
+    log_call(m, hub, gone, c.account == gone.callee);
 }
 
 void on_signal(Model&, Hub& hub, LiveConn& c, const json& msg) {
@@ -179,7 +196,7 @@ void call_connection_closed(Model& m, Hub& hub, uint64_t id, int32_t account) {
         uint64_t serial = desk.next_serial++;
         call.away[account] = serial;
         if (!desk.later) continue;
-        desk.later(m.call_rejoin_grace, [call_id = call_id, account, serial](Model&, Hub& hub) {
+        desk.later(m.call_rejoin_grace, [call_id = call_id, account, serial](Model& m, Hub& hub) {
             auto it = hub.calls.calls.find(call_id);
             if (it == hub.calls.calls.end()) return;
             auto away = it->second.away.find(account);
@@ -187,6 +204,7 @@ void call_connection_closed(Model& m, Hub& hub, uint64_t id, int32_t account) {
             LiveCall gone = it->second;
             hub.calls.calls.erase(it);
             to_other_side(hub, gone, account, ended(call_id, "disconnected"));
+            log_call(m, hub, gone);
         });
     }
 }

@@ -36,6 +36,7 @@ struct LiveCall {
     std::optional<uint64_t> caller_conn;
     std::optional<uint64_t> callee_conn;  // the connection that accepted
     bool accepted = false;
+    std::chrono::steady_clock::time_point accepted_at{};  // the call's line gives its length from here
     bool caller_heard_accept = false;  // false when the caller was away as it came
     // A side whose connection went; the call waits for its CallResume.
     std::map<int32_t, uint64_t> away;  // account -> serial of its grace timer

@@ -1,6 +1,7 @@
 #include "contact_routes.hpp"
 
 #include "route_kit.hpp"
+#include "news.hpp"
 
 #include <algorithm>
 
@@ -32,8 +33,11 @@ json peer_json(const Account& a) {
     return j;
 }
 
-Reply with_push(Reply rep, int32_t account, json msg) {
+// The other side hears `msg`; the acting account's other clients, whose
+// contact lists changed too, hear ContactsChanged.
+Reply with_push(Call& c, Reply rep, int32_t account, json msg) {
     rep.pushes.emplace_back(account, std::move(msg));
+    contacts_changed(c.me->id, rep.pushes);
     return rep;
 }
 
@@ -60,12 +64,12 @@ Reply request(Call& c) {
         // Asking someone who asked you first accepts their request.
         if (k.from == *to && k.to == c.me->id) {
             k.status = "accepted";
-            return with_push(json_reply(200, json{{"status", "accepted"}}), *to,
+            return with_push(c, json_reply(200, json{{"status", "accepted"}}), *to,
                              json{{"type", "ContactAccepted"}, {"by", peer_json(*c.me)}});
         }
     }
     c.model.contacts.push_back(Contact{c.model.fresh_id(), c.me->id, *to, "pending"});
-    return with_push(json_reply(200, json{{"status", "pending"}}), *to,
+    return with_push(c, json_reply(200, json{{"status", "pending"}}), *to,
                      json{{"type", "ContactRequest"}, {"from", peer_json(*c.me)}});
 }
 
@@ -74,7 +78,7 @@ Reply accept(Call& c) {
     if (!k) return error_reply(404, "No such contact.");
     if (k->to != c.me->id || k->status != "pending") return error_reply(409, "Nothing to accept.");
     k->status = "accepted";
-    return with_push(json_reply(200, json{{"ok", true}}), k->from,
+    return with_push(c, json_reply(200, json{{"ok", true}}), k->from,
                      json{{"type", "ContactAccepted"}, {"by", peer_json(*c.me)}});
 }
 
@@ -84,7 +88,7 @@ Reply remove(Call& c) {
     int32_t id = k->id;
     int32_t other = k->from == c.me->id ? k->to : k->from;
     std::erase_if(c.model.contacts, [&](const Contact& x) { return x.id == id; });
-    return with_push(Reply{204, "", ""}, other, json{{"type", "ContactRemoved"}, {"by", c.me->id}});
+    return with_push(c, Reply{204, "", ""}, other, json{{"type", "ContactRemoved"}, {"by", c.me->id}});
 }
 
 Reply nickname(Call& c) {
@@ -98,7 +102,10 @@ Reply nickname(Call& c) {
         c.model.nicknames.erase({c.me->id, other});
     else
         c.model.nicknames[{c.me->id, other}] = *nick;
-    return json_reply(200, json{{"ok", true}});
+    // Only the owner sees a nickname: its clients reload their contact rows.
+    Reply rep = json_reply(200, json{{"ok", true}});
+    contacts_changed(c.me->id, rep.pushes);
+    return rep;
 }
 
 Reply set_username(Call& c) {

@@ -44,12 +44,11 @@ Reply room_files(Call& c) {
     json out = json::array();
     for (auto& f : c.model.files) {
         if (f.room_id != r->id) continue;
-        const Account* a = c.model.account(f.uploader);
         out.push_back(json{{"id", f.id},
                            {"filename", f.filename},
                            {"mime", f.mime},
                            {"size", static_cast<int64_t>(f.bytes.size())},
-                           {"uploader", a ? a->name : ""},
+                           {"uploader", c.model.name_of(f.uploader)},
                            {"created_at", f.created_at}});
     }
     return json_reply(200, out);

@@ -1,6 +1,8 @@
 // Client messages and the service's answers, as a table keyed by "type".
 #include "live.hpp"
 
+#include "news.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -58,6 +60,22 @@ void leave_current_room(Hub& hub, LiveConn& c) {
     if (!in_room(hub, room, c.account)) hub.to_room(room, json{{"type", "UserLeft"}, {"id", chat_id(c.account)}});
 }
 
+// A new line of the room: the members who are not in it mark it unread.
+void tell_absent_members(Model& m, Hub& hub, const Room& r) {
+    std::set<int32_t> inside;
+    for (auto& [id, c] : hub.conns)
+        if (c->room == r.id) inside.insert(c->account);
+    Pushes out;
+    line_posted(m, r, inside, out);
+    hub.deliver(out);
+}
+
+void tell_unread_summary(const Model& m, Hub& hub, int32_t reader) {
+    Pushes out;
+    unread_private_changed(m, reader, out);
+    hub.deliver(out);
+}
+
 int32_t unread_from(const Model& m, int32_t reader, int32_t partner) {
     auto it = m.pm_unread.find({reader, partner});
     return it == m.pm_unread.end() ? 0 : it->second;
@@ -91,13 +109,18 @@ void on_join(Model& m, Hub& hub, LiveConn& c, const json&) {
     bool was_present = hub.present(c.account, c.id);
     bool first_join = !c.joined;
     c.joined = true;
-    m.online.insert(c.account);
+    const bool came_online = m.online.insert(c.account).second;
     hub.send(c, json{{"type", "Users"}, {"users", users_present(m, hub)}});
     if (first_join)
         hub.send(c, json{{"type", "RecentConversations"}, {"conversations", recent_conversations(m, c.account)}});
     if (first_join && !was_present)
         if (const Account* a = m.account(c.account))
             hub.to_joined(json{{"type", "UserJoined"}, {"user", user_data_json(*a)}}, c.id);
+    if (came_online) {
+        Pushes out;
+        presence_changed(m, c.account, true, out);
+        hub.deliver(out);
+    }
 }
 
 void on_ping(Model&, Hub& hub, LiveConn& c, const json&) { hub.send(c, json{{"type", "Pong"}}); }
@@ -151,6 +174,9 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (new_member)
         for (int32_t member : r->members)
             hub.to_account(member, json{{"type", "RoomMembersChanged"}, {"room_id", r->id}});
+    Pushes read;
+    room_opened(m, r->id, c.account, read);
+    hub.deliver(read);
 }
 
 void on_leave_room(Model&, Hub& hub, LiveConn& c, const json&) {
@@ -172,6 +198,7 @@ void on_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
         if (!ref.is_null()) out["reply_to"] = ref;
     }
     hub.to_room(r->id, out);
+    tell_absent_members(m, hub, *r);
 }
 
 void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
@@ -193,6 +220,7 @@ void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (*to != c.account) {
         m.pm_unread[{*to, c.account}] += 1;
         hub.to_account(*to, incoming);
+        tell_unread_summary(m, hub, *to);
     }
 }
 
@@ -242,6 +270,7 @@ void on_file_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
         if (!ref.is_null()) out["reply_to"] = ref;
     }
     hub.to_room(r->id, out);
+    tell_absent_members(m, hub, *r);
 }
 
 void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
@@ -264,6 +293,7 @@ void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (*to != c.account) {
         m.pm_unread[{*to, c.account}] += 1;
         hub.to_account(*to, incoming);
+        tell_unread_summary(m, hub, *to);
     }
 }
 
@@ -355,7 +385,7 @@ void on_edit_private(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     auto to = partner(m, msg);
     if (!to) return hub.send(c, rejected("unknown_user"));
     PrivateMessage* pm = private_between(m, opt_text(msg, "message_id").value_or(""), c.account, *to);
-    if (!pm || pm->from != c.account) return;
+    if (!pm || pm->from != c.account || !pm->msg_type.empty()) return;
     pm->message = text;
     pm->edited = true;
     json edited{{"type", "PrivateMessageEdited"}, {"message_id", pm->id}, {"message", text}};
@@ -366,7 +396,7 @@ void on_delete_private(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     auto to = partner(m, msg);
     if (!to) return hub.send(c, rejected("unknown_user"));
     PrivateMessage* pm = private_between(m, opt_text(msg, "message_id").value_or(""), c.account, *to);
-    if (!pm || pm->from != c.account) return;
+    if (!pm || pm->from != c.account || !pm->msg_type.empty()) return;
     std::string id = pm->id;
     std::erase_if(m.private_messages, [&](const PrivateMessage& p) { return &p == pm; });
     forget_message(m, id);
@@ -414,6 +444,17 @@ void on_mark_private_read(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (!partner) return;
     if (m.pm_unread.erase({c.account, *partner}) == 0) return;
     hub.to_account(c.account, json{{"type", "PrivateRead"}, {"peer_id", peer}});
+    tell_unread_summary(m, hub, c.account);
+}
+
+// Muting is the client's own filter; the one muted is told who did it.
+void on_mute_user(Model& m, Hub& hub, LiveConn& c, const json& msg) {
+    auto target = account_of_chat_id(opt_text(msg, "target").value_or(""));
+    auto muted = msg.find("muted");
+    const Account* me = m.account(c.account);
+    if (!target || *target == c.account || !m.account(*target) || !me || muted == msg.end() || !muted->is_boolean())
+        return;
+    hub.to_account(*target, json{{"type", "YouWereMuted"}, {"by", me->name}, {"muted", muted->get<bool>()}});
 }
 
 const std::map<std::string, Handler>& handlers() {
@@ -426,6 +467,7 @@ const std::map<std::string, Handler>& handlers() {
         {"EditPrivateMessage", on_edit_private}, {"DeletePrivateMessage", on_delete_private},
         {"PrivateReaction", on_private_reaction}, {"Typing", on_typing}, {"PinMessage", on_pin},
         {"GetPrivateHistory", on_private_history}, {"MarkPrivateRead", on_mark_private_read},
+        {"MuteUser", on_mute_user},
         };
         rows.merge(call_handlers());
         return rows;
@@ -451,6 +493,10 @@ void Hub::to_joined(const json& msg, uint64_t except) {
     std::string frame = msg.dump();
     for (auto& [id, c] : conns)
         if (c->joined && id != except) c->send(frame);
+}
+
+void Hub::deliver(const std::vector<std::pair<int32_t, json>>& pushes) {
+    for (const auto& [account, msg] : pushes) to_account(account, msg);
 }
 
 bool Hub::present(int32_t account, uint64_t except) const {
@@ -486,6 +532,9 @@ void close_connection(Model& m, Hub& hub, uint64_t id) {
     if (c->joined && !hub.present(c->account)) {
         m.online.erase(c->account);
         hub.to_joined(json{{"type", "UserLeft"}, {"id", chat_id(c->account)}});
+        Pushes out;
+        presence_changed(m, c->account, false, out);
+        hub.deliver(out);
     } else {
         leave_current_room(hub, *c);
     }

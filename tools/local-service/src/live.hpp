@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace local_service {
 
@@ -37,6 +39,8 @@ struct Hub {
     void to_account(int32_t account, const json& msg);
     void to_room(int32_t room, const json& msg);
     void to_joined(const json& msg, uint64_t except = 0);
+    // Each (account, message) to every connection of that account, in order.
+    void deliver(const std::vector<std::pair<int32_t, json>>& pushes);
     bool present(int32_t account, uint64_t except = 0) const;
 };
 

@@ -32,6 +32,11 @@ const Account* Model::account(int32_t id) const {
     return nullptr;
 }
 
+std::string Model::name_of(int32_t id) const {
+    const Account* a = account(id);
+    return a ? a->name : "Deleted user";
+}
+
 Account* Model::find_login(const std::string& login) {
     std::string wanted = lower(login);
     for (auto& a : accounts)
@@ -128,8 +133,7 @@ json user_data_json(const Account& a) {
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id) {
     for (auto& l : room.lines)
         if (l.id == line_id) {
-            const Account* s = m.account(l.sender);
-            return reply_of(l.id, s ? s->name : "", l.message);
+            return reply_of(l.id, m.name_of(l.sender), l.message);
         }
     return nullptr;
 }
@@ -137,8 +141,7 @@ json reply_ref_json(const Model& m, const Room& room, const std::string& line_id
 json reply_ref_json(const Model& m, const std::string& pm_id) {
     for (auto& p : m.private_messages)
         if (p.id == pm_id) {
-            const Account* s = m.account(p.from);
-            return reply_of(p.id, s ? s->name : "", p.message);
+            return reply_of(p.id, m.name_of(p.from), p.message);
         }
     return nullptr;
 }
@@ -190,7 +193,7 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
     json j{{"id", line.id},
            {"ts", line.ts},
            {"sender_id", chat_id(line.sender)},
-           {"sender_name", s ? s->name : ""},
+           {"sender_name", m.name_of(line.sender)},
            {"sender_role", s ? s->role : ""},
            {"message", line.message},
            {"msg_type", line.task_list ? "tasks" : ""},
@@ -209,8 +212,8 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
 json pm_entry_json(const Model& m, const PrivateMessage& p) {
     const Account* s = m.account(p.from);
     json j{{"id", p.id}, {"ts", p.ts}, {"sender_id", chat_id(p.from)}, {"recipient_id", chat_id(p.to)},
-           {"sender_name", s ? s->name : ""}, {"sender_role", s ? s->role : ""}, {"message", p.message},
-           {"msg_type", ""}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
+           {"sender_name", m.name_of(p.from)}, {"sender_role", s ? s->role : ""}, {"message", p.message},
+           {"msg_type", p.msg_type}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
            {"edited", p.edited}, {"deleted", false}};
     if (p.reply_to) {
         json r = reply_ref_json(m, *p.reply_to);

@@ -67,6 +67,7 @@ struct PrivateMessage {
     std::string message;
     std::optional<std::string> reply_to;
     bool edited = false;
+    std::string msg_type;  // "call" for a call's entry, else empty
 };
 
 // One emoji given to a message and the accounts that gave it, in the order they did.
@@ -136,6 +137,8 @@ struct Model {
     // (reader, partner) -> private messages that came while the reader had
     // not yet marked the conversation read.
     std::map<std::pair<int32_t, int32_t>, int32_t> pm_unread;
+    // (account, room): rooms with lines the member has not seen since last opening them.
+    std::set<std::pair<int32_t, int32_t>> unread_rooms;
     std::set<std::pair<int32_t, int32_t>> kicked;       // (room, account) kept out for a day
     std::map<std::string, std::vector<int32_t>> message_files;  // line or private message id -> file ids
     std::map<std::string, std::vector<ReactionSet>> reactions;  // line or private message id -> emoji in given order
@@ -152,6 +155,8 @@ struct Model {
     // Live messages that REST handlers leave for every signed-in connection;
     // the service sends them once the request has been answered.
     std::vector<json> broadcasts;
+    // And those for one account's connections: (account, message).
+    std::vector<std::pair<int32_t, json>> account_news;
     // (room, account) pairs whose live connections a change took out of the room.
     std::vector<std::pair<int32_t, int32_t>> evictions;
     // Accounts with a live connection that sent Join; member and contact
@@ -166,6 +171,9 @@ struct Model {
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
+    // The name shown for an account's lines, tasks and files: "Deleted user"
+    // once the account is gone.
+    std::string name_of(int32_t id) const;
     // By e-mail (any case) or user name (any case, leading "@" ignored).
     Account* find_login(const std::string& login);
     Account* find_username(const std::string& username);

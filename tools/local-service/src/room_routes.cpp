@@ -137,6 +137,7 @@ Reply clear_history(Call& c) {
     if (!r->owner_id || *r->owner_id != c.me->id) return error_reply(403, "Only the owner can clear the history.");
     r->lines.clear();
     r->pins.clear();
+    std::erase_if(c.model.unread_rooms, [&](const auto& mark) { return mark.second == r->id; });
     Reply rep{204, "", ""};
     for (int32_t member : r->members) rep.pushes.emplace_back(member, json{{"type", "RoomCleared"}, {"room_id", r->id}});
     return rep;

@@ -1,5 +1,7 @@
 #include "route_kit.hpp"
 
+#include "news.hpp"
+
 #include <charconv>
 
 namespace local_service {
@@ -30,7 +32,6 @@ bool is_member(const Room& r, int32_t account) {
 }
 
 json room_info_json(const Model& m, const Room& r, int32_t viewer) {
-    (void)m;
     bool owner = r.owner_id && *r.owner_id == viewer;
     std::string last = r.lines.empty() ? r.created_at : r.lines.back().ts;
     json j{{"id", r.id},
@@ -39,6 +40,7 @@ json room_info_json(const Model& m, const Room& r, int32_t viewer) {
            {"max_capacity", r.max_capacity},
            {"user_count", static_cast<int32_t>(r.members.size())},
            {"is_member", is_member(r, viewer)},
+           {"unread", room_unread(m, r.id, viewer)},
            {"last_activity", last},
            {"created_at", r.created_at},
            {"has_password", r.password.has_value()},

@@ -1,9 +1,12 @@
 // Seed reading. Shape of a seed file (every list optional):
-//   accounts:         [{id, name, username, email?, password, role?, photo_url?, theme?}]
+//   accounts:         [{id, name, username, email?, password, role?, photo_url?, theme?, online?}]
+//                     (online: shown online as if signed in elsewhere, until a client of its own leaves)
 //   rooms:            [{id, name, is_private?, password?, owner?, members?: [username], created_at?,
-//                      max_capacity?}]
+//                      max_capacity?, unread_for?: [username]}]
+//                     (unread_for: members who have not read the room's latest lines)
 //   messages:         [{room, from: username, text, ts?, id?, reply_to?, pinned?, files?: [file id], reactions?}]
-//   private_messages: [{from, to, text, ts?, id?, reply_to?, files?: [file id], reactions?}]
+//   private_messages: [{from, to, text, ts?, id?, reply_to?, files?: [file id], reactions?, call?}]
+//                     (call: true for a call's line, text "Missed call", "Declined call" or "Call · M:SS")
 //     reactions:      [{emoji, by: [username]}]
 //   files:            [{id, filename, mime, path | text, from: username, room?}]
 //                     (path: relative to the seed file's folder; room: a room's shared file)
@@ -66,6 +69,14 @@ const json& list(const json& seed, const char* key) {
     return *it;
 }
 
+// An optional true-or-false member; false when absent.
+bool flag(const json& obj, const std::string& at, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return false;
+    if (!it->is_boolean()) throw SeedFault(at + ": \"" + key + "\" must be true or false");
+    return it->get<bool>();
+}
+
 int32_t account_by_name(Model& m, const std::string& at, const std::string& username) {
     Account* a = m.find_username(username);
     if (!a) throw SeedFault(at + ": no account with the user name \"" + username + "\"");
@@ -89,6 +100,7 @@ void read_accounts(Model& m, const json& seed) {
         if (m.find_username(a.username)) throw SeedFault(at + ": the user name \"" + a.username + "\" is taken");
         a.password = hash_password(password, m.hash_iterations);
         if (a.password.hash.empty()) throw SeedFault(at + ": the password could not be hashed");
+        if (flag(l[i], at, "online")) m.online.insert(a.id);
         m.accounts.push_back(std::move(a));
     }
 }
@@ -114,6 +126,16 @@ void read_rooms(Model& m, const json& seed) {
             for (auto& name : *it) {
                 if (!name.is_string()) throw SeedFault(at + ": \"members\" must be a list of user names");
                 r.members.insert(account_by_name(m, at, name.get<std::string>()));
+            }
+        }
+        if (auto it = l[i].find("unread_for"); it != l[i].end()) {
+            if (!it->is_array()) throw SeedFault(at + ": \"unread_for\" must be a list of user names");
+            for (auto& name : *it) {
+                if (!name.is_string()) throw SeedFault(at + ": \"unread_for\" must be a list of user names");
+                const int32_t reader = account_by_name(m, at, name.get<std::string>());
+                if (!r.members.count(reader))
+                    throw SeedFault(at + ": \"" + name.get<std::string>() + "\" in \"unread_for\" is no member");
+                m.unread_rooms.insert({reader, r.id});
             }
         }
         r.created_at = opt_text(l[i], at, "created_at").value_or(now_rfc3339());
@@ -234,6 +256,7 @@ void read_private_messages(Model& m, const json& seed) {
         p.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
         p.id = opt_text(l[i], at, "id").value_or(m.next_message_id("p-"));
         p.reply_to = opt_text(l[i], at, "reply_to");
+        if (flag(l[i], at, "call")) p.msg_type = "call";
         read_attachments(m, l[i], at, p.id);
         m.private_messages.push_back(std::move(p));
     }

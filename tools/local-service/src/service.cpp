@@ -193,6 +193,8 @@ struct Service::Impl : Host {
         rep.pushes.clear();
         for (const json& msg : model.broadcasts) hub.to_joined(msg);
         model.broadcasts.clear();
+        hub.deliver(model.account_news);
+        model.account_news.clear();
         for (auto [room, account] : model.evictions) evict(hub, room, account);
         model.evictions.clear();
         return rep;

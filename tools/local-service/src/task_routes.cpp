@@ -1,5 +1,6 @@
 #include "task_routes.hpp"
 
+#include "news.hpp"
 #include "route_kit.hpp"
 
 #include <set>
@@ -7,15 +8,12 @@
 namespace local_service {
 namespace {
 
-const std::string& name_of(const Model& m, int32_t id) {
-    static const std::string none;
-    const Account* a = m.account(id);
-    return a ? a->name : none;
-}
+std::string name_of(const Model& m, int32_t id) { return m.name_of(id); }
 
 json item_json(const Model& m, const TaskList& l, const TaskItem& it, int32_t position) {
     int64_t comments = 0;
-    for (auto& k : m.task_comments) comments += k.item_id == it.id;
+    // Written comments only: the thread also holds the status changes.
+    for (auto& k : m.task_comments) comments += k.item_id == it.id && k.kind == "comment";
     json j{{"id", it.id}, {"list_id", l.id}, {"text", it.text}, {"status", it.status}, {"position", position},
            {"updated_at", it.updated_at}, {"comment_count", comments}};
     if (it.assignee) {
@@ -53,6 +51,20 @@ bool may_manage(Call& c, const TaskList& l) {
     return r && r->owner_id == c.me->id;
 }
 
+// A task's name in a notice, in quotation marks.
+std::string in_quotes(const std::string& text) { return "\u201C" + text + "\u201D"; }
+
+// What the holder of a task is told of someone else's change to it.
+std::string change_text(const std::string& who, const TaskItem& was, const TaskItem& now) {
+    if (now.status != was.status) {
+        if (now.status == "done") return who + " marked " + in_quotes(now.text) + " done";
+        if (now.status == "blocked") return who + " marked " + in_quotes(now.text) + " stuck";
+        return who + " reopened " + in_quotes(now.text);
+    }
+    if (now.text != was.text) return who + " renamed " + in_quotes(was.text) + " to " + in_quotes(now.text);
+    return who + " changed " + in_quotes(now.text);
+}
+
 const char* k_not_yours = "Only the list's creator, the room's owner or an administrator can do that.";
 
 // Every member of the room hears of the change on each of their connections.
@@ -79,6 +91,7 @@ void post_line(Call& c, Reply& rep, const TaskList& l) {
     r->lines.push_back(std::move(line));
     tell_room(c, rep, r->id,
               json{{"type", "TaskListPosted"}, {"room_id", r->id}, {"entry", chat_entry_json(c.model, *r, r->lines.back())}});
+    line_posted(c.model, *r, inside_room(c.model, r->id), rep.pushes);
 }
 
 TaskList* list_of(Call& c) {
@@ -167,6 +180,7 @@ Reply update_item(Call& c) {
     auto [l, i] = item_of(c);
     if (!l) return error_reply(404, "No such task.");
     TaskItem& it = l->items[i];
+    const TaskItem before = it;
     const std::string was = it.status;
     // Everything is checked before anything changes: a refused change leaves the task as it was.
     auto text = text_field(c.body, "text");
@@ -189,6 +203,17 @@ Reply update_item(Call& c) {
     it.updated_at = now_rfc3339();
     it.updated_by = c.me->id;
     Reply rep = changed(c, 200, *l);
+    if (it.assignee && it.assignee != before.assignee)
+        task_notice(c.model, l->room_id, c.me->id, it.assignee, c.me->name + " assigned you " + in_quotes(it.text),
+                    rep.pushes);
+    else if (it.assignee)
+        task_notice(c.model, l->room_id, c.me->id, it.assignee, change_text(c.me->name, before, it), rep.pushes);
+    // The one it was taken from hears of it too.
+    if (before.assignee && before.assignee != it.assignee)
+        task_notice(c.model, l->room_id, c.me->id, before.assignee,
+                    c.me->name + " gave " + in_quotes(it.text) + " to " +
+                        (it.assignee ? name_of(c.model, *it.assignee) : std::string("nobody")),
+                    rep.pushes);
     if (it.status != was) {
         // The thread records the change; a stuck task's entry carries its note.
         std::string body = it.status == "blocked" ? it.note.value_or("") : "";
@@ -203,10 +228,12 @@ Reply update_item(Call& c) {
 Reply delete_item(Call& c) {
     auto [l, i] = item_of(c);
     if (!l) return error_reply(404, "No such task.");
-    int32_t id = l->items[i].id;
+    const TaskItem gone = l->items[i];
     l->items.erase(l->items.begin() + static_cast<std::ptrdiff_t>(i));
-    std::erase_if(c.model.task_comments, [&](const TaskComment& k) { return k.item_id == id; });
-    return changed(c, 200, *l);
+    std::erase_if(c.model.task_comments, [&](const TaskComment& k) { return k.item_id == gone.id; });
+    Reply rep = changed(c, 200, *l);
+    task_notice(c.model, l->room_id, c.me->id, gone.assignee, c.me->name + " deleted " + in_quotes(gone.text), rep.pushes);
+    return rep;
 }
 
 Reply comments(Call& c) {
@@ -227,6 +254,9 @@ Reply post_comment(Call& c) {
     json made = comment_json(c.model, c.model.task_comments.back());
     Reply rep = json_reply(201, made);
     tell_room(c, rep, l->room_id, json{{"type", "TaskCommentAdded"}, {"room_id", l->room_id}, {"comment", made}});
+    const TaskItem& it = l->items[i];
+    task_notice(c.model, l->room_id, c.me->id, it.assignee,
+                c.me->name + " commented on " + in_quotes(it.text) + ": " + *body, rep.pushes);
     return rep;
 }
 

@@ -50,6 +50,14 @@ TEST(Seed, FaultsAreNamedWithTheirPlace) {
              "rooms": [{"id": 1, "name": "R"}],
              "messages": [{"room": 1, "from": "a1", "text": "hi", "reactions": [{"emoji": "x", "by": ["zed"]}]}]})",
          "messages[0].reactions[0]: no account with the user name \"zed\""},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p", "online": "yes"}]})",
+         "accounts[0]: \"online\" must be true or false"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
+             "rooms": [{"id": 1, "name": "R", "unread_for": ["a1"]}]})",
+         "rooms[0]: \"a1\" in \"unread_for\" is no member"},
+        {R"({"accounts": [{"id": 1, "name": "A", "username": "a1", "password": "p"}],
+             "private_messages": [{"from": "a1", "to": "a1", "text": "Missed call", "call": 1}]})",
+         "private_messages[0]: \"call\" must be true or false"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.seed);
