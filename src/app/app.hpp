@@ -237,6 +237,9 @@ struct App {
     std::chrono::milliseconds oauth_wait_limit{180'000};
     std::string title_shown;
     std::optional<tray::Tray> tray;
+    // The tray until the desktop's host has answered; meanwhile the client
+    // runs as without one.
+    std::optional<tray::Coming> tray_coming;
     Receiver<single::ShowRequest> instance_rx;
     Receiver<notify::Activation> activate_rx;
     Sender<notify::Activation> activate_tx;
@@ -329,9 +332,9 @@ struct App {
 
     // What start-up takes from the desktop; tests put their own in.
     struct Startup {
-        std::function<std::optional<tray::Tray>()> make_tray = &App::desktop_tray;
+        std::function<tray::Coming()> make_tray = &App::desktop_tray;
     };
-    static std::optional<tray::Tray> desktop_tray();
+    static tray::Coming desktop_tray();
 
     // The start-up order: theme, listener, notification channel, settings,
     // network, start-at-sign-in, theme check, token loader, tray.
@@ -348,6 +351,8 @@ struct App {
     void expire_typers(TimePoint now);
     bool looking(const Context& ctx) const;
     bool handle_window(const Context& ctx) const;
+    // Takes the tray once the host has answered (with it or without).
+    void take_tray();
     // The notice line for 4 seconds; a newer notice replaces it at once.
     void notice(const Context& ctx, std::string text, bool error = false);
 

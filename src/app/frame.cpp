@@ -136,6 +136,7 @@ void report_activity(App& app, const Context& ctx) {
 
 // False when Quit was chosen: the rest of the frame step is skipped.
 bool take_show_requests(App& app, Context& ctx) {
+    app.take_tray();
     bool show = false;
     if (app.tray) {
         while (auto request = app.tray->requests.try_recv()) {
@@ -213,6 +214,14 @@ void App::update_title(Context& ctx) {
 bool App::looking(const Context& ctx) const { return ctx.focused() && !ctx.minimized(); }
 
 bool App::handle_window(const Context& ctx) const { return ctx.close_requested(); }
+
+void App::take_tray() {
+    if (!tray_coming) return;
+    auto answer = tray_coming->try_recv();
+    if (!answer) return;
+    tray_coming.reset();
+    if (*answer) tray = std::move(*answer);
+}
 
 void App::notice(const Context& ctx, std::string text, bool error) {
     toast = Toast{std::move(text), ctx.time() + 4.0, error};

@@ -49,7 +49,7 @@ Step run_op(RestTask& t, const Rest::AdminExportUser& op) {
     std::string url = endpoint(t.base, {"admin", "users", op.user_id, "export"});
     std::string label = fmt::format("tarnwick-data-{}.json", op.user_id);
     co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.stall,
-                           t.timing.held_bytes);
+                           t.timing.held_bytes, t.timing.min_rate);
 }
 
 Step run_op(RestTask& t, const Rest::AdminSetRole& op) {

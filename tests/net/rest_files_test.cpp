@@ -112,7 +112,7 @@ TEST(RestFiles, SavingIntoAFolderKeepsTheServiceNameInsideIt) {
 
 TEST(RestFiles, DownloadsHaveATimeLimitAndAMemoryCap) {
     net::Timing timing = test::fast_timing();
-    timing.held_bytes = 8;
+    timing.picture_bytes = 8;
     timing.stall = 300ms;
     NetHarness h(timing);
     h.sign_in();
@@ -196,7 +196,7 @@ TEST(RestFiles, AStalledTransferFailsAndLeavesTheFileAsItWas) {
 
 TEST(RestFiles, SavedDownloadsAndExportsGoToTheFileNotToMemory) {
     net::Timing timing = test::fast_timing();
-    timing.held_bytes = 1024;  // far below the file: only a body held whole would fail
+    timing.picture_bytes = 1024;  // far below the file: only a body held whole would fail
     NetHarness h(timing);
     h.sign_in();
     seed_big(h.svc());

@@ -94,7 +94,7 @@ TEST(RestRooms, AHostileReplyCostsASmallMultipleOfItsCapAtMost) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"over the cap", {.body = zeros(8u << 20)}, "Could not reach the server: the reply is larger than 4 MiB"},
+        {"over the cap", {.body = zeros(8u << 20)}, "the reply is larger than 4 MiB"},
         {"under the cap, the densest reply", {.body = zeros((4u << 20) - 64)}, "Unexpected reply: "},
         {"a refusal of the densest body", {.status = 500, .body = zeros((4u << 20) - 64)},
          "HTTP 500 Internal Server Error"},

@@ -24,6 +24,7 @@ constexpr float k_height = 34;
 
 // What a toolbar needs of its message once the list has it back.
 struct Toolbar {
+    kit::Id row = 0;  // the row's ids: a message shown twice has two
     ImRect rect;
     std::string id, text, sender_name;
     std::vector<Action> actions;
@@ -49,7 +50,7 @@ void toolbar_at(kit::Id list, ImDrawList* dl, const Toolbar& t) {
     kit::shadow(dl, s, 10, kit::scaled(p.shadow, 0.7f), 26);
     kit::fill_rect(dl, t.rect, 10, p.float_bg);
     kit::stroke_inside(dl, t.rect, 10, 1, p.border_strong);
-    const kit::Id base = kit::id_of(list, "msg-action", message_key(t.id));
+    const kit::Id base = kit::id_of(t.row ? t.row : list, "msg-action", message_key(t.id));
     for (std::size_t i = 0; i < t.actions.size(); ++i) {
         const Action& a = t.actions[i];
         const float x = t.rect.Min.x + 3 + 31 * static_cast<float>(i);
@@ -181,26 +182,34 @@ void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread&
     const ImRect clip = window->InnerClipRect;
     const std::int64_t key = message_key(msg.id);
     if (app.narrow) {
-        if (bubble_clicked) app.toggle_actions(msg.id);
-        if (app.actions_for != msg.id) return;
+        // The toolbar belongs to the row tapped, not to every row of its message.
+        const kit::Id tapped = kit::id_of(kit::id_of("msg-toolbar-phone"), "row");
+        if (bubble_clicked) {
+            app.toggle_actions(msg.id);
+            kit::remember<kit::Id>(tapped, list);
+        }
+        if (app.actions_for != msg.id || kit::recall<kit::Id>(tapped).value_or(list) != list) return;
         const ImVec2 at = phone_toolbar_pos(anchor, w, msg.mine, clip.Min.x, clip.Max.x, clip.Max.y);
-        const kit::Id area = kit::id_of(kit::id_of("msg-toolbar-phone"), "message", key);
+        const kit::Id area = kit::id_of(kit::id_of(list, "msg-toolbar-phone"), "message", key);
         kit::begin_area_sized(area, at, {w, k_height});
         const ImRect r = kit::allocate({w, k_height});
         Toolbar t = toolbar_of(app, msg, thread, r);
+        t.row = list;
         t.enabled = true;
         toolbar_at(list, ImGui::GetWindowDrawList(), t);
         kit::end_area();
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
-    const kit::Id wheel_at = kit::id_of(list, "wheel-at");
+    const kit::Id wheel_at = kit::id_of(kit::id_of("messages"), "wheel-at");
     if (io.MouseWheel != 0 || io.MouseWheelH != 0) kit::remember_float(wheel_at, static_cast<float>(ImGui::GetTime()));
     const ImRect rect = desktop_toolbar_rect(anchor, w, msg.mine, clip.Min.x, clip.Max.x, clip.Min.y, clip.Max.y);
     const kit::Id up = kit::id_of(list, "msg-toolbar-up", key);
     ImRect zone = row;
     if (kit::recall<bool>(up).value_or(false)) zone.Add(rect);
-    const bool reaction_open = app.reaction_menu == msg.id;
+    // The row whose toolbar was up last keeps it while its reaction menu is open.
+    const kit::Id last_up = kit::id_of(kit::id_of("msg-toolbar"), "row");
+    const bool reaction_open = app.reaction_menu == msg.id && kit::recall<kit::Id>(last_up).value_or(list) == list;
     const ImVec2 m = io.MousePos;
     bool show = reaction_open;
     if (ImGui::IsMousePosValid(&m) && zone.Contains(m) && clip.Contains(m) && !reaction_open) {
@@ -212,9 +221,11 @@ void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread&
         show = list_on_top && settled && !ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !kit::floating_open();
     }
     kit::remember<bool>(up, show);
+    if (show && !reaction_open) kit::remember<kit::Id>(last_up, list);
     const float opacity = kit::animate_bool(kit::id_of(list, "msg-toolbar", key), show, 0.12f);
     if (opacity <= 0) return;
     Toolbar t = toolbar_of(app, msg, thread, rect);
+    t.row = list;
     t.enabled = show;
     t.opacity = opacity;
     queued().push_back(std::move(t));
