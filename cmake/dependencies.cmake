@@ -36,6 +36,9 @@ pkg_check_modules(TW_LAZY_PKGS REQUIRED IMPORTED_TARGET
   gstreamer-sdp-1.0
   gstreamer-webrtc-1.0
   portaudio-2.0
+  fribidi
+  harfbuzz
+  fontconfig
 )
 add_library(tarnwick_lazy_headers INTERFACE)
 # libcurl too: the sign-in screen makes no request, and what it links

@@ -159,6 +159,54 @@ tarnwick_lazy_library(notify FUNCTIONS
   notify_set_app_name
 )
 
+# Right-to-left text: reordering and Arabic joining, the first time a label
+# holds a right-to-left character.
+tarnwick_lazy_library(fribidi FUNCTIONS
+  fribidi_get_bidi_types
+  fribidi_get_bracket_types
+  fribidi_get_joining_types
+  fribidi_get_par_embedding_levels_ex
+  fribidi_join_arabic
+  fribidi_shape
+)
+
+# Emoji sequences (joined people, flags, keycaps, skin tones) in the colour
+# emoji font, the first time text holds an emoji.
+tarnwick_lazy_library(harfbuzz FUNCTIONS
+  hb_blob_create
+  hb_blob_destroy
+  hb_buffer_add_utf32
+  hb_buffer_create
+  hb_buffer_destroy
+  hb_buffer_get_glyph_infos
+  hb_buffer_guess_segment_properties
+  hb_face_create
+  hb_face_destroy
+  hb_font_create
+  hb_font_destroy
+  hb_shape
+)
+
+# Which installed font has a character the known fallback faces lack.
+tarnwick_lazy_library(fontconfig FUNCTIONS
+  FcCharSetAddChar
+  FcCharSetCreate
+  FcCharSetDestroy
+  FcCharSetHasChar
+  FcConfigSubstitute
+  FcDefaultSubstitute
+  FcFontSetDestroy
+  FcFontSort
+  FcInitLoadConfigAndFonts
+  FcPatternAddCharSet
+  FcPatternAddString
+  FcPatternCreate
+  FcPatternDestroy
+  FcPatternGetCharSet
+  FcPatternGetInteger
+  FcPatternGetString
+)
+
 tarnwick_lazy_library(curl FUNCTIONS
   curl_easy_cleanup
   curl_easy_getinfo

@@ -127,6 +127,10 @@ void App::cancel_browser_sign_in() {
 }
 
 void App::sign_out() {
+    // A call not yet answered cannot be shown or answered signed out: it is
+    // refused (or called off) before the live connection goes. One in
+    // progress goes on.
+    if (call && call->unanswered()) hang_up();
     net.send(net::NetCommand{net::NetCommand::Logout{}});
     token_writer().clear();
     token.reset();
@@ -203,6 +207,8 @@ void App::forget_account() {
     below = {View::home(), 0};
     upload_caption.reset();
     upload_text.reset();
+    unconfirmed.clear();
+    unsent.clear();
     uploads = 0;
     unread_asks.peers.clear();
     unread_asks.rooms.clear();

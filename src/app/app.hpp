@@ -197,6 +197,28 @@ struct App {
         std::vector<Attachment> files = {};  // back into the tray when they are refused
     };
     std::optional<UploadText> upload_text;
+    // A line sent on the live connection that the service has not yet
+    // echoed (a room's) or confirmed (a private one's, by its id).
+    struct SentLine {
+        View view;
+        std::string text;
+        std::optional<protocol::ReplyRef> reply_to;
+        std::string pm_id;  // the local copy's id; empty for a room line
+    };
+    std::vector<SentLine> unconfirmed;  // oldest first
+    // Lines given back when the connection ended, for a conversation that
+    // was not open then: its composer takes them when it opens.
+    std::vector<SentLine> unsent;
+    void sent_line(SentLine line);
+    // The echo of a room line, or the confirmation of a private one.
+    void line_echoed(const std::string& room_text);
+    void line_confirmed(const std::string& pm_id);
+    void line_refused();
+    // The connection ended: every line still waiting goes back to its
+    // composer, with a word, never lost in silence.
+    void give_back_unconfirmed(Context& ctx);
+    // After opening a conversation: the lines given back to it.
+    void take_unsent();
     // Unread summaries asked of the service, and the marks made while one is
     // on its way: a summary answers for what the service knew when asked.
     struct UnreadAsks {
@@ -215,6 +237,9 @@ struct App {
     std::chrono::milliseconds oauth_wait_limit{180'000};
     std::string title_shown;
     std::optional<tray::Tray> tray;
+    // The tray until the desktop's host has answered; meanwhile the client
+    // runs as without one.
+    std::optional<tray::Coming> tray_coming;
     Receiver<single::ShowRequest> instance_rx;
     Receiver<notify::Activation> activate_rx;
     Sender<notify::Activation> activate_tx;
@@ -307,9 +332,9 @@ struct App {
 
     // What start-up takes from the desktop; tests put their own in.
     struct Startup {
-        std::function<std::optional<tray::Tray>()> make_tray = &App::desktop_tray;
+        std::function<tray::Coming()> make_tray = &App::desktop_tray;
     };
-    static std::optional<tray::Tray> desktop_tray();
+    static tray::Coming desktop_tray();
 
     // The start-up order: theme, listener, notification channel, settings,
     // network, start-at-sign-in, theme check, token loader, tray.
@@ -326,6 +351,8 @@ struct App {
     void expire_typers(TimePoint now);
     bool looking(const Context& ctx) const;
     bool handle_window(const Context& ctx) const;
+    // Takes the tray once the host has answered (with it or without).
+    void take_tray();
     // The notice line for 4 seconds; a newer notice replaces it at once.
     void notice(const Context& ctx, std::string text, bool error = false);
 
@@ -432,6 +459,8 @@ struct App {
     void accept_call(Context& ctx);
     void decline_call();
     void hang_up();
+    // Ends a call that rang past the ring time unanswered (each frame).
+    void expire_ring(Context& ctx);
 
     // Searches: the screens call these every frame while their field shows.
     // The room search waits for a pause in typing (toolkit seconds `now`) and
@@ -445,6 +474,9 @@ struct App {
     void open_settings();
     void pick_profile_photo();
     void run_admin_confirm();
+    // The account is no administrator (any more): the panel closes and
+    // nothing it showed stays.
+    void leave_admin();
     void toggle_actions(const std::string& message_id);
 
     // Files to attach: one gate with the limits, and the ways in (dropped,

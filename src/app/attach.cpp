@@ -34,7 +34,7 @@ void attach_paths(App& app, Context& ctx, std::vector<std::filesystem::path> pat
 
 void App::attach(Context&, net::Picked file) {
     if (attachments.size() >= k_tray_files) {
-        pending_notice = PendingNotice{fmt::format("{} files at a time is the limit", k_tray_files), true};
+        pending_notice = PendingNotice{fmt::format("{} files at a time is the limit.", k_tray_files), true};
         return;
     }
     std::optional<std::uintmax_t> size;

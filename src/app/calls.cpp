@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/app.hpp"
+#include "base/log.hpp"
 #include "protocol/ids.hpp"
 
 namespace tarnwick::app {
@@ -14,9 +15,14 @@ namespace {
 
 using CM = protocol::ClientMessage;
 
+// The service gives up on an unanswered call after 30 s; a little more here,
+// so its own word ("No answer.") comes first whenever it can.
+constexpr auto k_ring_limit = std::chrono::seconds(35);
+
 CallState new_call(std::string call_id, std::string peer, std::string name, std::optional<std::string> photo,
-                   bool outgoing) {
+                   bool outgoing, TimePoint now) {
     CallState c;
+    c.rang_at = now;
     c.call_id = std::move(call_id);
     c.peer = std::move(peer);
     c.peer_name = std::move(name);
@@ -44,17 +50,22 @@ void App::start_call(const std::string& peer, Context& ctx) {
     if (name == peer) {
         if (auto known = person(peer).name; !known.empty()) name = std::move(known);
     }
-    call = new_call(id, peer, std::move(name), photo_for(peer), true);
+    call = new_call(id, peer, std::move(name), photo_for(peer), true, ctx.now());
     request_ice_servers(ctx);
     net.ws(CM{CM::CallInvite{peer, id}});
 }
 
 void App::call_incoming(const std::string& call_id, const protocol::CallPeer& from, Context& ctx) {
-    if (call) return;
+    // The service invites only people it sees in no call: a call of ours
+    // not yet answered is one it has already forgotten (it rang while this
+    // client was away), and must not stand in the new one's way.
+    if (call && (!call->unanswered() || call->call_id == call_id)) return;
+    if (call) log::get("app")->info("call {}: forgotten by the service, replaced by {}", call->call_id, call_id);
+    call.reset();
     std::string name = contact_name(from.id);
     if (name == from.id) name = from.name;
     auto photo = from.photo_url ? from.photo_url : photo_for(from.id);
-    call = new_call(call_id, from.id, name, std::move(photo), false);
+    call = new_call(call_id, from.id, name, std::move(photo), false, ctx.now());
     request_ice_servers(ctx);
     activate_tx.send({});
     ctx.request_attention();
@@ -81,6 +92,20 @@ void App::hang_up() {
     if (call->ringing_here()) net.ws(CM{CM::CallReject{call->call_id}});
     else net.ws(CM{CM::CallHangup{call->call_id}});
     call.reset();
+}
+
+void App::expire_ring(Context& ctx) {
+    if (!call || !call->unanswered()) return;
+    if (!call->rang_at) call->rang_at = ctx.now();
+    const auto left = *call->rang_at + k_ring_limit - ctx.now();
+    if (left > Clock::duration::zero()) {
+        ctx.repaint_after(left);
+        return;
+    }
+    const bool outgoing = call->outgoing;
+    log::get("app")->info("call {}: unanswered past the ring time", call->call_id);
+    hang_up();
+    if (outgoing) notice(ctx, "No answer.", true);
 }
 
 void App::maybe_start_engine(Context& ctx) {

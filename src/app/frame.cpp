@@ -102,6 +102,8 @@ void take_call_events(App& app, Context& ctx) {
     }
     if (!ended) return;
     log::get("app")->warn("call: engine failed: {}", *ended);
+    // A call that had connected was lost, not failed to connect.
+    const bool had_connected = app.call && (app.call->phase == 3 || app.call->phase == 4);
     if (app.call) {
         std::string id = app.call->call_id;
         if (app.call->ringing_here()) app.net.ws(protocol::ClientMessage::CallReject{id});
@@ -110,6 +112,8 @@ void take_call_events(App& app, Context& ctx) {
     }
     if (ended->starts_with("audio:"))
         app.notice(ctx, "The call could not use the microphone (" + *ended + ").", true);
+    else if (had_connected)
+        app.notice(ctx, "The call dropped.", true);
     else
         app.notice(ctx, "The call could not connect.", true);
 }
@@ -132,6 +136,7 @@ void report_activity(App& app, const Context& ctx) {
 
 // False when Quit was chosen: the rest of the frame step is skipped.
 bool take_show_requests(App& app, Context& ctx) {
+    app.take_tray();
     bool show = false;
     if (app.tray) {
         while (auto request = app.tray->requests.try_recv()) {
@@ -183,6 +188,7 @@ void App::logic(Context& ctx) {
     take_browser_token(*this, ctx);
     handle_net(ctx);
     take_call_events(*this, ctx);
+    expire_ring(ctx);
     ask_permission_once(*this);
     report_activity(*this, ctx);
     update_title(ctx);
@@ -208,6 +214,14 @@ void App::update_title(Context& ctx) {
 bool App::looking(const Context& ctx) const { return ctx.focused() && !ctx.minimized(); }
 
 bool App::handle_window(const Context& ctx) const { return ctx.close_requested(); }
+
+void App::take_tray() {
+    if (!tray_coming) return;
+    auto answer = tray_coming->try_recv();
+    if (!answer) return;
+    tray_coming.reset();
+    if (*answer) tray = std::move(*answer);
+}
 
 void App::notice(const Context& ctx, std::string text, bool error) {
     toast = Toast{std::move(text), ctx.time() + 4.0, error};

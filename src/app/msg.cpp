@@ -1,5 +1,6 @@
 // Message lines from entries, and the time texts they carry.
 #include "app/msg.hpp"
+#include "app/text_rules.hpp"
 
 #include <chrono>
 #include <ctime>
@@ -46,7 +47,8 @@ Msg from_entry(Entry& e, std::string_view my_id) {
     Msg m;
     m.id = std::move(e.id);
     m.sender_id = std::move(e.sender_id);
-    m.sender_name = std::move(e.sender_name);
+    // A line of an account since deleted comes without a name.
+    m.sender_name = m.sender_id.empty() ? std::move(e.sender_name) : name_or_deleted(e.sender_name);
     m.sender_role = std::move(e.sender_role);
     m.text = std::move(e.message);
     std::tie(m.day, m.time) = day_and_time(e.ts);

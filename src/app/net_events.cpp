@@ -19,13 +19,19 @@ namespace {
 // Used when the service lists no ICE servers, so a call can still try.
 constexpr const char* k_public_stun = "stun:stun.l.google.com:19302";
 
+constexpr const char* k_session_expired = "Your session has expired. Please sign in again.";
+
 std::string invite_text(const net::NetEvent::InviteSent& e, bool& error) {
-    error = !e.emailed;
+    // Every outcome is a success: the person is in or can join; only how
+    // they hear of it differs.
+    error = false;
     if (e.joined && e.emailed) return fmt::format("{} is in this room, and has been emailed.", e.label);
     if (e.joined) return fmt::format("{} is in this room now. No email went out — tell them yourself.", e.label);
     if (e.emailed) return fmt::format("Invitation emailed to {}.", e.label);
     return fmt::format("{} can join now, but no email went out — send them the link yourself.", e.label);
 }
+
+bool is_admin_role(const std::string& role) { return role == "admin" || role == "superadmin"; }
 
 struct Reactor {
     App& app;
@@ -73,6 +79,12 @@ struct Reactor {
         app.auth_busy = false;
         app.restoring = false;
         app.token_writer().clear();
+        // The service forgot a session in use (restarted, token revoked or
+        // expired): nothing works any more until the user signs in anew.
+        if (app.token) {
+            app.sign_out();
+            app.auth_error = std::string(k_session_expired);
+        }
     }
 
     void operator()(E::Connecting&) { app.conn = ConnState::Connecting; }
@@ -84,8 +96,9 @@ struct Reactor {
         ctx.sign_of_life(*app.connected_at);
         if (app.reconnects != 0) app.notice(ctx, "Reconnected!");
         app.reconnects = 0;
-        if (app.call && !app.call->ringing_here())
-            app.net.ws(protocol::ClientMessage{protocol::ClientMessage::CallResume{app.call->call_id}});
+        // A ringing call too: the service may have forgotten it meanwhile,
+        // and then says so ("unavailable"), which ends it here.
+        if (app.call) app.net.ws(protocol::ClientMessage{protocol::ClientMessage::CallResume{app.call->call_id}});
         app.ask_unread();
         app.active_sent.reset();
         app.pm_open.clear();
@@ -124,6 +137,7 @@ struct Reactor {
     }
 
     void operator()(E::Disconnected& e) {
+        app.give_back_unconfirmed(ctx);
         app.conn = ConnState::Disconnected;
         app.conn_error = std::move(e.reason);
         app.reconnects += 1;
@@ -232,6 +246,10 @@ struct Reactor {
             if (app.card && app.card->user_id == key && !app.card->can_message) app.card->can_message = false;
             return;
         }
+        if (key == app.my_id && app.me && m.role) {
+            app.me->role = m.role;
+            if (!is_admin_role(*m.role)) app.leave_admin();
+        }
         if (app.card && app.card->user_id == key) {
             app.card->name = m.name;
             if (m.role) app.card->role = *m.role;
@@ -289,8 +307,8 @@ struct Reactor {
             App::sort_contacts(app.contacts);
             app.jump_bottom = true;
         }
-        if (n == 1) app.notice(ctx, "Sent");
-        else if (n > 1) app.notice(ctx, fmt::format("Sent {} files", n));
+        if (n == 1) app.notice(ctx, "Sent.");
+        else if (n > 1) app.notice(ctx, fmt::format("Sent {} files.", n));
     }
 
     void operator()(E::OlderRoomHistory& e) { app.older_room_page(std::move(e)); }
@@ -382,6 +400,13 @@ struct Reactor {
         if (!app.admin_open) return;
         app.net.rest(net::Rest{net::Rest::AdminList{e.kind}});
         if (e.kind == "rooms" || e.kind == "active-users") app.net.rest(net::Rest{net::Rest::AdminList{"rooms"}});
+    }
+
+    // Refused as no administrator: the role may have been taken away, so the
+    // profile is read again (and the panel closes if it was).
+    void operator()(E::AdminRefused& e) {
+        if (auto id = protocol::numeric_id(app.my_id)) app.net.rest(net::Rest{net::Rest::UserProfile{*id}});
+        app.notice(ctx, std::move(e.text), true);
     }
 
     void operator()(E::Notice& e) { app.notice(ctx, std::move(e.text)); }

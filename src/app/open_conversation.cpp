@@ -53,6 +53,7 @@ void App::join_room(std::int32_t room_id, std::optional<std::string> password) {
     settled_room.reset();
     room_typers.clear();
     tasks.reset_for(room_id);
+    take_unsent();
     net.ws(ClientMessage{ClientMessage::JoinRoom{room_id, std::move(password)}});
     // A private room the user is not in yet answers these with a refusal,
     // whose notice would hide why a join failed: they wait for the join.
@@ -87,6 +88,7 @@ void App::open_pm(const std::string& peer_id) {
     editing.reset();
     composer_text.clear();
     attachments.clear();
+    take_unsent();
     jump_bottom = true;
     auto held = pm_msgs.find(peer);
     if (held != pm_msgs.end() && !held->second.empty()) {

@@ -76,6 +76,7 @@ void App::submit() {
     auto reply = std::exchange(reply_to, std::nullopt);
     if (view.is_room()) {
         net.ws(CM{CM::Chat{text, reply_id}});
+        sent_line(SentLine{view, text, std::move(reply), {}});
         return;
     }
     if (!view.is_pm()) return;
@@ -86,6 +87,7 @@ void App::submit() {
                   .count();
     std::string id = fmt::format("d-{}-{}", ms, seq);
     net.ws(CM{CM::PrivateChat{peer, text, id, reply_id}});
+    sent_line(SentLine{view, text, reply, id});
     std::string name = me ? me->name : std::string("You");
     std::string role = me ? me->role.value_or("") : std::string();
     pm_msgs[peer].push_back(Msg::now(std::move(id), my_id, std::move(name), std::move(role), text, {},

@@ -31,14 +31,14 @@ void take(T& field, const std::optional<std::string>& value) {
 void react(Scope& s, const M::ContactRequest& m) {
     App& app = s.app;
     reload_contacts(app);
-    app.notice(s.ctx, fmt::format("{} (@{}) wants to add you as a contact", m.from.name, m.from.username));
+    app.notice(s.ctx, fmt::format("{} (@{}) wants to add you as a contact.", m.from.name, m.from.username));
     notify::message_received(m.from.name, "wants to add you as a contact", app.activate_tx);
 }
 
 void react(Scope& s, const M::ContactAccepted& m) {
     App& app = s.app;
     reload_contacts(app);
-    app.notice(s.ctx, fmt::format("{} accepted your contact request", m.by.name));
+    app.notice(s.ctx, fmt::format("{} accepted your contact request.", m.by.name));
     notify::message_received(m.by.name, "accepted your contact request", app.activate_tx);
 }
 

@@ -118,6 +118,7 @@ void react(Scope& s, const M::RecentConversations& m) { s.app.merge_conversation
 
 void react(Scope& s, const M::PrivateMessageSent& m) {
     App& app = s.app;
+    app.line_confirmed(m.id);
     std::string preview = App::preview_of(m.message, m.files);
     if (app.pm_open.count(m.to)) {
         auto& list = app.pm_msgs[m.to];
@@ -158,6 +159,7 @@ void react(Scope& s, const M::PrivateRead& m) {
 
 void react(Scope& s, const M::SendRejected& m) {
     App& app = s.app;
+    app.line_refused();
     if (m.reason == "rate_limited") return app.notice(s.ctx, "Sending too fast — message was not sent.", true);
     if (m.reason == "not_a_contact") {
         if (app.view.is_pm()) {

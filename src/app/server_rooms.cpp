@@ -163,7 +163,10 @@ void react(Scope& s, const M::RoomHistory& m) {
     app.settle_frames = 3;
 }
 
-void react(Scope& s, const M::UserChat& m) { chat_arrived(s, m.id, m.message_id, m.message, {}, m.reply_to, m.message); }
+void react(Scope& s, const M::UserChat& m) {
+    if (m.id == s.my_id) s.app.line_echoed(m.message);
+    chat_arrived(s, m.id, m.message_id, m.message, {}, m.reply_to, m.message);
+}
 
 void react(Scope& s, const M::UserFile& m) {
     chat_arrived(s, m.id, m.message_id, m.message, m.files, m.reply_to,
@@ -210,7 +213,7 @@ void react(Scope& s, const M::RoomActivity& m) {
 void react(Scope& s, const M::RoomInvited& m) {
     App& app = s.app;
     reload(app, net::Rest::Rooms{});
-    app.notice(s.ctx, fmt::format("{} added you to {}", m.by, m.name));
+    app.notice(s.ctx, fmt::format("{} added you to {}.", m.by, m.name));
     notify::message_received(m.name, "added you to this room", app.activate_tx);
 }
 

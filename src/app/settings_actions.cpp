@@ -64,3 +64,17 @@ void App::toggle_actions(const std::string& message_id) {
 }
 
 }  // namespace tarnwick::app
+
+namespace tarnwick::app {
+
+void App::leave_admin() {
+    admin_open = false;
+    admin_confirm.reset();
+    admin_rooms.clear();
+    admin_users.clear();
+    ++admin_users_serial;
+    admin_active.clear();
+    admin_query.clear();
+}
+
+}  // namespace tarnwick::app

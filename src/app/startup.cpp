@@ -55,7 +55,10 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     app->auth_busy = app->restoring = app->token_rx.has_value();
     app->theme = app->config.theme;
     app->decoder = Decoder::start(ctx.repainter());
-    if (startup.make_tray) app->tray = startup.make_tray();
+    if (startup.make_tray) {
+        app->tray_coming = startup.make_tray();
+        app->take_tray();  // a host that answered at once
+    }
     app->message_sound = [] { call::Ringer::blip(); };
     // Calls and their tones open the computer's default microphone and speaker.
     call::audio::use_opener(&call::audio::imp::open);
@@ -64,6 +67,6 @@ std::unique_ptr<App> App::create(Context& ctx, single::Instance instance, Startu
     return app;
 }
 
-std::optional<tray::Tray> App::desktop_tray() { return tray::Tray::create(); }
+tray::Coming App::desktop_tray() { return tray::Tray::start(); }
 
 }  // namespace tarnwick::app

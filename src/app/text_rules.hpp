@@ -22,6 +22,13 @@ inline std::string normalised_username(std::string_view text) { return without_l
 
 inline std::string unicode_lower(std::string_view text) { return protocol::lower(text); }
 
+// A person's name as shown: the service sends an empty one for an account
+// that has been deleted.
+inline constexpr std::string_view k_deleted_user = "Deleted user";
+inline std::string name_or_deleted(std::string_view name) {
+    return protocol::trim(name).empty() ? std::string(k_deleted_user) : std::string(name);
+}
+
 // The base URL without its trailing "/" characters.
 inline std::string trimmed_base_url(std::string_view url) {
     while (!url.empty() && url.back() == '/') url.remove_suffix(1);

@@ -85,6 +85,10 @@ struct CallState {
     std::optional<call::CallHandle> handle;  // absent until the engine starts
     std::optional<call::Ringer> ringer;      // the ring or ringback while it rings
     std::optional<TimePoint> started;
+    // When it began to ring (taken at the first frame when unset): a call
+    // still unanswered past the service's ring time is over, whether or not
+    // the service could say so.
+    std::optional<TimePoint> rang_at;
     bool outgoing = false;
     bool muted = false;
     bool speaker = false;
@@ -94,6 +98,8 @@ struct CallState {
 
     // An incoming call not yet answered: ending it is a refusal, not a hang-up.
     bool ringing_here() const { return !outgoing && phase == 1; }
+    // Calling out or ringing here: neither side has answered yet.
+    bool unanswered() const { return phase <= 1 && !accepted; }
 };
 
 struct ProfileCard {

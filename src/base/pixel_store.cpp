@@ -19,8 +19,9 @@ namespace tarnwick::pixel_store {
 namespace {
 
 // The format's own mark; a change of layout changes it, and old files miss.
-constexpr std::array<char, 8> k_magic{'T', 'W', 'P', 'X', '0', '0', '1', '\n'};
-constexpr std::size_t k_header = k_magic.size() + 4 + 4 + 8;
+constexpr std::array<char, 8> k_magic{'T', 'W', 'P', 'X', '0', '0', '2', '\n'};
+// Mark, width, height, the source's hash, the pixels' hash.
+constexpr std::size_t k_header = k_magic.size() + 4 + 4 + 8 + 8;
 // Far beyond any icon or tray picture; a larger header is a damaged file.
 constexpr std::uint32_t k_max_side = 4096;
 
@@ -106,6 +107,8 @@ std::optional<Pixels> find(std::string_view name, std::span<const unsigned char>
         return std::nullopt;
     // Exactly as long as written: a longer file is not ours either.
     if (in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    // A flipped bit among the pixels would be drawn at every start.
+    if (get_le(header + 24, 8) != fnv1a(out.rgba)) return std::nullopt;
     return out;
 }
 
@@ -124,6 +127,7 @@ void keep(std::string_view name, std::span<const unsigned char> source, const Pi
     put_u32(bytes, static_cast<std::uint32_t>(pixels.width));
     put_u32(bytes, static_cast<std::uint32_t>(pixels.height));
     put_u64(bytes, hash);
+    put_u64(bytes, fnv1a(pixels.rgba));
     bytes.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
 
     std::error_code ec;

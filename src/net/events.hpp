@@ -213,6 +213,11 @@ struct NetEvent {
         std::string text;
         std::string kind;
     };
+    // An administrative route answered 403: this account is no longer an
+    // administrator. `text` says what failed.
+    struct AdminRefused {
+        std::string text;
+    };
     struct Notice {
         std::string text;
     };
@@ -220,7 +225,7 @@ struct NetEvent {
         std::string text;
     };
 
-    using Kind = std::variant<Emoji, RoomCreated, RoomCreateFailed, SignupFailed, LoggedIn, LoginFailed, SessionExpired, Connecting, Connected, Disconnected, ServerPush, Rooms, RoomMembers, RoomFiles, InviteSent, Contacts, UsernameChanged, UsernameChangeFailed, UsernameAvailability, IceServers, RoomPins, HistorySearch, ContactSearch, InviteSearch, UserProfile, LinkPreview, RoomSearch, PasswordReset, Image, Avatar, Uploaded, UploadFailed, OlderRoomHistory, OlderPmHistory, OlderHistoryFailed, TaskLists, TaskListSaved, TaskListRemoved, TaskComments, CommentPosted, CommentRemoved, TaskFailed, Unread, ProfileSaved, ProfileFailed, PhotoUploaded, AccountRemoved, AccountRemoveFailed, AdminList, AdminDone, Notice, Error>;
+    using Kind = std::variant<Emoji, RoomCreated, RoomCreateFailed, SignupFailed, LoggedIn, LoginFailed, SessionExpired, Connecting, Connected, Disconnected, ServerPush, Rooms, RoomMembers, RoomFiles, InviteSent, Contacts, UsernameChanged, UsernameChangeFailed, UsernameAvailability, IceServers, RoomPins, HistorySearch, ContactSearch, InviteSearch, UserProfile, LinkPreview, RoomSearch, PasswordReset, Image, Avatar, Uploaded, UploadFailed, OlderRoomHistory, OlderPmHistory, OlderHistoryFailed, TaskLists, TaskListSaved, TaskListRemoved, TaskComments, CommentPosted, CommentRemoved, TaskFailed, Unread, ProfileSaved, ProfileFailed, PhotoUploaded, AccountRemoved, AccountRemoveFailed, AdminList, AdminDone, AdminRefused, Notice, Error>;
     Kind kind;
 
     template <class K>
@@ -229,6 +234,6 @@ struct NetEvent {
     const K* get() const { return std::get_if<K>(&kind); }
 };
 
-static_assert(std::variant_size_v<NetEvent::Kind> == 52);
+static_assert(std::variant_size_v<NetEvent::Kind> == 53);
 
 }  // namespace tarnwick::net

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "base/lazy/lazy.hpp"
 #include "base/log.hpp"
@@ -90,6 +91,11 @@ struct Transfer {
     curl_off_t moved = -1;
     Clock::time_point moved_at = Clock::now();
     bool stalled = false;
+    // Rate watch: where the current period began, and what had moved then.
+    Clock::time_point period_at = Clock::now();
+    curl_off_t period_moved = 0;
+    bool too_slow = false;
+    std::size_t reserved = 0;  // taken from the client's pool
     // Saving to a file: decided at the body's first bytes by the status.
     std::optional<bool> to_file;
     PartFile part;
@@ -131,11 +137,20 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
     if (down + up != t->moved) {
         t->moved = down + up;
         t->moved_at = now;
-        return 0;
+    } else if (now - t->moved_at >= t->request.stall) {
+        t->stalled = true;
+        return 1;  // curl ends the transfer as aborted
     }
-    if (now - t->moved_at < t->request.stall) return 0;
-    t->stalled = true;
-    return 1;  // curl ends the transfer as aborted
+    if (t->request.min_rate > 0 && now - t->period_at >= t->request.stall) {
+        const double seconds = std::chrono::duration<double>(now - t->period_at).count();
+        if (static_cast<double>(down + up - t->period_moved) < static_cast<double>(t->request.min_rate) * seconds) {
+            t->too_slow = true;
+            return 1;
+        }
+        t->period_at = now;
+        t->period_moved = down + up;
+    }
+    return 0;
 }
 
 void global_init_once() {
@@ -148,6 +163,8 @@ bool setup(Transfer& t, const std::string& user_agent) {
     if (!e) return false;
     t.easy = e;
     const Request& r = t.request;
+    // A transfer that waited for the pool is watched from its start.
+    t.moved_at = t.period_at = Clock::now();
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
@@ -232,6 +249,27 @@ struct Client::Impl {
     std::deque<std::unique_ptr<Transfer>> incoming;
     std::atomic<bool> stopping{false};
     std::thread worker;
+    // The pool (worker thread only): what pooled transfers may still take,
+    // and those waiting for it, first come first served.
+    std::size_t pool = default_pool;
+    std::size_t pool_left = default_pool;
+    std::deque<std::unique_ptr<Transfer>> waiting;
+
+    // Whether the first one waiting would start now.
+    bool admit_would_fit() const {
+        return std::min(waiting.front()->request.max_body, pool) <= pool_left;
+    }
+    // Whether `t` may start now; a pooled one takes its share. One larger
+    // than the whole pool runs alone.
+    bool admit(Transfer& t) {
+        if (!t.request.pooled) return true;
+        const std::size_t want = std::min(t.request.max_body, pool);
+        if (want > pool_left) return false;
+        pool_left -= want;
+        t.reserved = want;
+        return true;
+    }
+
     // libcurl is opened with the first request, and the worker started
     // then (the mutex held); `missing` says why it could not be.
     bool started = false;
@@ -254,8 +292,20 @@ struct Client::Impl {
                 std::lock_guard lock(mutex);
                 fresh.swap(incoming);
             }
+            // Those already waiting go first, and a new pooled one queues
+            // behind them, so no picture waits for ever behind later ones.
+            std::deque<std::unique_ptr<Transfer>> starting;
+            while (!waiting.empty() && admit(*waiting.front())) {
+                starting.push_back(std::move(waiting.front()));
+                waiting.pop_front();
+            }
             for (auto& t : fresh) {
+                if (t->request.pooled && (!waiting.empty() || !admit(*t))) waiting.push_back(std::move(t));
+                else starting.push_back(std::move(t));
+            }
+            for (auto& t : starting) {
                 if (!setup(*t, user_agent)) {
+                    pool_left += std::exchange(t->reserved, 0);
                     Outcome o;
                     o.error = "could not start the request";
                     auto done = std::move(t->done);
@@ -282,8 +332,12 @@ struct Client::Impl {
                 } else if (t->stalled) {
                     o.error = stalled_text(t->request.stall);
                     o.timed_out = true;
+                } else if (t->too_slow) {
+                    o.error = too_slow_text(t->request.min_rate, t->request.stall);
+                    o.timed_out = true;
                 } else if (t->too_large || m->data.result == CURLE_FILESIZE_EXCEEDED) {
                     o.error = too_large_text(t->request.max_body);
+                    o.too_large = true;
                 } else if (m->data.result == CURLE_OK) {
                     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->response.status);
                     char* ct = nullptr;
@@ -321,11 +375,15 @@ struct Client::Impl {
                     o.timed_out = m->data.result == CURLE_OPERATION_TIMEDOUT;
                 }
                 curl_multi_remove_handle(multi, t->easy);
+                pool_left += t->reserved;
+                t->reserved = 0;
                 auto done = std::move(t->done);
                 release(*t);
                 if (done) done(std::move(o));
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            // What a finished transfer gave back may start a waiting one.
+            const int timeout = !waiting.empty() && admit_would_fit() ? 0 : 1000;
+            curl_multi_poll(multi, nullptr, 0, timeout, nullptr);
         }
         for (auto& [easy, t] : active) {
             curl_multi_remove_handle(multi, easy);
@@ -333,6 +391,9 @@ struct Client::Impl {
             release(*t);
             if (done) done(Outcome{std::nullopt, "cancelled", false});
         }
+        for (auto& t : waiting)
+            if (t->done) t->done(Outcome{std::nullopt, "cancelled", false});
+        waiting.clear();
         std::lock_guard lock(mutex);
         for (auto& t : incoming)
             if (t->done) t->done(Outcome{std::nullopt, "cancelled", false});
@@ -340,7 +401,10 @@ struct Client::Impl {
     }
 };
 
-Client::Client(std::string user_agent) : impl_(std::make_shared<Impl>()) { impl_->user_agent = std::move(user_agent); }
+Client::Client(std::string user_agent, std::size_t pool) : impl_(std::make_shared<Impl>()) {
+    impl_->user_agent = std::move(user_agent);
+    impl_->pool = impl_->pool_left = std::max<std::size_t>(pool, 1);
+}
 
 Client::~Client() {
     shutdown();
@@ -395,6 +459,12 @@ std::string stalled_text(std::chrono::milliseconds limit) {
     auto n = limit.count();
     std::string span = n % 1000 == 0 ? std::to_string(n / 1000) + " s" : std::to_string(n) + " ms";
     return "the transfer stalled: nothing came or went for " + span;
+}
+
+std::string too_slow_text(std::size_t min_rate, std::chrono::milliseconds period) {
+    auto n = period.count();
+    std::string span = n % 1000 == 0 ? std::to_string(n / 1000) + " s" : std::to_string(n) + " ms";
+    return "the transfer is too slow: less than " + std::to_string(min_rate) + " bytes a second for " + span;
 }
 
 std::string too_large_text(std::size_t max_body) {

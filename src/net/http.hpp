@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ namespace tarnwick::net::http {
 // The most bytes of a JSON reply held: far above any list or history page
 // the service sends, far below what would strain the memory once read.
 inline constexpr std::size_t reply_cap = std::size_t{4} << 20;
+
+// What the transfers that share the client's pool may hold at once.
+inline constexpr std::size_t default_pool = std::size_t{64} << 20;
 
 // One part of a multipart form: a file given as bytes.
 struct FilePart {
@@ -47,9 +51,16 @@ struct Request {
     // When no byte has moved either way for this long the request fails
     // (stalled_text); 0 for no such limit.
     std::chrono::milliseconds stall{0};
+    // With `stall`: fewer than this many bytes a second, on average over
+    // each `stall` period, fail the request too (too_slow_text), so a byte
+    // now and then cannot keep it open; 0 for no such limit.
+    std::size_t min_rate = 0;
     // The most body bytes held in memory; a larger reply is a transport
     // failure (too_large_text), so a server cannot fill the memory.
     std::size_t max_body = reply_cap;
+    // Its `max_body` is taken from the client's pool while it runs; it waits
+    // for its turn while the pool can't give that much.
+    bool pooled = false;
     // Set: a 2xx body goes to this file instead of memory, through a
     // temporary file beside it that replaces it only once all has come.
     std::optional<std::filesystem::path> save_to;
@@ -70,12 +81,14 @@ struct Outcome {
     std::string error;  // set when `response` is empty
     bool timed_out = false;
     bool save_failed = false;  // `error` is the system's text of writing the file
+    bool too_large = false;    // `error` is too_large_text: the reply came, too big
 };
 
 class Client {
 public:
     // Starts the worker thread; the user agent goes on every request.
-    explicit Client(std::string user_agent);
+    // Pooled requests hold at most `pool` bytes between them.
+    explicit Client(std::string user_agent, std::size_t pool = default_pool);
     ~Client();  // shutdown()
     // Cancels what is in flight (callbacks get "cancelled") and stops the
     // worker; later requests are cancelled at once. Safe to call twice.
@@ -86,9 +99,26 @@ public:
     // Thread-safe. `done` runs once, on the worker thread.
     void perform(Request request, std::function<void(Outcome)> done);
 
+    // Who hears the bearer token of each request the server answered 401:
+    // the session's owner, which ends a session the server no longer knows.
+    void on_unauthorized(std::function<void(const std::string& token)> hear) {
+        std::lock_guard lock(hear_mutex_);
+        hear_ = std::move(hear);
+    }
+    void unauthorized(const std::string& token) {
+        std::function<void(const std::string&)> hear;
+        {
+            std::lock_guard lock(hear_mutex_);
+            hear = hear_;
+        }
+        if (hear) hear(token);
+    }
+
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
+    std::mutex hear_mutex_;
+    std::function<void(const std::string&)> hear_;
 };
 
 // Awaitable form: the completion handler runs on its associated executor.
@@ -111,6 +141,8 @@ auto async_perform(Client& client, Request request, Token&& token) {
 std::string too_large_text(std::size_t max_body);
 // The failure text of a request during which nothing moved for `limit`.
 std::string stalled_text(std::chrono::milliseconds limit);
+// The failure text of a request slower than `min_rate` bytes a second over `period`.
+std::string too_slow_text(std::size_t min_rate, std::chrono::milliseconds period);
 
 // Why `type` cannot be a part's content type ("type/subtype" of token
 // characters, then optional parameters), or nothing when it can.

@@ -189,7 +189,7 @@ struct Loop {
 
     // One connection attempt, given up at once when the link goes (a
     // sign-out must not wait for the attempt's time limit).
-    asio::awaitable<std::unique_ptr<WsTransport>> attempt_connect(std::string& error) {
+    asio::awaitable<std::unique_ptr<WsTransport>> attempt_connect(std::string& error, int& refused) {
         auto signed_out = [this]() -> asio::awaitable<void> {
             while (!channel_closed()) {
                 co_await s.stop.wait();
@@ -197,7 +197,7 @@ struct Loop {
                     co_return;
             }
         };
-        auto won = co_await (WsTransport::connect(s.wake.strand(), url, s.timing.ws_connect, error) || signed_out());
+        auto won = co_await (WsTransport::connect(s.wake.strand(), url, s.timing.ws_connect, error, &refused) || signed_out());
         if (won.index() == 1) co_return nullptr;
         co_return std::move(std::get<0>(won));
     }
@@ -255,9 +255,17 @@ struct Loop {
         for (;;) {
             emit(s.sink, NetEvent{NetEvent::Connecting{}});
             std::string error;
-            auto ws = co_await attempt_connect(error);
+            int refused = 0;
+            auto ws = co_await attempt_connect(error, refused);
             if (channel_closed()) {  // signed out while connecting: nothing to say
                 if (ws) ws->abort();  // made just as the link went: dropped unread
+                break;
+            }
+            if (!ws && refused == 401) {
+                // The service no longer knows this token: trying again cannot
+                // help, the user must sign in anew.
+                log::get("net")->warn("live connection: the server refused the session (HTTP 401)");
+                emit(s.sink, NetEvent{NetEvent::SessionExpired{}});
                 break;
             }
             if (!ws) {
@@ -272,8 +280,10 @@ struct Loop {
             last_heard = Clock::now();
             asio::co_spawn(s.wake.strand(), reader(c), asio::detached);
             emit(s.sink, NetEvent{NetEvent::Connected{}});
-            const std::uint32_t attempts_before = attempt;
-            attempt = 0;
+            // The count of failures is not reset here: a server that accepts
+            // the handshake and then drops every connection must still be
+            // tried ever more slowly. Only a connection that served resets it.
+            const auto up_since = Clock::now();
             // (Messages are built before co_await: GCC 12 destroys braced
             // temporaries inside a co_await expression twice.)
             ClientMessage join{ClientMessage::Join{s.name}};
@@ -294,7 +304,6 @@ struct Loop {
                 const std::string why = c->ended && !c->write_timed_out && !c->reason.empty() ? c->reason : *failed;
                 co_await finish(*c);
                 if (channel_closed()) break;
-                attempt = attempts_before;
                 emit(s.sink, NetEvent{NetEvent::Disconnected{why}});
                 co_await back_off();
                 if (channel_closed()) break;
@@ -303,6 +312,7 @@ struct Loop {
             std::optional<std::string> reason = co_await connected(c);
             co_await finish(*c);
             if (!reason || channel_closed()) break;  // signed out: queue sent, Close sent
+            if (Clock::now() - up_since >= s.timing.stable) attempt = 0;
             emit(s.sink, NetEvent{NetEvent::Disconnected{*reason}});
             co_await back_off();
             if (channel_closed()) break;

@@ -174,7 +174,7 @@ Net Net::start(std::function<void()> repaint, Timing timing, std::function<void(
     runtime->io = io;
     runtime->thread = std::thread([io, setup = std::move(setup)]() mutable {
         name_this_thread("tarnwick-net");
-        auto client = std::make_shared<http::Client>(std::string("Tarnwick/") + k_version);
+        auto client = std::make_shared<http::Client>(std::string("Tarnwick/") + k_version, setup.timing.pictures_held);
         setup.client = client;
         Strand strand = setup.wake.strand();
         asio::co_spawn(strand, actor(std::move(setup)), [io](std::exception_ptr e) {

@@ -24,9 +24,13 @@ namespace tarnwick::net {
 using HttpClient = http::Client;
 using Done = std::monostate;
 
-// Sends one request; the outcome arrives on the caller's executor.
+// Sends one request; the outcome arrives on the caller's executor. A token
+// the server refused (401) is told to the client's listener.
 inline boost::asio::awaitable<http::Outcome> send_request(HttpClient& client, http::Request request) {
-    co_return co_await http::async_perform(client, std::move(request), boost::asio::use_awaitable);
+    std::optional<std::string> bearer = request.bearer;
+    auto outcome = co_await http::async_perform(client, std::move(request), boost::asio::use_awaitable);
+    if (bearer && outcome.response && outcome.response->status == 401) client.unauthorized(*bearer);
+    co_return outcome;
 }
 
 // A GET with the bearer token and a time limit.
@@ -67,9 +71,11 @@ boost::asio::awaitable<Result<T>> get_json(HttpClient& client, std::string url, 
 
 // The body's bytes: "Download failed: {}" for a transport failure or a
 // refused status (no "error" text is looked for).
-// `max_body` caps what is held in memory.
+// `max_body` caps what is held in memory; below `min_rate` bytes a second
+// over a stall period it fails; `pooled` takes a share of the client's pool.
 boost::asio::awaitable<Result<std::string>> bytes_of(std::string url, std::string token, HttpClient& client,
-                                                     std::chrono::milliseconds stall, std::size_t max_body);
+                                                     std::chrono::milliseconds stall, std::size_t max_body,
+                                                     std::size_t min_rate = 0, bool pooled = false);
 
 // Downloads straight into `path` (replaced only once the whole body came):
 // Notice "Saved {label}", or Error; without a path the download still runs,
@@ -77,10 +83,12 @@ boost::asio::awaitable<Result<std::string>> bytes_of(std::string url, std::strin
 // (`max_body` caps the body held when there is no path.)
 boost::asio::awaitable<void> save_download(std::optional<std::filesystem::path> path, HttpClient& client,
                                            std::string url, std::string token, std::string label, EventSink sink,
-                                           std::chrono::milliseconds stall, std::size_t max_body);
+                                           std::chrono::milliseconds stall, std::size_t max_body,
+                                           std::size_t min_rate = 0);
 
 // The same as a step: nothing on success, the failure text otherwise.
 boost::asio::awaitable<Result<Done>> download_to(std::filesystem::path path, HttpClient& client, std::string url,
-                                                 std::string token, std::chrono::milliseconds stall);
+                                                 std::string token, std::chrono::milliseconds stall,
+                                                 std::size_t min_rate = 0);
 
 }  // namespace tarnwick::net

@@ -85,7 +85,7 @@ Step run_op(RestTask& t, const Rest::ExportMyData& op) {
     std::string url = endpoint(t.base, {"user", "me", "export"});
     std::string label = "tarnwick-data.json";
     co_await save_download(op.path, *t.client, url, t.token, label, t.sink, t.timing.stall,
-                           t.timing.held_bytes);
+                           t.timing.held_bytes, t.timing.min_rate);
 }
 
 Step run_op(RestTask& t, const Rest::DeleteAccount& op) {

@@ -1,7 +1,7 @@
 // Shared files of a room, pictures of attachments and by address, saving an
 // attachment, link previews, the emoji catalogue and the servers for calls.
-// Every download has the stall limit; those held in memory have the memory
-// cap, a saved one goes straight to its file.
+// Every download has the stall limit and a least rate; pictures have their
+// cap and share one pool, a saved file goes straight to its file.
 // GCC 12 warns falsely about the coroutine frames of Asio awaitables here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include "base/log.hpp"
@@ -48,7 +48,9 @@ Step run_op(RestTask& t, const Rest::Image& op) {
 Step run_op(RestTask& t, const Rest::Avatar& op) {
     std::string full = picture_url(t.base, op.url);
     http::Request request = transfer_request("GET", full, t.token, t.timing.stall);
-    request.max_body = t.timing.held_bytes;
+    request.max_body = t.timing.picture_bytes;
+    request.min_rate = t.timing.min_rate;
+    request.pooled = true;
     // Only the service's copies of preview pictures need the token; send()
     // also keeps it from any other origin.
     if (!starts_with(op.url, "/link-preview/image/")) request.bearer.reset();
@@ -65,9 +67,10 @@ Step run_op(RestTask& t, const Rest::SaveFile& op) {
     auto target = save_target(op.path, op.file.filename);
     if (!target) co_return report(t, NetEvent::Error{target.error()});
     std::string url = endpoint(t.base, {"files", op.file.id});
-    auto saved = co_await download_to(*target, *t.client, url, t.token, t.timing.stall);
+    auto saved = co_await download_to(*target, *t.client, url, t.token, t.timing.stall, t.timing.min_rate);
     if (!saved) co_return report(t, NetEvent::Error{saved.error()});
-    report(t, NetEvent::Notice{"Saved " + protocol::shown_file_name(op.file.filename)});
+    // Named as it was saved: the folder may have given it another name.
+    report(t, NetEvent::Notice{"Saved " + target->filename().string() + "."});
 }
 
 Step run_op(RestTask& t, const Rest::LinkPreview& op) {

@@ -70,7 +70,7 @@ Step run_op(RestTask& t, const Rest::CreateRoom& op) {
     auto outcome = co_await send(t, std::move(request));
     auto created = json_of<rest::Created>(outcome);
     if (!created) co_return report(t, NetEvent::RoomCreateFailed{say(created.error(), "Failed to create room.")});
-    report(t, NetEvent::Notice{"Created " + op.name});
+    report(t, NetEvent::Notice{"Created " + op.name + "."});
     co_await reload_rooms(t);
     // After the reload, so the new room can be opened in the list just received.
     report(t, NetEvent::RoomCreated{created->id});

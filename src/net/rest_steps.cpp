@@ -31,7 +31,9 @@ asio::awaitable<http::Outcome> send(RestTask& t, http::Request r) {
 }
 
 asio::awaitable<Result<std::string>> download(RestTask& t, std::string url) {
-    auto bytes = co_await bytes_of(std::move(url), t.token, *t.client, t.timing.stall, t.timing.held_bytes);
+    // A picture: its own cap, a share of what all pictures may hold at once.
+    auto bytes = co_await bytes_of(std::move(url), t.token, *t.client, t.timing.stall, t.timing.picture_bytes,
+                                   t.timing.min_rate, /*pooled=*/true);
     co_return bytes;
 }
 

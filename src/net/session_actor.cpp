@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+
 namespace tarnwick::net {
 
 namespace asio = boost::asio;
@@ -126,8 +128,41 @@ bool kept_while_offline(const protocol::ClientMessage& m) {
     return m.is<M::CallAccept>() || m.is<M::CallReject>() || m.is<M::CallHangup>() || m.is<M::CallSignal>();
 }
 
+// The token of the session under way, for the HTTP client's listener of
+// refused tokens (it runs on the client's worker thread). The first 401 to
+// that token ends the session; later ones, and those of other tokens (a
+// stored one being tried, an ended session's), say nothing.
+struct SessionWatch {
+    std::mutex mutex;
+    std::string token;
+    std::optional<EventSink> sink;
+
+    void watch(std::string t, EventSink for_session) {
+        std::lock_guard lock(mutex);
+        token = std::move(t);
+        sink = std::move(for_session);
+    }
+    void forget() {
+        std::lock_guard lock(mutex);
+        token.clear();
+        sink.reset();
+    }
+    void refused(const std::string& t) {
+        std::optional<EventSink> to;
+        {
+            std::lock_guard lock(mutex);
+            if (!sink || t.empty() || t != token) return;
+            to = std::move(sink);
+            sink.reset();
+        }
+        log::get("net")->warn("the server refused the session's token (HTTP 401)");
+        emit(*to, NetEvent{NetEvent::SessionExpired{}});
+    }
+};
+
 struct Actor {
     ActorSetup s;
+    std::shared_ptr<SessionWatch> watch;
     std::optional<Session> session;
     std::shared_ptr<LiveLink> live;
     std::uint64_t live_session = 0;
@@ -146,6 +181,7 @@ struct Actor {
             pending.clear();
         }
         session = Session{std::move(base), std::move(token), id};
+        watch->watch(session->token, sink(id));
     }
 
     asio::awaitable<void> sign_in(std::uint64_t asked_in, const std::string& base, const std::string& who,
@@ -254,6 +290,7 @@ struct Actor {
     asio::awaitable<void> handle(std::uint64_t, NetCommand::Logout&) {
         live.reset();
         session.reset();
+        watch->forget();
         pending.clear();
         co_return;
     }
@@ -275,7 +312,8 @@ struct Actor {
 }  // namespace
 
 asio::awaitable<void> actor(ActorSetup setup) {
-    Actor a{std::move(setup), {}, {}, 0, {}};
+    Actor a{std::move(setup), std::make_shared<SessionWatch>(), {}, {}, 0, {}};
+    if (a.s.client) a.s.client->on_unauthorized([watch = a.watch](const std::string& token) { watch->refused(token); });
     for (;;) {
         auto q = a.s.commands.try_recv();
         if (!q) {

@@ -18,7 +18,11 @@ struct Timing {
     ms silence{15000};          // nothing heard for longer ends the connection; also one write's limit
     ms farewell{250};           // after sign-out: what is queued and the Close frame, at most
     ms backoff_unit{1000};      // reconnect wait per failed attempt, at most 10 units
-    std::size_t held_bytes = std::size_t{256} << 20;  // one file held whole: a picture, an upload
+    ms stable{10000};           // a connection up this long served: the next wait starts at one unit
+    std::size_t min_rate = 1024;  // downloads: fewer bytes a second, over each stall period, end one
+    std::size_t held_bytes = std::size_t{256} << 20;      // one file held whole: an upload
+    std::size_t picture_bytes = std::size_t{16} << 20;    // one picture's download
+    std::size_t pictures_held = std::size_t{64} << 20;    // all picture downloads running at once
 };
 
 }  // namespace tarnwick::net

@@ -103,6 +103,8 @@ struct WsTransport::Impl {
 
     // The step under way, so a failure (or the time limit) can name it.
     const char* step = "name lookup";
+    // The server's answer to the upgrade, so a refusal's status is known.
+    websocket::response_type upgrade_reply;
 
     asio::awaitable<void> open(const WsUrl& u) {
         tcp::resolver resolver(ex);
@@ -115,7 +117,7 @@ struct WsTransport::Impl {
             co_await beast::get_lowest_layer(*s).async_connect(endpoints, asio::use_awaitable);
             tune(*s);
             step = "WebSocket upgrade";
-            co_await s->async_handshake(host_header, u.target, asio::use_awaitable);
+            co_await s->async_handshake(upgrade_reply, host_header, u.target, asio::use_awaitable);
             ws = std::move(s);
         } else {
             tls_ctx.set_default_verify_paths();
@@ -132,7 +134,7 @@ struct WsTransport::Impl {
             co_await ssl.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
             tune(*s);
             step = "WebSocket upgrade";
-            co_await s->async_handshake(host_header, u.target, asio::use_awaitable);
+            co_await s->async_handshake(upgrade_reply, host_header, u.target, asio::use_awaitable);
             ws = std::move(s);
         }
         visit([&](auto* s) {
@@ -151,7 +153,7 @@ void WsTransport::on_control(std::function<void()> seen) { impl_->control_seen =
 
 asio::awaitable<std::unique_ptr<WsTransport>> WsTransport::connect(Executor ex, const std::string& url,
                                                                      std::chrono::milliseconds limit,
-                                                                     std::string& error) {
+                                                                     std::string& error, int* refused_status) {
     auto u = parse_ws_url(url);
     if (!u) {
         error = "not a WebSocket address";
@@ -182,6 +184,11 @@ asio::awaitable<std::unique_ptr<WsTransport>> WsTransport::connect(Executor ex, 
     }
     if (!failure.empty()) {
         error = std::string(impl->step) + " failed: " + failure;
+        const int status = static_cast<int>(impl->upgrade_reply.result_int());
+        if (std::string_view(impl->step) == "WebSocket upgrade" && status >= 300) {
+            error += " (HTTP " + std::to_string(status) + ")";
+            if (refused_status) *refused_status = status;
+        }
         log::get("net")->warn("live connection: {}", error);
         co_return nullptr;
     }

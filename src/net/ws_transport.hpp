@@ -49,9 +49,12 @@ public:
     // all within `limit`. On failure: nothing and `error` set: "connecting
     // timed out" when the limit passed, else "{step} failed: {why}" with the
     // step name lookup, TCP connection, TLS handshake or WebSocket upgrade.
+    // An upgrade the server answered with a status of its own adds
+    // " (HTTP {})" and, when asked for, gives that status.
     static boost::asio::awaitable<std::unique_ptr<WsTransport>> connect(Executor ex, const std::string& url,
                                                                         std::chrono::milliseconds limit,
-                                                                        std::string& error);
+                                                                        std::string& error,
+                                                                        int* refused_status = nullptr);
     ~WsTransport();
 
     // The next message. Pings and pongs are answered inside the read and do

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace tarnwick::oauth {
 namespace {
@@ -31,6 +32,14 @@ struct Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = o.fd;
+            o.fd = -1;
+        }
+        return *this;
+    }
     ~Fd() {
         if (fd >= 0) ::close(fd);
     }
@@ -46,28 +55,6 @@ bool wait_readable(int fd, Clock::time_point deadline) {
         if (r > 0) return true;
         if (r == 0) return false;
         if (errno != EINTR) return false;
-    }
-}
-
-// The request line up to its line feed (or the end of the stream), or nothing
-// when the time limit passes, the line grows past the cap or the read fails.
-std::optional<std::string> read_line(int fd, const Options& o) {
-    auto deadline = Clock::now() + o.read_limit;
-    std::string line;
-    char buf[8192];
-    while (true) {
-        if (!wait_readable(fd, deadline)) return std::nullopt;
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return std::nullopt;
-        }
-        if (n == 0) return line;
-        std::string_view got(buf, static_cast<std::size_t>(n));
-        auto lf = got.find('\n');
-        line.append(got.substr(0, lf == std::string_view::npos ? got.size() : lf + 1));
-        if (line.size() > o.max_line) return std::nullopt;
-        if (lf != std::string_view::npos) return line;
     }
 }
 
@@ -94,25 +81,64 @@ void finish(int fd) {
     }
 }
 
-// One connection; the token when it carried a valid one.
-std::optional<std::string> serve_one(int fd, const std::string& state, const Options& o) {
-    auto line = read_line(fd, o);
+// Enough for a browser's few connections; an idle crowd beyond it loses its
+// oldest member rather than keep the browser's request waiting.
+constexpr std::size_t k_most_open = 32;
+
+// One connection being read: its request line so far, and until when it may
+// take to send it. Once answered it is read out briefly (`answered`).
+struct Conn {
+    Fd fd;
+    Clock::time_point until;
+    std::string line;
+    bool answered = false;
+    std::size_t drained = 0;
+};
+
+enum class Step { Wait, Close, Token };
+
+// Takes what `c` sent; a whole request line is judged and answered at once.
+Step read_some(Conn& c, const std::string& state, const Options& o, std::optional<std::string>& token) {
+    char buf[8192];
+    ssize_t n = ::recv(c.fd.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0) return errno == EINTR || errno == EAGAIN ? Step::Wait : Step::Close;
+    if (c.answered) {
+        c.drained += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        return n == 0 || c.drained >= 65536 ? Step::Close : Step::Wait;
+    }
+    std::string_view got(buf, static_cast<std::size_t>(n));
+    const auto lf = got.find('\n');
+    c.line.append(got.substr(0, lf == std::string_view::npos ? got.size() : lf + 1));
+    if (c.line.size() > o.max_line) return Step::Close;
+    if (n != 0 && lf == std::string_view::npos) return Step::Wait;
     // A request line that is not UTF-8 is refused whole, never repaired.
-    if (!line || !utf8::valid(*line)) return std::nullopt;
-    Verdict v = judge_request_line(*line, state);
-    if (!v.answer) return std::nullopt;
-    write_all(fd, http_answer(v.token.has_value()));
-    finish(fd);
-    return v.token;
+    if (!utf8::valid(c.line)) return Step::Close;
+    Verdict v = judge_request_line(c.line, state);
+    if (!v.answer) return Step::Close;
+    write_all(c.fd.fd, http_answer(v.token.has_value()));
+    if (v.token) {
+        token = std::move(v.token);
+        finish(c.fd.fd);
+        return Step::Token;
+    }
+    ::shutdown(c.fd.fd, SHUT_WR);
+    c.answered = true;
+    c.until = Clock::now() + std::chrono::milliseconds(500);
+    return n == 0 ? Step::Close : Step::Wait;
 }
 
+// Connections are served side by side, each with its own read limit, so an
+// idle one never holds up the browser's.
 void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, std::function<void()> repaint) {
     name_this_thread("tarnwick-oauth");
-    auto deadline = Clock::now() + o.wait_limit;
+    const auto deadline = Clock::now() + o.wait_limit;
+    std::vector<Conn> open;
+    std::vector<pollfd> polled;
     while (true) {
         // Looks up now and then whether anyone still waits for the token.
+        const auto now = Clock::now();
         if (tx.is_closed()) return;
-        if (Clock::now() >= deadline) {
+        if (now >= deadline) {
             // The waiting window learns of the end (its channel has no
             // sender left) in the frame this asks for.
             { Sender<std::string> gone = std::move(tx); }
@@ -120,7 +146,32 @@ void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, st
             if (repaint) repaint();
             return;
         }
-        if (!wait_readable(listener.fd, std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) continue;
+        auto wake = std::min(deadline, now + std::chrono::milliseconds(100));
+        polled.assign(1, pollfd{listener.fd, POLLIN, 0});
+        for (const auto& c : open) {
+            polled.push_back(pollfd{c.fd.fd, POLLIN, 0});
+            wake = std::min(wake, c.until);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+        const int r = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(left, 0) + 1));
+        if (r < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto after = Clock::now();
+        // Later connections first, so that erasing keeps the indices above.
+        for (std::size_t i = open.size(); i-- > 0;) {
+            const short got = r > 0 ? polled[i + 1].revents : 0;
+            Step step = Step::Wait;
+            std::optional<std::string> token;
+            if (got != 0) step = read_some(open[i], state, o, token);
+            else if (after >= open[i].until) step = Step::Close;  // dropped without an answer
+            if (step == Step::Token) {
+                // Logged first: once the token is out, the program may be ending.
+                log::get("oauth")->info("browser sign-in: token received");
+                if (tx.send(std::move(*token)) && repaint) repaint();
+                return;
+            }
+            if (step == Step::Close) open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (r <= 0 || !(polled[0].revents & POLLIN)) continue;
         Fd conn(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
         if (conn.fd < 0) {
             if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return;
@@ -128,12 +179,8 @@ void serve(Fd listener, Sender<std::string> tx, std::string state, Options o, st
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));  // e.g. out of descriptors
             continue;
         }
-        auto token = serve_one(conn.fd, state, o);
-        if (!token) continue;
-        // Logged first: once the token is out, the program may be ending.
-        log::get("oauth")->info("browser sign-in: token received");
-        if (tx.send(std::move(*token)) && repaint) repaint();
-        return;
+        if (open.size() >= k_most_open) open.erase(open.begin());
+        open.push_back(Conn{std::move(conn), Clock::now() + o.read_limit});
     }
 }
 

@@ -13,8 +13,10 @@ namespace tarnwick::platform {
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Writes `bytes` to a new temporary file next to `path`, flushes it to disk
-// and renames it over `path`. On failure the temporary file is removed, `path`
-// is untouched, and the reason is returned.
+// and renames it over `path`. A `path` that is a link is followed and its
+// final target replaced, so the link stays; a file without write permission
+// is not replaced. On failure the temporary file is removed, `path` is
+// untouched, and the reason is returned.
 std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tarnwick::platform

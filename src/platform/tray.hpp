@@ -7,6 +7,7 @@
 #include "base/channel.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ public:
     virtual ~TrayHost() = default;
     // Call on the window's thread; blocks until the icon exists or failed.
     virtual TrayCreation create(const TrayIconSpec& spec) = 0;
+    // Call on the window's thread; returns at once. `done` runs once, on any
+    // thread, when the host has answered; a host that never answers never
+    // calls it. By default the same as create().
+    virtual void start(const TrayIconSpec& spec, std::function<void(TrayCreation)> done) { done(create(spec)); }
 };
 
 std::shared_ptr<TrayHost> desktop_tray_host();

@@ -122,6 +122,8 @@ theme::LayoutJob job_for(const std::vector<Seg>& segs, const Style& style, std::
             f.extra_letter_spacing = emoji_side(style.size) + 0.1f * style.size - square_adv;
             break;
         }
+        // Inside right-to-left text a link or a mention keeps its own order.
+        f.isolate = seg.kind == Seg::Link || mention;
         const std::size_t n = utf8::count(text);
         if (spans && spanned) spans->push_back({chars, chars + n, seg});
         chars += n;
@@ -166,8 +168,12 @@ std::vector<theme::Rect> Laid::rects(const theme::Galley& g, std::size_t begin, 
         // and two mentions in a row never overlap.
         const theme::Glyph* gl = glyph_of(g, a);
         const float own = gl ? gl->x + gl->advance : next.x0;
-        const float right = std::abs(next.y0 - c.y0) > 0.5f ? g.width : std::min(own, next.x0);
-        const theme::Rect r{c.x0 + origin.x, c.y0 + origin.y, right + origin.x, c.y1 + origin.y};
+        // In a row that reads right to left in part, the next character may
+        // stand anywhere: a character covers its own advance.
+        const bool moved = gl && gl->level > 0;
+        const float left = moved ? gl->x : c.x0;
+        const float right = moved ? own : std::abs(next.y0 - c.y0) > 0.5f ? g.width : std::min(own, next.x0);
+        const theme::Rect r{left + origin.x, c.y0 + origin.y, right + origin.x, c.y1 + origin.y};
         if (!out.empty() && std::abs(out.back().y0 - r.y0) <= 0.5f) {
             theme::Rect& u = out.back();
             u = {std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};

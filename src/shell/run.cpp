@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "base/pixel_store.hpp"
 #include "platform/folders.hpp"
+#include "platform/gl_cache.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_context.hpp"
 #include "platform/appearance.hpp"
@@ -63,6 +64,8 @@ int program_main(const StartOptions& options) {
     lazy::leave_out_vips_modules();
     log::init();
     log::get("")->debug("start-up: program entered");
+    // Before any thread reads the environment and before the GL context.
+    if (auto why = platform::switch_off_gl_cache_if_unwritable()) log::get("")->warn("shader cache off: {}", *why);
     keep_pictures_between_starts();
     auto instance = single::claim(options.instance);
     if (!instance) return 0;  // the running instance shows its window

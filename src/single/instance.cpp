@@ -2,6 +2,7 @@
 #include "single/instance.hpp"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/log.hpp"
 #include "base/thread_name.hpp"
@@ -56,10 +58,58 @@ bool tell_running_instance(std::uint16_t port) {
     return true;
 }
 
+// Enough for any number of starts at once; an idle crowd beyond it loses its
+// oldest member rather than keep a new start waiting.
+constexpr std::size_t k_most_open = 64;
+
 void serve(Listener listener, Sender<ShowRequest> tx, std::function<void()> repaint,
            std::chrono::milliseconds read_limit) {
     name_this_thread("tarnwick-instance");
+    using Clock = std::chrono::steady_clock;
+    struct Open {
+        int fd;
+        Clock::time_point until;
+    };
+    // Connections are served side by side, each with its own read limit, so
+    // idle ones never keep a later start waiting.
+    std::vector<Open> open;
+    std::vector<pollfd> polled;
+    // One show request per connection, whatever it sent; false once the
+    // receiver is gone.
+    auto done = [&](std::size_t i) {
+        ::close(open[i].fd);
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!tx.send(ShowRequest{})) return false;
+        if (repaint) repaint();
+        return true;
+    };
+    auto close_all = [&] {
+        for (const auto& o : open) ::close(o.fd);
+    };
     for (;;) {
+        polled.assign(1, pollfd{listener.fd(), POLLIN, 0});
+        auto wait = std::chrono::milliseconds(-1);
+        const auto now = Clock::now();
+        for (const auto& o : open) {
+            polled.push_back(pollfd{o.fd, POLLIN, 0});
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(o.until - now) + std::chrono::milliseconds(1);
+            if (left.count() < 0) left = std::chrono::milliseconds(0);
+            if (wait.count() < 0 || left < wait) wait = left;
+        }
+        const int r = ::poll(polled.data(), polled.size(), static_cast<int>(wait.count()));
+        if (r < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Later connections first, so that erasing keeps the indices above.
+        const auto after = Clock::now();
+        for (std::size_t i = open.size(); i-- > 0;) {
+            const short got = r > 0 ? polled[i + 1].revents : 0;
+            if (got == 0 && after < open[i].until) continue;
+            if (got != 0) {
+                char buf[16];
+                (void)::recv(open[i].fd, buf, sizeof buf, MSG_DONTWAIT);  // content and outcome do not matter
+            }
+            if (!done(i)) return close_all();
+        }
+        if (r <= 0 || !(polled[0].revents & POLLIN)) continue;
         int conn = ::accept4(listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (conn < 0) {
             // Skip it; a short pause keeps a lasting failure (no free file
@@ -67,18 +117,11 @@ void serve(Listener listener, Sender<ShowRequest> tx, std::function<void()> repa
             if (errno != EINTR && errno != ECONNABORTED) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        timeval tv{};
-        tv.tv_sec = read_limit.count() / 1000;
-        tv.tv_usec = static_cast<suseconds_t>((read_limit.count() % 1000) * 1000);
-        ::setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        char buf[16];
-        (void)::recv(conn, buf, sizeof buf, 0);  // content and outcome do not matter
-        if (!tx.send(ShowRequest{})) {
+        if (open.size() >= k_most_open && !done(0)) {
             ::close(conn);
-            return;  // the listener closes with it
+            return close_all();
         }
-        if (repaint) repaint();
-        ::close(conn);
+        open.push_back(Open{conn, Clock::now() + read_limit});
     }
 }
 

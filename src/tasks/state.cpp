@@ -40,21 +40,43 @@ void Tasks::remove(std::int32_t room_id, std::int32_t list_id) {
     if (renaming && renaming->first == list_id) renaming.reset();
 }
 
+namespace {
+
+// Status changes travel as entries of the thread too; only written ones count.
+bool written(const protocol::TaskComment& c) { return c.kind == "comment"; }
+
+}  // namespace
+
+protocol::TaskItem* Tasks::item(std::int32_t item_id) {
+    for (auto& l : lists)
+        for (auto& it : l.items)
+            if (it.id == item_id) return &it;
+    return nullptr;
+}
+
 void Tasks::comments_loaded(std::int32_t item_id, std::vector<protocol::TaskComment> given) {
     comments_requested.erase(item_id);
     comments_failed.erase(item_id);
+    // The whole thread is the best word on its count.
+    if (auto* task = item(item_id)) task->comment_count = std::count_if(given.begin(), given.end(), written);
     comments[item_id] = std::move(given);
 }
 
 void Tasks::comment_added(protocol::TaskComment comment) {
     auto it = comments.find(comment.item_id);
-    if (it == comments.end()) return;
-    auto& held = it->second;
-    if (std::any_of(held.begin(), held.end(), [&](const auto& c) { return c.id == comment.id; })) return;
-    held.push_back(std::move(comment));
+    const bool held_already =
+        it != comments.end() &&
+        std::any_of(it->second.begin(), it->second.end(), [&](const auto& c) { return c.id == comment.id; });
+    if (written(comment) && !held_already && counted_added.insert(comment.id).second)
+        if (auto* task = item(comment.item_id)) task->comment_count += 1;
+    if (it == comments.end() || held_already) return;
+    it->second.push_back(std::move(comment));
 }
 
 void Tasks::comment_deleted(std::int32_t item_id, std::int32_t comment_id) {
+    // Only written comments can be deleted.
+    if (counted_deleted.insert(comment_id).second)
+        if (auto* task = item(item_id); task && task->comment_count > 0) task->comment_count -= 1;
     if (auto it = comments.find(item_id); it != comments.end())
         std::erase_if(it->second, [&](const auto& c) { return c.id == comment_id; });
     if (confirm_comment == comment_id) confirm_comment.reset();

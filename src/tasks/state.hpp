@@ -33,6 +33,10 @@ struct Tasks {
     std::unordered_set<std::int32_t> expanded;  // task ids whose detail shows
     // Loaded comments per task id; a task without an entry is not loaded.
     std::unordered_map<std::int32_t, std::vector<protocol::TaskComment>> comments;
+    // Comments already counted in their task's count, as added and as
+    // deleted: the reply to a post and the room's news of it both arrive.
+    std::unordered_set<std::int32_t> counted_added;
+    std::unordered_set<std::int32_t> counted_deleted;
     std::unordered_set<std::int32_t> comments_requested;
     std::optional<std::pair<std::int32_t, std::string>> stuck_note;  // task id, note
     std::optional<std::pair<std::int32_t, std::string>> editing;     // task id, text
@@ -71,7 +75,10 @@ struct Tasks {
     // A deleted list, with its confirmation and rename field.
     void remove(std::int32_t room_id, std::int32_t list_id);
     void comments_loaded(std::int32_t item_id, std::vector<protocol::TaskComment> given);
-    // Kept only for a loaded task and only once per comment id.
+    // The task of the open room's lists with this id, if any.
+    protocol::TaskItem* item(std::int32_t item_id);
+    // Kept only for a loaded task and only once per comment id; the task's
+    // count of written comments follows each post and delete.
     void comment_added(protocol::TaskComment comment);
     void comment_deleted(std::int32_t item_id, std::int32_t comment_id);
     // The comments of a task could not be loaded; what was loaded stays.

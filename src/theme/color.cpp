@@ -75,6 +75,12 @@ ImU32 to_draw(Rgba c, float opacity) {
 
 ImU32 to_draw(Rgba c) { return to_draw(c, opacity()); }
 
+ImU32 to_draw_covered(Rgba c, float coverage) {
+    if (c.a == 0) return 0;
+    const float alpha = std::round(c.a * std::clamp(coverage, 0.f, 1.f) * std::clamp(opacity(), 0.f, 1.f));
+    return IM_COL32(unpremultiply(c.r, c.a), unpremultiply(c.g, c.a), unpremultiply(c.b, c.a), alpha);
+}
+
 ImVec4 to_style(Rgba c) {
     if (c.a == 0) return {0, 0, 0, 0};
     return {unpremultiply(c.r, c.a) / 255.f, unpremultiply(c.g, c.a) / 255.f, unpremultiply(c.b, c.a) / 255.f,

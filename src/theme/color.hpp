@@ -46,6 +46,9 @@ Rgba mix(Rgba from, Rgba to, float t);
 ImU32 to_draw(Rgba c);
 // The same with an explicit opacity in place of the stack's.
 ImU32 to_draw(Rgba c, float opacity);
+// The same colour with only its alpha times `coverage` (0..1), the channels
+// kept: an anti-aliased edge that fades to the shape's own colour.
+ImU32 to_draw_covered(Rgba c, float coverage);
 // Straight-alpha ImVec4 for ImGuiStyle::Colors (no opacity: ImGui applies
 // style.Alpha itself, which the opacity stack keeps in step).
 ImVec4 to_style(Rgba c);

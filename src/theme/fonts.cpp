@@ -28,34 +28,19 @@
 #include "base/assets.hpp"
 #include "base/log.hpp"
 #include "base/repaint.hpp"
+#include "theme/emoji_font.hpp"
+#include "theme/font_chain.hpp"
 #include "theme/scale.hpp"
 
 namespace tarnwick::theme {
 namespace {
 
-constexpr const char* k_fallback_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 // Every rebuild bakes every range of every face again, so each face starts
 // with what nearly all text needs: Latin-1 and Latin Extended-A, punctuation,
-// currency and the replacement character.
+// currency and the replacement character. The rest is baked once some text
+// uses it, from Inter when it has the glyph, else from the first face of the
+// fallback chain that has it (theme/font_chain.hpp).
 const ImWchar k_base_ranges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0xFFFD, 0xFFFD};
-// The rest is baked into every face once some text has used it (a glyph from
-// these blocks the faces lack). Inter: the rest of Latin, Greek, Cyrillic,
-// letter-like signs, arrows, mathematics, shapes.
-constexpr std::pair<char32_t, char32_t> k_inter_blocks[] = {
-    {0x0180, 0x024F}, {0x0370, 0x04FF}, {0x2100, 0x215F}, {0x2190, 0x22FF}, {0x25A0, 0x25FF}};
-// DejaVu Sans only fills gaps (merged glyphs never replace Inter's): arrows,
-// mathematics, technical signs, shapes, symbols and dingbats.
-constexpr std::pair<char32_t, char32_t> k_fallback_blocks[] = {{0x2190, 0x23FF}, {0x25A0, 0x27BF}};
-
-template <std::size_t N>
-bool in_blocks(const std::pair<char32_t, char32_t> (&blocks)[N], char32_t c) {
-    for (const auto& [lo, hi] : blocks)
-        if (c >= lo && c <= hi) return true;
-    return false;
-}
-
-bool in_later_blocks(char32_t c) { return in_blocks(k_inter_blocks, c) || in_blocks(k_fallback_blocks, c); }
 
 // Glyph ranges as the atlas reads them: pairs, ended by a zero.
 void append_ranges(std::vector<ImWchar>& out, const std::vector<ImWchar>& sorted) {
@@ -66,26 +51,6 @@ void append_ranges(std::vector<ImWchar>& out, const std::vector<ImWchar>& sorted
         out.push_back(sorted[j]);
         i = j + 1;
     }
-}
-
-// Mapped, not read: the faces touch only the tables and glyphs they bake, and
-// the pages stay shared with every other program using the font.
-std::span<const unsigned char> fallback_bytes() {
-    static const std::span<const unsigned char> bytes = []() -> std::span<const unsigned char> {
-        const int fd = ::open(k_fallback_path, O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        void* at = MAP_FAILED;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0)
-            at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (fd >= 0) ::close(fd);
-        if (at == MAP_FAILED) {
-            log::get("theme")->warn("no symbol fallback font at {}; symbols Inter lacks show as boxes",
-                                    k_fallback_path);
-            return {};
-        }
-        return {static_cast<const unsigned char*>(at), static_cast<std::size_t>(st.st_size)};
-    }();
-    return bytes;
 }
 
 // Inter's advances as the outlines give them: the atlas builder rounds each
@@ -248,17 +213,32 @@ ImFont* FontCache::add(const FontKey& key) {
     std::snprintf(cfg.Name, sizeof(cfg.Name), "Inter %d%s %.1fpx", key.weight, key.italics ? " italic" : "", px);
     ImFont* font = add_shared(*atlas, inter, px, cfg, inter_ranges_.data());
     if (!font) return nullptr;
-    const auto fb = fallback_bytes();
-    if (!fb.empty()) {
-        ImFontConfig merge;
-        merge.MergeMode = true;
-        merge.OversampleH = 1;
-        merge.OversampleV = 1;
-        merge.FontBuilderFlags = cfg.FontBuilderFlags | (key.weight >= 600 ? ImGuiFreeTypeBuilderFlags_Bold : 0);
-        add_shared(*atlas, fb, px, merge, fallback_ranges_.data());
-    }
-    baked_.push_back({key, font, {}});
+    baked_.push_back({key, font, {}, {}});
     return font;
+}
+
+void FontCache::merge_faces() {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    for (Baked& b : baked_) {
+        for (std::size_t i = 0; i < face_ranges_.size(); ++i) {
+            if (face_ranges_[i].size() <= 1) continue;  // no characters yet: nothing of it is read
+            if (std::find(b.faces.begin(), b.faces.end(), i) != b.faces.end()) continue;
+            const chain::Face& f = chain::face(i);
+            if (f.bytes.empty()) continue;
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            merge.DstFont = b.font;
+            merge.FontNo = f.index;
+            merge.OversampleH = 1;
+            merge.OversampleV = 1;
+            merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_NoHinting |
+                                     (b.key.italics ? ImGuiFreeTypeBuilderFlags_Oblique : 0) |
+                                     (b.key.weight >= 600 ? ImGuiFreeTypeBuilderFlags_Bold : 0);
+            std::snprintf(merge.Name, sizeof(merge.Name), "fallback %zu", i);
+            add_shared(*atlas, f.bytes, b.key.half_pixels / 2.f * f.size_scale, merge, face_ranges_[i].data());
+            b.faces.push_back(i);
+        }
+    }
 }
 
 bool FontCache::between_frames() {
@@ -288,10 +268,18 @@ bool FontCache::between_frames() {
     update_ranges();
     for (const FontKey& k : wanted_) add(k);
     wanted_.clear();
+    merge_faces();
     // Faces baked before read the ranges again: the glyphs seen since join them.
-    const auto fb = fallback_bytes();
-    for (ImFontConfig& c : atlas->ConfigData)
-        c.GlyphRanges = !fb.empty() && c.FontData == fb.data() ? fallback_ranges_.data() : inter_ranges_.data();
+    const auto inter = assets::bytes("inter_variable");
+    for (ImFontConfig& c : atlas->ConfigData) {
+        if (c.FontData == inter.data()) {
+            c.GlyphRanges = inter_ranges_.data();
+            continue;
+        }
+        for (std::size_t i = 0; i < face_ranges_.size(); ++i)
+            if (c.FontData == chain::face(i).bytes.data() && c.FontNo == chain::face(i).index)
+                c.GlyphRanges = face_ranges_[i].data();
+    }
     atlas->Build();
     restore_exact_advances();
     if (gl) {
@@ -312,9 +300,21 @@ bool FontCache::between_frames() {
 }
 
 void FontCache::want_glyph(char32_t c) {
-    if (!in_later_blocks(c)) return;
+    if (c < 0x20 || invisible(c)) return;
     const auto at = std::lower_bound(later_.begin(), later_.end(), static_cast<ImWchar>(c));
-    if (at != later_.end() && *at == c) return;  // baked already, or no font has it
+    if (at != later_.end() && *at == c) return;  // baked already
+    const auto gone = std::lower_bound(missing_.begin(), missing_.end(), static_cast<ImWchar>(c));
+    if (gone != missing_.end() && *gone == c) return;  // no font has it
+    int owner = -1;
+    if (!chain::inter_has(c)) {
+        const auto face = chain::face_for(c);
+        if (!face) {
+            missing_.insert(gone, static_cast<ImWchar>(c));
+            return;
+        }
+        owner = static_cast<int>(*face);
+    }
+    owner_.insert(owner_.begin() + (at - later_.begin()), owner);
     later_.insert(at, static_cast<ImWchar>(c));
     glyphs_changed_ = true;
     repaint::request();
@@ -323,17 +323,21 @@ void FontCache::want_glyph(char32_t c) {
 void FontCache::update_ranges() {
     if (!glyphs_changed_ && !inter_ranges_.empty()) return;
     glyphs_changed_ = false;
-    std::vector<ImWchar> inter, fallback;
-    for (ImWchar c : later_) {
-        if (in_blocks(k_inter_blocks, c)) inter.push_back(c);
-        if (in_blocks(k_fallback_blocks, c)) fallback.push_back(c);
+    std::vector<ImWchar> inter;
+    std::vector<std::vector<ImWchar>> faces(chain::face_count());
+    for (std::size_t i = 0; i < later_.size(); ++i) {
+        if (owner_[i] < 0) inter.push_back(later_[i]);
+        else faces[static_cast<std::size_t>(owner_[i])].push_back(later_[i]);
     }
     inter_ranges_.assign(std::begin(k_base_ranges), std::end(k_base_ranges));
     append_ranges(inter_ranges_, inter);
     inter_ranges_.push_back(0);
-    fallback_ranges_.clear();
-    append_ranges(fallback_ranges_, fallback);
-    fallback_ranges_.push_back(0);
+    face_ranges_.resize(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        face_ranges_[i].clear();
+        append_ranges(face_ranges_[i], faces[i]);
+        face_ranges_[i].push_back(0);
+    }
 }
 
 void FontCache::restore_exact_advances() {
@@ -369,7 +373,11 @@ void FontCache::reset() {
     wanted_.clear();
     // A new atlas starts with the first blocks only.
     later_.clear();
+    owner_.clear();
+    missing_.clear();
     inter_ranges_.clear();
+    face_ranges_.clear();
+    emoji::reset();
     glyphs_changed_ = false;
     atlas_ = nullptr;
     ctx_ = nullptr;
@@ -381,6 +389,11 @@ FontCache& fonts() {
     return cache;
 }
 
+bool invisible(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE01EF);
+}
+
 void FontMetrics::advances(const FontSpec& spec, std::u32string_view chars, float* out) {
     ImFont* font = fonts().find(spec);
     if (!font || font->FontSize <= 0) {
@@ -390,6 +403,10 @@ void FontMetrics::advances(const FontSpec& spec, std::u32string_view chars, floa
     const float scale = spec.size / font->FontSize;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const ImWchar c = static_cast<ImWchar>(chars[i]);
+        if (invisible(c)) {
+            out[i] = 0;
+            continue;
+        }
         // Glyphs past the first blocks are baked once some text uses them.
         if (c > 0x017F && !font->FindGlyphNoFallback(c)) fonts().want_glyph(c);
         out[i] = (c < static_cast<ImWchar>(font->IndexAdvanceX.Size) ? font->IndexAdvanceX.Data[c]
@@ -436,6 +453,7 @@ void install_fonts() {
 
 void fonts_between_frames() {
     fonts().between_frames();
+    emoji::between_frames();
     layout_cache().end_frame();
 }
 

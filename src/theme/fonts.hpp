@@ -68,14 +68,23 @@ private:
         // Inter's unrounded advances for this face (codepoint, points x
         // pixels per point), measured once and put back after every rebuild.
         std::vector<std::pair<ImWchar, float>> exact;
+        std::vector<std::size_t> faces;  // the fallback faces merged into it
     };
+    // Merges every fallback face that has characters into every baked font
+    // that lacks it.
+    void merge_faces();
     void restore_exact_advances();
     void update_ranges();
     std::vector<Baked> baked_;
-    // Characters of the later blocks that text has asked for, sorted, and the
-    // glyph ranges every face is baked with (the atlas keeps pointers to them).
+    // Characters beyond the first blocks that text has asked for, sorted,
+    // with the face that has each (-1 Inter, else the fallback chain's face);
+    // those no face has; and the glyph ranges every face is baked with (the
+    // atlas keeps pointers to them).
     std::vector<ImWchar> later_;
-    std::vector<ImWchar> inter_ranges_, fallback_ranges_;
+    std::vector<int> owner_;
+    std::vector<ImWchar> missing_;
+    std::vector<ImWchar> inter_ranges_;
+    std::vector<std::vector<ImWchar>> face_ranges_;
     bool glyphs_changed_ = false;
     std::vector<FontKey> wanted_;
     const ImFontAtlas* atlas_ = nullptr;
@@ -85,6 +94,10 @@ private:
 };
 
 FontCache& fonts();
+
+// Characters that take no space and draw nothing: joiners, marks of
+// direction, variation selectors, tags, the byte order mark.
+bool invisible(char32_t c);
 
 // Metrics of the baked fonts, for layout.
 class FontMetrics final : public TextMetrics {

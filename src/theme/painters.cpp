@@ -74,10 +74,15 @@ void paint_ambient(ImDrawList* dl, const Rect& rect) {
     dl->PopClipRect();
 }
 
-Rgba gradient_color(const Rect& rect, ImVec2 p, std::uint8_t coverage, Rgba from, Rgba to) {
+Rgba gradient_color(const Rect& rect, ImVec2 p, Rgba from, Rgba to) {
     const float t = ((p.x - rect.x0) + (p.y - rect.y0)) / std::max(1.f, rect.width() + rect.height());
-    const Rgba c = mix(from, to, std::clamp(t, 0.f, 1.f));
-    return scaled(c, coverage / 255.f);
+    return mix(from, to, std::clamp(t, 0.f, 1.f));
+}
+
+ImU32 gradient_vertex(const Rect& rect, ImVec2 p, std::uint8_t coverage, Rgba from, Rgba to) {
+    // The feather fades only the alpha: drawing blends straight alpha, so a
+    // fringe vertex of transparent black would darken the edge into a hairline.
+    return to_draw_covered(gradient_color(rect, p, from, to), coverage / 255.f);
 }
 
 void gradient_rect(ImDrawList* dl, const Rect& rect, CornerRadius radius, Rgba from, Rgba to) {
@@ -88,7 +93,7 @@ void gradient_rect(ImDrawList* dl, const Rect& rect, CornerRadius radius, Rgba f
     for (int i = first; i < dl->VtxBuffer.Size; ++i) {
         ImDrawVert& v = dl->VtxBuffer[i];
         const auto coverage = static_cast<std::uint8_t>(v.col >> IM_COL32_A_SHIFT);
-        v.col = to_draw(gradient_color(rect, v.pos, coverage, from, to));
+        v.col = gradient_vertex(rect, v.pos, coverage, from, to);
     }
 }
 

@@ -46,8 +46,11 @@ struct CornerRadius {
 // the shorter side are limited to it (255 gives a pill).
 void gradient_rect(ImDrawList* dl, const Rect& rect, CornerRadius radius, Rgba from, Rgba to);
 
-// The gradient colour of a vertex at `p` whose coverage alpha is `coverage`.
-Rgba gradient_color(const Rect& rect, ImVec2 p, std::uint8_t coverage, Rgba from, Rgba to);
+// The gradient colour at `p` (premultiplied, full coverage).
+Rgba gradient_color(const Rect& rect, ImVec2 p, Rgba from, Rgba to);
+// The drawn colour of a vertex at `p` whose anti-aliasing coverage is
+// `coverage`: the gradient colour with its alpha times the coverage.
+ImU32 gradient_vertex(const Rect& rect, ImVec2 p, std::uint8_t coverage, Rgba from, Rgba to);
 
 // The solid base colour of the user's own bubble.
 Rgba own_bubble();

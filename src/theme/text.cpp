@@ -3,6 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
+#include <unicode/brkiter.h>
+
+#include <memory>
 
 #include <vector>
 
@@ -56,6 +59,37 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The first `n` grapheme clusters of a word: what a reader takes for its
+// letters (an emoji with its skin tone or joined parts, a letter with its marks).
+std::u32string first_graphemes(const std::u32string& word, int n) {
+    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> b(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(b) : nullptr;
+    }();
+    if (!it) return word.substr(0, static_cast<std::size_t>(n));
+    icu::UnicodeString u;
+    for (char32_t c : word) u.append(static_cast<UChar32>(c));
+    it->setText(u);
+    std::int32_t end = it->first();
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    std::u32string out;
+    for (std::int32_t i = 0; i < end;) {
+        const UChar32 c = u.char32At(i);
+        out.push_back(static_cast<char32_t>(c));
+        i += U16_LENGTH(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string initials(std::string_view name) {
     std::vector<std::u32string> words;
     std::u32string cur;
@@ -70,8 +104,8 @@ std::string initials(std::string_view name) {
     if (!cur.empty()) words.push_back(std::move(cur));
     if (words.empty()) return "?";
     std::u32string picked;
-    if (words.size() == 1) picked = words[0].substr(0, 2);
-    else picked = {words.front()[0], words.back()[0]};
+    if (words.size() == 1) picked = first_graphemes(words[0], 2);
+    else picked = first_graphemes(words.front(), 1) + first_graphemes(words.back(), 1);
     return upper(utf8::encode(picked));
 }
 

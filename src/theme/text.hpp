@@ -48,9 +48,10 @@ Rect paint_text(ImDrawList* dl, Anchor anchor, std::string_view text, Rgba color
 Rect paint_text_with(TextMetrics& metrics, ImDrawList* dl, Anchor anchor, std::string_view text, Rgba color,
                      ImVec2 pos, float size, int weight);
 
-// Initials of a display name: "?" without words; the first two characters
-// of a single word; else the first characters of the first and last words;
-// upper-cased in full (ß gives SS).
+// Initials of a display name: "?" without words; the first two graphemes
+// of a single word; else the first graphemes of the first and last words
+// (an emoji or a letter with its marks is never cut); upper-cased in full
+// (ß gives SS).
 std::string initials(std::string_view name);
 
 // Full Unicode upper-casing.

@@ -1,6 +1,8 @@
 #include "theme/text_layout.hpp"
 
 #include "base/utf8.hpp"
+#include "theme/bidi.hpp"
+#include "theme/emoji_font.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -23,7 +25,16 @@ struct Item {
     float advance;
     float face_height;
     std::uint32_t section;
+    std::uint8_t emoji = 0;
+    bool hidden = false;
+    std::uint8_t level = 0;
 };
+
+// Characters that take no room and draw nothing, whatever the fonts say.
+bool no_room(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE01EF);
+}
 
 struct Builder {
     const LayoutJob& job;
@@ -38,7 +49,8 @@ struct Builder {
         for (std::size_t i = from; i < to; ++i) {
             const Item& it = items[i];
             pen += it.lead;
-            row.glyphs.push_back({it.ch, pen, 0, it.advance, it.face_height, it.section, false});
+            row.glyphs.push_back(
+                {it.ch, pen, 0, it.advance, it.face_height, it.section, false, it.emoji, it.hidden, it.level});
             pen += it.advance;
         }
         row.char_count = (to - from) + (newline ? 1 : 0);
@@ -116,6 +128,43 @@ void elide_last_row(Galley& g, TextMetrics& metrics, std::uint32_t section_after
     g.char_count = row.first_char + row.char_count;
 }
 
+// Right-to-left runs of a row in visual order: the glyphs keep the text's
+// order, their x the visual one. A glyph that takes no room (a mark over a
+// letter, the rest of an emoji) stays with the glyph before it, and spaces
+// that end a row stay at its end.
+void reorder(Row& row) {
+    bool rtl = false;
+    for (const Glyph& g : row.glyphs) rtl = rtl || g.level % 2 == 1;
+    if (!rtl) return;
+    std::size_t end = row.glyphs.size();
+    while (end > 0 && is_space(row.glyphs[end - 1].ch) && !row.glyphs[end - 1].overflow) --end;
+    // Units: a glyph with the zero-width glyphs after it; the space before it.
+    std::vector<std::size_t> starts;
+    std::vector<std::uint8_t> levels;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (i > 0 && row.glyphs[i].advance == 0 && !row.glyphs[i].overflow) continue;
+        starts.push_back(i);
+        levels.push_back(row.glyphs[i].level);
+    }
+    starts.push_back(end);
+    std::vector<float> lead(row.glyphs.size(), 0);
+    for (std::size_t i = 0; i < row.glyphs.size(); ++i)
+        lead[i] = row.glyphs[i].x - (i == 0 ? 0.f : row.glyphs[i - 1].x + row.glyphs[i - 1].advance);
+    float pen = 0;
+    for (std::size_t u : bidi::visual_order(levels)) {
+        for (std::size_t i = starts[u]; i < starts[u + 1]; ++i) {
+            pen += lead[i];
+            row.glyphs[i].x = pen;
+            pen += row.glyphs[i].advance;
+        }
+    }
+    for (std::size_t i = end; i < row.glyphs.size(); ++i) {
+        pen += lead[i];
+        row.glyphs[i].x = pen;
+        pen += row.glyphs[i].advance;
+    }
+}
+
 }  // namespace
 
 void LayoutJob::append(std::string_view more, float leading_space, const TextFormat& format) {
@@ -132,23 +181,90 @@ Galley layout(const LayoutJob& job, TextMetrics& metrics) {
     Galley g;
     g.job = job;
 
+    // Every section's characters, then what draws them: emoji, and for
+    // right-to-left text the joined forms and levels of each paragraph.
+    std::u32string all;
+    std::vector<std::size_t> section_start(job.sections.size() + 1, 0);
+    for (std::uint32_t si = 0; si < job.sections.size(); ++si) {
+        const Section& s = job.sections[si];
+        const std::size_t b = std::min(s.begin, job.text.size()), e = std::clamp(s.end, b, job.text.size());
+        section_start[si] = all.size();
+        all += utf8::decode(std::string_view(job.text).substr(b, e - b));
+    }
+    section_start[job.sections.size()] = all.size();
+    std::vector<std::uint8_t> emoji_len(all.size(), 0), levels(all.size(), 0);
+    std::vector<bool> hidden(all.size(), false);
+    for (std::uint32_t si = 0; si < job.sections.size(); ++si) {
+        const std::u32string_view sec = std::u32string_view(all).substr(
+            section_start[si], section_start[si + 1] - section_start[si]);
+        for (std::size_t i = 0; i < sec.size();) {
+            const std::size_t n = std::min<std::size_t>(emoji::cluster_at(sec, i), 255);
+            if (n == 0) {
+                hidden[section_start[si] + i] = no_room(sec[i]);
+                ++i;
+                continue;
+            }
+            emoji_len[section_start[si] + i] = static_cast<std::uint8_t>(n);
+            for (std::size_t k = 1; k < n; ++k) hidden[section_start[si] + i + k] = true;
+            i += n;
+        }
+    }
+    if (job.visual_order && bidi::needs(all)) {
+        std::vector<std::uint32_t> section_of(all.size(), 0);
+        for (std::uint32_t si = 0; si < job.sections.size(); ++si)
+            for (std::size_t i = section_start[si]; i < section_start[si + 1]; ++i) section_of[i] = si;
+        auto isolated = [&](std::size_t i) { return job.sections[section_of[i]].format.isolate; };
+        std::u32string text;
+        std::vector<std::size_t> at;
+        for (std::size_t p = 0; p < all.size();) {
+            std::size_t q = all.find(U'\n', p);
+            if (q == std::u32string::npos) q = all.size();
+            // An isolated section is read as one neutral piece of its
+            // paragraph (between U+2068 and U+2069, which it does not hold).
+            text.clear();
+            at.assign(q - p, 0);
+            for (std::size_t i = p; i < q; ++i) {
+                if (isolated(i) && (i == p || section_of[i - 1] != section_of[i])) text.push_back(0x2068);
+                at[i - p] = text.size();
+                text.push_back(all[i]);
+                if (isolated(i) && (i + 1 == q || section_of[i + 1] != section_of[i])) text.push_back(0x2069);
+            }
+            if (auto para = bidi::analyse(text)) {
+                for (std::size_t i = p; i < q; ++i) {
+                    if (emoji_len[i] == 0 && !hidden[i]) all[i] = para->shaped[at[i - p]];
+                    levels[i] = para->levels[at[i - p]];
+                }
+                if (q < all.size()) levels[q] = para->base;
+            }
+            p = q + 1;
+        }
+    }
+
     std::vector<Item> items;
-    items.reserve(job.text.size());
+    items.reserve(all.size());
     std::u32string chars;
     std::vector<float> adv;
     for (std::uint32_t si = 0; si < job.sections.size(); ++si) {
         const Section& s = job.sections[si];
-        const std::size_t b = std::min(s.begin, job.text.size()), e = std::clamp(s.end, b, job.text.size());
-        chars = utf8::decode(std::string_view(job.text).substr(b, e - b));
-        if (chars.empty()) continue;
-        adv.assign(chars.size(), 0.f);
+        const std::size_t from = section_start[si], count = section_start[si + 1] - from;
+        if (count == 0) continue;
+        // An emoji is measured here, not by the fonts: they are never asked for its characters.
+        chars.assign(all, from, count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (emoji_len[from + i] || hidden[from + i]) chars[i] = U' ';
+        adv.assign(count, 0.f);
         const FontSpec font = s.format.font();
         metrics.advances(font, chars, adv.data());
         const float face = metrics.row_height(font);
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            const bool nl = chars[i] == U'\n';
-            items.push_back({chars[i], i == 0 ? s.leading_space : 0.f,
-                             nl ? 0.f : adv[i] + s.format.extra_letter_spacing, face, si});
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t k = from + i;
+            const bool nl = all[k] == U'\n';
+            float a = adv[i];
+            if (emoji_len[k]) a = emoji::advance(s.format.size);
+            if (hidden[k]) a = 0;
+            items.push_back({all[k], i == 0 ? s.leading_space : 0.f,
+                             nl ? 0.f : a + (hidden[k] ? 0.f : s.format.extra_letter_spacing), face, si, emoji_len[k],
+                             hidden[k], levels[k]});
         }
     }
 
@@ -167,7 +283,8 @@ Galley layout(const LayoutJob& job, TextMetrics& metrics) {
             continue;
         }
         const float w = it.lead + it.advance;
-        if (x + w > max_width && i > row_start && !is_space(it.ch)) {
+        // An emoji's later characters never start a row of their own.
+        if (x + w > max_width && i > row_start && !is_space(it.ch) && !it.hidden) {
             std::size_t brk = i;
             if (!job.wrap.break_anywhere) {
                 for (std::size_t j = i; j > row_start; --j)
@@ -176,6 +293,7 @@ Galley layout(const LayoutJob& job, TextMetrics& metrics) {
                         break;
                     }
             }
+            while (brk > row_start + 1 && items[brk].hidden) --brk;
             b.finish(row_start, brk, false, true, it.section);
             row_start = brk;
             x = 0;
@@ -198,6 +316,7 @@ Galley layout(const LayoutJob& job, TextMetrics& metrics) {
         elide_last_row(g, metrics, after);
     }
 
+    for (Row& r : g.rows) reorder(r);
     place_vertically(g, job);
     for (const Row& r : g.rows) g.width = std::max(g.width, r.width);
     if (job.halign != HAlign::Left) {
@@ -260,14 +379,15 @@ std::uint64_t hash_job(const LayoutJob& job) {
         const TextFormat& t = s.format;
         f(t.size);
         mix(hex_of(t.color));
-        mix(static_cast<std::uint64_t>(t.weight) << 2 | (t.italics ? 1 : 0) | static_cast<unsigned>(t.valign) << 1);
+        mix(static_cast<std::uint64_t>(t.weight) << 4 | (t.italics ? 1 : 0) | static_cast<unsigned>(t.valign) << 1 |
+            (t.isolate ? 8u : 0u));
         f(t.extra_letter_spacing);
         f(t.line_height.value_or(-1.f));
     }
     f(job.wrap.max_width);
     mix(job.wrap.max_rows);
     mix(job.wrap.overflow_character | (job.wrap.break_anywhere ? 1ull << 32 : 0) |
-        static_cast<std::uint64_t>(job.halign) << 33);
+        static_cast<std::uint64_t>(job.halign) << 33 | static_cast<std::uint64_t>(job.visual_order) << 35);
     return h;
 }
 

@@ -45,6 +45,9 @@ struct TextFormat {
     float extra_letter_spacing = 0;    // added after every character
     std::optional<float> line_height;  // row height; the face's own when absent
     VAlign valign = VAlign::Bottom;    // where a shorter face sits in a taller row
+    // Read as one piece among right-to-left text, in its own direction (a
+    // mention or a link keeps its order inside a Hebrew or Arabic line).
+    bool isolate = false;
     FontSpec font() const { return {size, weight, italics}; }
     friend bool operator==(const TextFormat&, const TextFormat&) = default;
 };
@@ -70,6 +73,9 @@ struct LayoutJob {
     std::vector<Section> sections;
     TextWrapping wrap;
     HAlign halign = HAlign::Left;
+    // Right-to-left runs shown right to left, Arabic letters joined. Off for
+    // a field, whose caret walks the text in its logical order.
+    bool visual_order = true;
 
     void append(std::string_view more, float leading_space, const TextFormat& format);
     friend bool operator==(const LayoutJob&, const LayoutJob&) = default;
@@ -94,12 +100,18 @@ struct Glyph {
     float height = 0;   // the face's row height
     std::uint32_t section = 0;
     bool overflow = false;  // the overflow character, not part of the text
+    // The first of `emoji` characters drawn as one colour emoji here (0: a
+    // glyph of the fonts); the others are `hidden`, as are characters that
+    // draw nothing. `ch` is the form drawn (a joined Arabic letter).
+    std::uint8_t emoji = 0;
+    bool hidden = false;
+    std::uint8_t level = 0;  // bidirectional level: odd reads right to left
 };
 
 struct Row {
     float top = 0, height = 0;
     float left = 0, width = 0;  // painted extent, trailing spaces of a wrapped row excluded
-    std::vector<Glyph> glyphs;  // a line break is not a glyph
+    std::vector<Glyph> glyphs;  // in the text's order (x gives the visual one); a line break is not a glyph
     std::size_t first_char = 0;  // index of the first character (Unicode scalar value)
     std::size_t char_count = 0;  // characters of the text on this row, line break included
     bool ends_with_newline = false;

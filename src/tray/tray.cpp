@@ -80,8 +80,10 @@ platform::TrayIconSpec tray_spec() {
     };
 }
 
-std::optional<Tray> Tray::create(platform::TrayHost& host, std::function<void()> repaint) {
-    auto made = host.create(tray_spec());
+namespace {
+
+// The host's answer made into a Tray with its two pumps, or none.
+std::optional<Tray> from_answer(platform::TrayCreation made, const std::function<void()>& repaint) {
     if (!made.tray) {
         log::get("tray")->info("no tray: {}", made.error);
         return std::nullopt;
@@ -99,6 +101,26 @@ std::optional<Tray> Tray::create(platform::TrayHost& host, std::function<void()>
         return std::nullopt;  // the icon goes with `made`; a started thread ends as its queue closes
     }
     return Tray{std::move(rx), std::move(made.tray->icon)};
+}
+
+}  // namespace
+
+std::optional<Tray> Tray::create(platform::TrayHost& host, std::function<void()> repaint) {
+    return from_answer(host.create(tray_spec()), repaint);
+}
+
+Coming Tray::start(platform::TrayHost& host, std::function<void()> repaint) {
+    auto [tx, rx] = make_channel<std::optional<Tray>>();
+    host.start(tray_spec(), [tx = std::move(tx), repaint](platform::TrayCreation made) {
+        // A window already gone drops the tray, and the icon with it.
+        if (tx.send(from_answer(std::move(made), repaint)) && repaint) repaint();
+    });
+    return std::move(rx);
+}
+
+Coming Tray::start() {
+    auto host = platform::desktop_tray_host();
+    return start(*host, [] { repaint::request(); });
 }
 
 std::optional<Tray> Tray::create() {

@@ -17,6 +17,11 @@ enum class TrayRequest { Show, Quit };
 inline constexpr std::string_view open_item = "open";
 inline constexpr std::string_view quit_item = "quit";
 
+struct Tray;
+// The tray as it comes: nothing while the host has not answered, then one
+// value, a Tray or none (logged). A host that never answers sends nothing.
+using Coming = Receiver<std::optional<Tray>>;
+
 struct Tray {
     Receiver<TrayRequest> requests;
     std::unique_ptr<platform::TrayIcon> icon;  // in the notification area while the Tray exists
@@ -25,6 +30,10 @@ struct Tray {
     static std::optional<Tray> create();
     // The same against any host; `repaint` is called after each request sent.
     static std::optional<Tray> create(platform::TrayHost& host, std::function<void()> repaint);
+    // Main thread, once; returns at once, and the tray follows when the host
+    // answers (then `repaint` is called too).
+    static Coming start();
+    static Coming start(platform::TrayHost& host, std::function<void()> repaint);
 };
 
 // The built-in picture as RGBA; a picture that does not decode is a defect

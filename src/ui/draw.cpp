@@ -122,7 +122,7 @@ void draw(app::App& app, app::Context& ctx) {
         // A sign-out that the service forced (a deleted account) tells why
         // in a notice; it has to be seen on the card the user lands on.
         // Dialogs and the drop hint belong to the session and stay away.
-        toast(app, ctx);
+        toast(app, ctx, /*clear_of_controls=*/true);
         kit::end_screen();
         return;
     }

@@ -14,6 +14,7 @@
 #include "ui/kit/paint_slot.hpp"
 #include "ui/kit/scroll.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/kit/widget_log.hpp"
 #include "ui/link.hpp"
 
 namespace tarnwick::ui {
@@ -65,6 +66,8 @@ void login_card(kit::Id id, const std::function<void(float)>& content) {
     const ImRect inner = kit::end_column();
     const ImRect card({left, top}, {left + m.width, inner.Max.y + m.top});
     kit::fill_paint(slot, [&](ImDrawList* dl) { paint_card(dl, card); });
+    // Logged, so what floats over the screen (a notice) can keep off it.
+    kit::log_widget({kit::id_of(id, "card"), kit::Role::Area, "", card});
     // The space below the card is scrolled content too.
     ImGui::SetCursorScreenPos({left, card.Max.y});
     kit::allocate({m.width, k_below_card});
@@ -86,10 +89,7 @@ void centre_next(float item_width) {
 }
 
 void centred_text(std::string_view text, kit::Rgba colour, float size, float width, int weight) {
-    theme::LayoutJob job = theme::job(text, colour, size, weight);
-    job.wrap.max_width = std::max(1.f, width);
-    job.halign = theme::HAlign::Center;
-    centre_next(theme::layout_cached(job)->width);
+    centre_next(width);
     kit::wrapped_label(text, colour, size, width, weight, true);
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 
 #include "app/app.hpp"
 #include "theme/fonts.hpp"
@@ -16,8 +18,57 @@
 #include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::ui {
+namespace {
 
-void toast(app::App& app, app::Context& ctx) {
+bool is_control(kit::Role role) {
+    return role != kit::Role::Label && role != kit::Role::Area && role != kit::Role::Other;
+}
+
+bool covers_a_control(const ImRect& box) {
+    for (const auto& e : kit::widget_log_so_far())
+        if (is_control(e.role) && e.rect.GetWidth() > 0 && box.Overlaps(e.rect)) return true;
+    return false;
+}
+
+// The box moved to where it covers none of the frame's controls: its usual
+// place when that is free; else below, above, right or left of everything
+// drawn, when the window has room there; else the free place up or down
+// nearest to its usual one, at least 12 points inside the window; else its
+// usual place.
+ImRect clear_place(const ImRect& box, const ImRect& window) {
+    if (!covers_a_control(box)) return box;
+    std::optional<ImRect> drawn;
+    for (const auto& e : kit::widget_log_so_far()) {
+        if (e.rect.GetWidth() <= 0 || !e.rect.Overlaps(window)) continue;
+        if (!drawn) drawn = e.rect;
+        else drawn->Add(e.rect);
+    }
+    const float w = box.GetWidth(), h = box.GetHeight(), top = window.Min.y, bottom = window.Max.y;
+    if (drawn) {
+        const float gap = 16;
+        const ImRect beside[] = {
+            {{box.Min.x, drawn->Max.y + gap}, {box.Max.x, drawn->Max.y + gap + h}},
+            {{box.Min.x, drawn->Min.y - gap - h}, {box.Max.x, drawn->Min.y - gap}},
+            {{drawn->Max.x + 24, box.Min.y}, {drawn->Max.x + 24 + w, box.Max.y}},
+            {{drawn->Min.x - 24 - w, box.Min.y}, {drawn->Min.x - 24, box.Max.y}},
+        };
+        ImRect inside = window;
+        inside.Expand(-12);
+        for (const ImRect& at : beside)
+            if (inside.Contains(at) && !covers_a_control(at)) return at;
+    }
+    std::optional<ImRect> best;
+    for (float y = top + 12; y + h <= bottom - 12; y += 4) {
+        const ImRect at({box.Min.x, y}, {box.Max.x, y + h});
+        if (covers_a_control(at)) continue;
+        if (!best || std::abs(y - box.Min.y) < std::abs(best->Min.y - box.Min.y)) best = at;
+    }
+    return best.value_or(box);
+}
+
+}  // namespace
+
+void toast(app::App& app, app::Context& ctx, bool clear_of_controls) {
     if (!app.toast) return;
     if (ctx.time() > app.toast->until) {
         app.toast.reset();
@@ -32,7 +83,8 @@ void toast(app::App& app, app::Context& ctx) {
     const float w = galley->width + 60, h = std::max(galley->height, 18.f) + 24;
     const float left = vp->WorkPos.x + std::round((vp->WorkSize.x - w) * 0.5f);
     const float bottom = vp->WorkPos.y + vp->WorkSize.y - 132;
-    const ImRect box({left, bottom - h}, {left + w, bottom});
+    ImRect box({left, bottom - h}, {left + w, bottom});
+    if (clear_of_controls) box = clear_place(box, {vp->WorkPos, {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}});
     ImDrawList* dl = kit::layer_list(kit::Layer::Foreground);
     ImRect under = box;
     under.Translate({0, 18});

@@ -10,7 +10,9 @@ class Context;
 namespace tarnwick::ui {
 
 // Clears an expired toast, else paints it on the foreground layer and asks
-// for a repaint in 200 ms so it leaves on time without input.
-void toast(app::App& app, app::Context& ctx);
+// for a repaint in 200 ms so it leaves on time without input. With
+// `clear_of_controls` (the signed-out cards, which fill the window) it stands
+// where it covers none of the controls drawn so far in the frame.
+void toast(app::App& app, app::Context& ctx, bool clear_of_controls = false);
 
 }  // namespace tarnwick::ui

@@ -54,7 +54,7 @@ TEST_F(Attach, TwelveDroppedFilesAttachTheFirstTenAndSayTheLimit) {
     ASSERT_EQ(h.app.attachments.size(), 10u);
     EXPECT_EQ(h.app.attachments[0].file.name(), "f0.txt");
     EXPECT_EQ(h.app.attachments[9].file.name(), "f9.txt");
-    EXPECT_EQ(notice(), "10 files at a time is the limit");
+    EXPECT_EQ(notice(), "10 files at a time is the limit.");
     EXPECT_TRUE(h.app.pending_notice->error);
     EXPECT_TRUE(h.ctx.dropped.empty()) << "the frame takes what was dropped";
 }

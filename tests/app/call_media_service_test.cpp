@@ -486,9 +486,13 @@ TEST_F(CallRecoveryAcrossNetworks, ThirtyFiveSecondsLostEndsTheCallWithConnectio
     EXPECT_EQ(stats[1]["received"], 0) << "nothing arrives through the blackout";
     if (!diags("db-1", "gave_up").empty()) {
         EXPECT_GE(diags("db-1", "ice_restart").size(), 5u) << "restarts every five seconds while lost";
-        // When both gave up, the other side's end may be told first.
-        if (diags("db-2", "gave_up").empty()) EXPECT_EQ(notice(), "error: The call could not connect.");
-        else EXPECT_TRUE(notice() == "error: The call could not connect." || notice() == "Call ended.") << notice();
+        // The call had connected: it dropped. When both gave up, the other
+        // side's end may be told first.
+        if (diags("db-2", "gave_up").empty()) {
+            EXPECT_EQ(notice(), "error: The call dropped.");
+        } else {
+            EXPECT_TRUE(notice() == "error: The call dropped." || notice() == "Call ended.") << notice();
+        }
     }
 }
 

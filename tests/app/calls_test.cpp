@@ -128,7 +128,7 @@ TEST(CallActions, EndingSendsARefusalOnlyForACallStillRingingHere) {
     }
 }
 
-TEST(CallActions, AnInvitationDuringACallIsIgnoredAndAnAnswerIsSentOnce) {
+TEST(CallActions, AnInvitationDuringAnAnsweredCallIsIgnoredAndAnAnswerIsSentOnce) {
     AppHarness f;
     auto [activate_tx, activate_rx] = make_channel<notify::Activation>();
     f.app.activate_tx = activate_tx;
@@ -139,9 +139,6 @@ TEST(CallActions, AnInvitationDuringACallIsIgnoredAndAnAnswerIsSentOnce) {
     EXPECT_FALSE(f.app.call->ringer) << "no device can play here: the call rings silently";
     EXPECT_EQ(f.posted(), (std::vector<std::string>{"Brook Mendel | Incoming voice call"}));
     EXPECT_TRUE(f.app.activate_rx.try_recv()) << "the window comes forward";
-    f.app.call_incoming("c-2", {"db-3", "Cyrus", std::nullopt}, f.ctx);
-    EXPECT_EQ(f.app.call->call_id, "c-1");
-    EXPECT_EQ(f.posted().size(), 1u);
     sent(f);
 
     f.app.accept_call(f.ctx);
@@ -149,6 +146,108 @@ TEST(CallActions, AnInvitationDuringACallIsIgnoredAndAnAnswerIsSentOnce) {
     EXPECT_EQ(sent(f), (std::vector<std::string>{"Ws:CallAccept"}));
     EXPECT_EQ(f.app.call->phase, 2);
     EXPECT_FALSE(f.app.call->ringer);
+
+    f.app.call_incoming("c-2", {"db-3", "Cyrus", std::nullopt}, f.ctx);
+    EXPECT_EQ(f.app.call->call_id, "c-1");
+    EXPECT_EQ(f.posted().size(), 1u);
+    EXPECT_TRUE(sent(f).empty());
+}
+
+// The service invites only someone it sees in no call: a call of ours still
+// unanswered is one it forgot (it rang while this client was away).
+TEST(CallActions, AnInvitationReplacesACallStillUnanswered) {
+    for (bool outgoing : {false, true}) {
+        SCOPED_TRACE(outgoing ? "calling out" : "ringing here");
+        AppHarness f;
+        if (outgoing) {
+            f.app.conn = ConnState::Connected;
+            f.app.start_call("db-3", f.ctx);
+        } else {
+            f.app.call_incoming("c-1", {"db-3", "Cyrus", std::nullopt}, f.ctx);
+        }
+        ASSERT_TRUE(f.app.call);
+        const std::string stale = f.app.call->call_id;
+        f.app.call_incoming(stale, {"db-3", "Cyrus", std::nullopt}, f.ctx);
+        EXPECT_EQ(f.app.call->call_id, stale) << "the same invitation twice is one call";
+        f.app.call_incoming("c-9", caller(), f.ctx);
+        ASSERT_TRUE(f.app.call);
+        EXPECT_EQ(f.app.call->call_id, "c-9");
+        EXPECT_EQ(f.app.call->peer_name, "Brook Mendel");
+        EXPECT_EQ(f.app.call->phase, 1);
+        sent(f);
+        f.app.accept_call(f.ctx);
+        EXPECT_EQ(sent(f), std::vector<std::string>{"Ws:CallAccept"});
+        EXPECT_EQ(f.app.call->call_id, "c-9") << "the answer is for the new call";
+    }
+}
+
+// Whatever the service could say, a call unanswered past the ring time is
+// over here: ringing (quietly) or calling out ("No answer.").
+TEST(CallActions, ACallUnansweredPastTheRingTimeEndsOnItsOwn) {
+    for (bool outgoing : {false, true}) {
+        SCOPED_TRACE(outgoing ? "calling out" : "ringing here");
+        AppHarness f;
+        f.app.conn = ConnState::Connected;
+        if (outgoing) f.app.start_call("db-2", f.ctx);
+        else f.app.call_incoming("c-1", caller(), f.ctx);
+        ASSERT_TRUE(f.app.call);
+        const std::string id = f.app.call->call_id;
+        sent(f);
+        f.ctx.instant += 34s;
+        f.app.logic(f.ctx);
+        ASSERT_TRUE(f.app.call) << "ended before the ring time";
+        f.ctx.instant += 1s;
+        f.app.logic(f.ctx);
+        EXPECT_FALSE(f.app.call);
+        auto out = sent(f);
+        std::erase_if(out, [](const std::string& c) { return c.rfind("Ws:Call", 0) != 0; });
+        EXPECT_EQ(out, (std::vector<std::string>{(outgoing ? "Ws:CallHangup:" : "Ws:CallReject:") + id}));
+        if (outgoing) {
+            ASSERT_TRUE(f.app.toast);
+            EXPECT_EQ(f.app.toast->text, "No answer.");
+        } else {
+            EXPECT_FALSE(f.app.toast);
+        }
+    }
+    // An answered call is no longer ringing: the ring time is not its limit.
+    AppHarness f;
+    f.app.call_incoming("c-1", caller(), f.ctx);
+    f.app.accept_call(f.ctx);
+    f.ctx.instant += 60s;
+    f.app.logic(f.ctx);
+    EXPECT_TRUE(f.app.call);
+}
+
+// Signed out, nobody can see or answer a call that rings: it is refused (or
+// called off) before the connection goes; one in progress is left alone.
+TEST(CallActions, SigningOutEndsACallNotYetAnswered) {
+    struct Case {
+        const char* what;
+        bool outgoing;
+        std::uint8_t phase;
+        bool accepted;
+        std::vector<std::string> sent;
+        bool call_left;
+    };
+    const Case cases[] = {
+        {"ringing here", false, 1, false, {"Ws:CallReject:c-1", "Logout"}, false},
+        {"calling out", true, 0, false, {"Ws:CallHangup:c-1", "Logout"}, false},
+        {"connected", false, 3, true, {"Logout"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppHarness f(test::SignedIn::ada);
+        f.app.token = "t";
+        CallState call;
+        call.call_id = "c-1";
+        call.outgoing = c.outgoing;
+        call.phase = c.phase;
+        call.accepted = c.accepted;
+        f.app.call = std::move(call);
+        f.app.sign_out();
+        EXPECT_EQ(sent(f), c.sent);
+        EXPECT_EQ(f.app.call.has_value(), c.call_left);
+    }
 }
 
 TEST(CallActions, TheEngineStartsOnceAfterTheAnswerWithTheCachedServers) {

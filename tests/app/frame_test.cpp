@@ -598,11 +598,14 @@ TEST(CallEvents, AnEndedEngineTellsTheServiceDropsTheCallAndSaysWhy) {
     const Case cases[] = {
         {false, 1, {"ice failed"}, "Ws:CallReject:c-1-0", "The call could not connect."},
         {true, 0, {"ice failed"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
-        {false, 3, {"peer gone"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
+        // A call that had connected was lost: it dropped.
+        {false, 3, {"peer gone"}, "Ws:CallHangup:c-1-0", "The call dropped."},
+        {true, 4, {"connection lost"}, "Ws:CallHangup:c-1-0", "The call dropped."},
+        {false, 2, {"connection lost"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
         {true, 3, {"audio: no input device"}, "Ws:CallHangup:c-1-0",
          "The call could not use the microphone (audio: no input device)."},
         // The last reason of a batch is the one told.
-        {true, 3, {"audio: busy", "peer gone"}, "Ws:CallHangup:c-1-0", "The call could not connect."},
+        {true, 3, {"audio: busy", "peer gone"}, "Ws:CallHangup:c-1-0", "The call dropped."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice + " " + c.sent);

@@ -129,6 +129,29 @@ TEST(MsgFromPm, CallLogAndNeverATaskList) {
     EXPECT_EQ(m.text, "rang");
 }
 
+// The service names nobody for an account since deleted.
+TEST(MsgFromChat, ALineWithoutItsSendersNameIsADeletedUsers) {
+    struct Case {
+        std::string sender_id, name, shown;
+    };
+    for (const auto& c : {Case{"db-9", "", "Deleted user"}, Case{"db-9", "  ", "Deleted user"},
+                          Case{"db-9", "Ann", "Ann"}, Case{"", "", ""}}) {
+        SCOPED_TRACE(c.sender_id + "|" + c.name);
+        protocol::ChatEntry e;
+        e.id = "m1";
+        e.ts = "2025-03-01T10:00:00Z";
+        e.sender_id = c.sender_id;
+        e.sender_name = c.name;
+        EXPECT_EQ(Msg::from_chat(e, "db-1").sender_name, c.shown);
+        protocol::PmEntry p;
+        p.id = "p1";
+        p.ts = e.ts;
+        p.sender_id = c.sender_id;
+        p.sender_name = c.name;
+        EXPECT_EQ(Msg::from_pm(p, "db-1").sender_name, c.shown);
+    }
+}
+
 TEST(MsgNow, StampsTheCurrentLocalTimeWhoeverSentIt) {
     InZone zone("Asia/Tokyo");
     for (bool mine : {true, false}) {

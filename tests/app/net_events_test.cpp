@@ -77,6 +77,45 @@ TEST(NetEvents, ExpiredSessionDeletesTheStoredTokenQuietly) {
     EXPECT_FALSE(h.app.toast);
 }
 
+// A session in use that the service forgot ends: signed out, with a word on
+// the sign-in card; a stored one that fails to resume says nothing (above).
+TEST(NetEvents, ASessionInUseThatExpiresSignsOutWithANotice) {
+    AppHarness h(test::SignedIn::ada);
+    h.app.token = "t";
+    h.app.view = View::room_of(3);
+    h.apply(E{E::SessionExpired{}});
+    EXPECT_FALSE(h.app.token);
+    EXPECT_EQ(h.app.view, View::home());
+    EXPECT_EQ(h.app.auth_error.value_or("-"), "Your session has expired. Please sign in again.");
+    EXPECT_EQ(h.sent(), std::vector<std::string>{"Logout"});
+}
+
+// Refused as no administrator: the profile is read again, and the panel
+// closes with its lists only once it shows the role gone.
+TEST(NetEvents, AnAdministrativeRefusalRereadsTheRoleAndClosesThePanelWhenItIsGone) {
+    for (const char* role : {"user", "admin"}) {
+        SCOPED_TRACE(role);
+        AppHarness h(test::SignedIn::ada);
+        h.app.admin_open = true;
+        h.app.admin_rooms.push_back(nlohmann::json{{"id", 1}});
+        h.app.admin_users.push_back(nlohmann::json{{"id", 2}});
+        h.apply(E{E::AdminRefused{"Failed to load: Administrators only."}});
+        EXPECT_EQ(h.sent(), std::vector<std::string>{"Rest:UserProfile:1"});
+        ASSERT_TRUE(h.app.toast);
+        EXPECT_EQ(h.app.toast->text, "Failed to load: Administrators only.");
+        protocol::MemberInfo me;
+        me.id = 1;
+        me.name = "Ada";
+        me.role = role;
+        h.apply(E{E::UserProfile{me}});
+        const bool still = std::string(role) == "admin";
+        EXPECT_EQ(h.app.me->role, role);
+        EXPECT_EQ(h.app.admin_open, still);
+        EXPECT_EQ(h.app.admin_rooms.empty(), !still);
+        EXPECT_EQ(h.app.admin_users.empty(), !still);
+    }
+}
+
 TEST(NetEvents, ReconnectedIsShownOnlyAfterFailedAttempts) {
     AppHarness h;
     h.apply(E{E::Connecting{}});
@@ -136,8 +175,9 @@ TEST(NetEvents, ReconnectingReasksTheOpenConversationAndResumesTheCall) {
         std::vector<std::string> sent;
     } cases[] = {
         {"private conversation", View::pm_of("db-4"), std::nullopt, {"Rest:Unread", "Ws:GetPrivateHistory:db-4"}},
+        // The service may have forgotten it meanwhile: it is asked about too.
         {"incoming call still ringing", View::home(), CallState{.call_id = "c-1", .outgoing = false, .phase = 1},
-         {"Rest:Unread"}},
+         {"Ws:CallResume:c-1", "Rest:Unread"}},
         {"outgoing call", View::home(), CallState{.call_id = "c-2", .outgoing = true, .phase = 0},
          {"Ws:CallResume:c-2", "Rest:Unread"}},
     };
@@ -233,9 +273,9 @@ TEST(NetEvents, InvitationNoticesByOutcome) {
         std::vector<std::string> sent;
     } cases[] = {
         {true, true, "@ann is in this room, and has been emailed.", false, {"Rest:RoomMembers:4"}},
-        {true, false, "@ann is in this room now. No email went out — tell them yourself.", true, {"Rest:RoomMembers:4"}},
+        {true, false, "@ann is in this room now. No email went out — tell them yourself.", false, {"Rest:RoomMembers:4"}},
         {false, true, "Invitation emailed to @ann.", false, {}},
-        {false, false, "@ann can join now, but no email went out — send them the link yourself.", true, {}},
+        {false, false, "@ann can join now, but no email went out — send them the link yourself.", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -287,8 +327,8 @@ TEST(NetEvents, FailuresAndNoticesOfTheOtherEvents) {
          {"Rest:TaskLists:2"}},
         {"task failure without text nor room", [](App&) {}, E{E::TaskFailed{"", std::nullopt}},
          "Couldn’t save. Try again.", true, {}},
-        {"one file sent", [](App& a) { a.uploads = 1; }, E{E::Uploaded{}}, "Sent", false, {}},
-        {"three files sent", [](App& a) { a.uploads = 3; }, E{E::Uploaded{}}, "Sent 3 files", false, {}},
+        {"one file sent", [](App& a) { a.uploads = 1; }, E{E::Uploaded{}}, "Sent.", false, {}},
+        {"three files sent", [](App& a) { a.uploads = 3; }, E{E::Uploaded{}}, "Sent 3 files.", false, {}},
         {"nothing was uploading", [](App&) {}, E{E::Uploaded{}}, "", false, {}},
         {"admin done with the panel closed", [](App&) {}, E{E::AdminDone{"Removed.", "users"}}, "Removed.", false, {}},
         {"admin done with the panel open", [](App& a) { a.admin_open = true; },
@@ -329,7 +369,7 @@ TEST(NetEvents, UploadOfAPrivateMessageAddsItsLocalCopy) {
     EXPECT_EQ(h.app.contacts.front().peer_id, "db-2") << "now the latest";
     EXPECT_EQ(h.app.contacts.front().preview, "see these");
     EXPECT_TRUE(h.app.jump_bottom);
-    EXPECT_EQ(h.toast(), "Sent 2 files");
+    EXPECT_EQ(h.toast(), "Sent 2 files.");
 }
 
 TEST(NetEvents, UnreadMarksNeverMarkTheJoinedRoom) {

@@ -55,7 +55,7 @@ TEST_F(PeopleAcrossClients, AContactRequestIsAcceptedAndPresenceFollowsTheOtherC
     ASSERT_TRUE(until([&] { return row_of(b->app, 1) != nullptr && b->app.toast; })) << "B reloads its contacts";
     EXPECT_EQ(row_of(b->app, 1)->status, "pending");
     ASSERT_TRUE(b->app.toast);
-    EXPECT_EQ(b->app.toast->text, "Ada Lovelace (@ada) wants to add you as a contact");
+    EXPECT_EQ(b->app.toast->text, "Ada Lovelace (@ada) wants to add you as a contact.");
 
     b->app.net.rest(R{R::AcceptContact{row_of(b->app, 1)->id}});
     ASSERT_TRUE(svc->wait_request([](const auto& r) { return r.path.ends_with("/accept"); }, 3s));
@@ -65,7 +65,7 @@ TEST_F(PeopleAcrossClients, AContactRequestIsAcceptedAndPresenceFollowsTheOtherC
         auto* theirs = row_of(b->app, 1);
         return mine && theirs && mine->status == "accepted" && theirs->status == "accepted";
     })) << "both lists show the contact";
-    EXPECT_EQ(a->app.toast->text, "Brook Mendel accepted your contact request");
+    EXPECT_EQ(a->app.toast->text, "Brook Mendel accepted your contact request.");
 
     // B signs out, then comes back.
     b->app.sign_out();

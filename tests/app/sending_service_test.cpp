@@ -56,7 +56,7 @@ TEST_F(SendingService, ARoomMessageWithTwoFilesReachesTheOtherClient) {
     EXPECT_EQ(got.files[0].size, 10);
     EXPECT_EQ(got.files[1].filename, "plan.csv");
     ASSERT_TRUE(a->app.toast);
-    EXPECT_EQ(a->app.toast->text, "Sent 2 files");
+    EXPECT_EQ(a->app.toast->text, "Sent 2 files.");
 }
 
 TEST_F(SendingService, APrivateMessageWithAFileIsCopiedLocallyOnceAndReachesThePartner) {

@@ -261,7 +261,7 @@ TEST_F(Sending, AnotherRequestsFailureLeavesAnUploadOnItsWay) {
     first.id = 1;
     second.id = 2;
     h.apply(net::NetEvent{net::NetEvent::Uploaded{{first, second}}});
-    EXPECT_EQ(h.toast(), "Sent 2 files");
+    EXPECT_EQ(h.toast(), "Sent 2 files.");
     ASSERT_EQ(h.app.pm_msgs["db-2"].size(), 1u);
     EXPECT_EQ(h.app.pm_msgs["db-2"][0].text, "see attached");
     EXPECT_TRUE(h.app.composer_text.empty());

@@ -32,10 +32,10 @@ TEST_F(Reactions, ContactRequestAndAcceptanceReloadTheListWithNoticeAndNotificat
     protocol::ContactPeer ada{1, "ada", "Ada Lovelace", std::nullopt};
     server(SM::ContactRequest{ada});
     EXPECT_EQ(sent(), Strings{"Rest:Contacts"});
-    EXPECT_EQ(notice(), "Ada Lovelace (@ada) wants to add you as a contact");
+    EXPECT_EQ(notice(), "Ada Lovelace (@ada) wants to add you as a contact.");
     server(SM::ContactAccepted{ada});
     EXPECT_EQ(sent(), Strings{"Rest:Contacts"});
-    EXPECT_EQ(notice(), "Ada Lovelace accepted your contact request");
+    EXPECT_EQ(notice(), "Ada Lovelace accepted your contact request.");
     EXPECT_EQ(posted(), (Strings{"Ada Lovelace | wants to add you as a contact",
                                  "Ada Lovelace | accepted your contact request"}));
 }

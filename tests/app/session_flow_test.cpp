@@ -71,8 +71,8 @@ struct Flow {
     }
 
     // Frames until `done` holds, or false after a few seconds.
-    bool frames_until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + 8s;
+    bool frames_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
+        auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             app->logic(ctx);
             if (done()) return true;
@@ -166,6 +166,96 @@ TEST(SessionFlow, ExpiredStoredSessionClearsTheKeychainAndReturnsToSignIn) {
     EXPECT_FALSE(f.app->token);
     EXPECT_FALSE(f.app->auth_busy);
     EXPECT_FALSE(f.app->toast);
+}
+
+size_t live_handshakes(const local_service::Service& svc) {
+    size_t n = 0;
+    for (const auto& r : svc.requests()) n += r.method == "GET" && r.path == "/ws";
+    return n;
+}
+
+// The service forgets a session in use: the next refusal (401), at the live
+// connection's handshake or at any request, ends it for good, with a word.
+TEST(SessionFlow, ASessionTheServiceForgetsEndsAtItsFirstRefusal) {
+    struct Case {
+        const char* name;
+        bool restart;  // the live connection is refused; else a request is
+    };
+    for (const Case c : {Case{"restarted service", true}, Case{"revoked token, a request", false}}) {
+        SCOPED_TRACE(c.name);
+        Flow f;
+        ASSERT_TRUE(f.sign_in("ada", "secret-ada"));
+        f.app->join_room(1, std::nullopt);
+        ASSERT_TRUE(f.frames_until([&] { return f.app->joined_room == 1; }));
+        f.svc->with_model([](local_service::Model& m) { m.sessions.clear(); });
+        if (c.restart) {
+            ASSERT_TRUE(f.svc->restart());
+        } else {
+            f.app->net.rest(net::Rest{net::Rest::Rooms{}});
+        }
+        ASSERT_TRUE(f.frames_until([&] { return !f.app->token; })) << "the session stayed: " << int(f.app->conn);
+        EXPECT_EQ(f.app->auth_error.value_or("-"), "Your session has expired. Please sign in again.");
+        EXPECT_EQ(f.app->view, View::home());
+        EXPECT_TRUE(f.app->rooms.empty());
+        f.app->token_writer().flush();
+        EXPECT_FALSE(config::token_store::load());
+        // Nothing tries the dead token again.
+        const size_t handshakes = live_handshakes(*f.svc);
+        f.frames_until([] { return false; }, 1s);
+        EXPECT_EQ(live_handshakes(*f.svc), handshakes);
+        EXPECT_EQ(f.app->conn, ConnState::Offline);
+    }
+}
+
+// A line whose echo (a room's) or confirmation (a private one's) has not
+// come when the connection ends goes back to the composer with a word; a
+// line the service showed it has stays sent.
+TEST(SessionFlow, ALineTheServiceDidNotShowItHasComesBackWhenTheConnectionEnds) {
+    struct Case {
+        const char* name;
+        bool room;
+    };
+    for (const Case c : {Case{"room", true}, Case{"private", false}}) {
+        SCOPED_TRACE(c.name);
+        Flow f;
+        ASSERT_TRUE(f.sign_in("ada", "secret-ada"));
+        if (c.room) {
+            f.app->join_room(1, std::nullopt);
+            ASSERT_TRUE(f.frames_until([&] { return f.app->joined_room == 1 && f.app->room_msgs.size() == 3; }));
+        } else {
+            f.app->open_pm("db-2");
+        }
+        auto mine = [&](const std::string& text) {
+            auto& list = c.room ? f.app->room_msgs : f.app->pm_msgs["db-2"];
+            return std::count_if(list.begin(), list.end(), [&](const Msg& m) { return m.text == text; });
+        };
+        // One line the service takes and shows back.
+        f.app->composer_text = "seen";
+        f.app->submit();
+        ASSERT_TRUE(f.frames_until([&] { return f.app->unconfirmed.empty(); })) << "no echo of the first line";
+        ASSERT_EQ(mine("seen"), 1);
+
+        // The next one goes out to a service that reads nothing more, then stops.
+        auto conn = f.svc->wait_connection([](const auto& k) { return k.user == "db-1"; }, 3s);
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(f.svc->stall(conn->id));
+        f.app->composer_text = "lost?";
+        f.app->submit();
+        EXPECT_EQ(f.app->composer_text, "");
+        f.frames_until([] { return false; }, 200ms);
+        f.svc->stop();
+        ASSERT_TRUE(f.frames_until([&] { return f.app->conn != ConnState::Connected; }));
+        EXPECT_EQ(f.app->composer_text, "lost?") << "the line was dropped in silence";
+        ASSERT_TRUE(f.app->toast);
+        EXPECT_EQ(f.app->toast->text, "Not sent – your message is back in the composer.");
+        EXPECT_EQ(mine("lost?"), 0) << "a line shown as sent that is in the composer again";
+        EXPECT_EQ(mine("seen"), 1);
+
+        // Back again, the composer still holds it, and nothing else came back.
+        ASSERT_TRUE(f.svc->restart());
+        ASSERT_TRUE(f.frames_until([&] { return f.app->conn == ConnState::Connected; }));
+        EXPECT_EQ(f.app->composer_text, "lost?");
+    }
 }
 
 TEST(SessionFlow, SignOutThenInAsTheOtherAccountShowsNothingOfTheFirst) {

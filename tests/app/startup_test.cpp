@@ -30,7 +30,8 @@ protected:
     }
     std::filesystem::path settings_file() const { return dir.path / "config" / "tarnwick" / "config.json"; }
 
-    std::unique_ptr<App> create(App::Startup startup = {[] { return std::optional<tray::Tray>(); }}) {
+    // By default the tray host never answers.
+    std::unique_ptr<App> create(App::Startup startup = {[] { return make_channel<std::optional<tray::Tray>>().second; }}) {
         return App::create(ctx, single::Instance{}, std::move(startup));
     }
 
@@ -129,11 +130,43 @@ TEST_F(AppStartup, TheTrayComesLastAndMayBeMissing) {
     bool asked = false;
     auto app = create({[&] {
         asked = true;
-        auto [tx, rx] = make_channel<tray::TrayRequest>();
-        return std::optional<tray::Tray>(tray::Tray{std::move(rx), nullptr});
+        auto [tx, rx] = make_channel<std::optional<tray::Tray>>();
+        auto [rtx, rrx] = make_channel<tray::TrayRequest>();
+        tx.send(tray::Tray{std::move(rrx), nullptr});  // a host that answers at once
+        return std::move(rx);
     }});
     EXPECT_TRUE(asked);
     EXPECT_TRUE(app->tray);
+}
+
+// A host that has not answered holds nothing up: the client runs as without
+// a tray (a close ends it), and the tray comes with the late answer.
+TEST_F(AppStartup, ALateTrayHostBringsTheTrayWhenItAnswers) {
+    write_settings("system");
+    Sender<std::optional<tray::Tray>> host;
+    auto app = create({[&] {
+        auto [tx, rx] = make_channel<std::optional<tray::Tray>>();
+        host = std::move(tx);
+        return std::move(rx);
+    }});
+    EXPECT_FALSE(app->tray);
+    app->config.close_to_tray = true;
+    ctx.close_asked = true;
+    app->logic(ctx);
+    EXPECT_FALSE(app->hidden) << "hidden into a tray that is not there";
+    ctx.close_asked = false;
+
+    auto [rtx, rrx] = make_channel<tray::TrayRequest>();
+    host.send(tray::Tray{std::move(rrx), nullptr});
+    app->logic(ctx);
+    ASSERT_TRUE(app->tray) << "the late answer brought no tray";
+    ctx.close_asked = true;
+    app->logic(ctx);
+    EXPECT_TRUE(app->hidden) << "with the tray come, closing hides the window";
+    rtx.send(tray::TrayRequest::Show);
+    ctx.close_asked = false;
+    app->logic(ctx);
+    EXPECT_FALSE(app->hidden);
 }
 
 }  // namespace

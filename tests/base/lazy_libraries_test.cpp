@@ -22,6 +22,9 @@
 
 #include <vips/vips.h>
 
+#include "support/fake_metrics.hpp"
+#include "theme/text_layout.hpp"
+
 namespace tarnwick {
 namespace {
 
@@ -130,6 +133,19 @@ TEST_F(MissingLibrary, WithoutLibnotifyANotificationFailsWithTheReason) {
                                        [&](std::string text) { failed.set_value(std::move(text)); });
     ASSERT_EQ(why.wait_for(10s), std::future_status::ready);
     names_the_file(why.get(), Library::notify);
+}
+
+TEST_F(MissingLibrary, WithoutFriBidiRightToLeftTextKeepsItsLogicalOrder) {
+    point(Library::fribidi);
+    test::FakeMetrics m;
+    theme::LayoutJob job;
+    job.append("\u05d0\u05d1\u05d2 \u0645\u0631", 0, theme::TextFormat{});
+    const theme::Galley g = theme::layout(job, m);
+    ASSERT_EQ(g.rows.size(), 1u);
+    const auto& gl = g.rows[0].glyphs;
+    ASSERT_EQ(gl.size(), 6u);
+    for (std::size_t i = 1; i < gl.size(); ++i) EXPECT_GT(gl[i].x, gl[i - 1].x) << i;
+    EXPECT_EQ(gl[4].ch, 0x0645u) << "no joined forms without it either";
 }
 
 // The first call into a library goes through the resolver, which must hand

@@ -82,9 +82,14 @@ TEST_F(PixelStore, ADamagedFileIsMadeAgainNotRead) {
     wide[8] = 17;  // the width no longer matches the pixels that follow
     std::string foreign = whole;
     foreign[0] = 'X';
+    std::string dim = whole;
+    dim[dim.size() / 2] ^= 0x10;  // one pixel's channel, header and length intact
+    std::string last = whole;
+    last.back() ^= 0x01;
     for (const Case& c : {Case{"cut short", whole.substr(0, whole.size() - 5)}, Case{"longer", whole + "x"},
                           Case{"another size", wide}, Case{"not ours", foreign}, Case{"empty", ""},
-                          Case{"header only", whole.substr(0, 24)}}) {
+                          Case{"header only", whole.substr(0, 24)}, Case{"a pixel changed", dim},
+                          Case{"the last byte changed", last}}) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         EXPECT_FALSE(pixel_store::find("icon-x-16", bytes_of(svg))) << c.what;
     }

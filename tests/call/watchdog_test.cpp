@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,71 @@ TEST(MediaWatchdog, ReopeningsThatWorkStillCountTowardTheLimit) {
     EXPECT_EQ(rig.opens, 3);
     EXPECT_EQ(rig.of("audio_open").size(), 3u);
     EXPECT_EQ(rig.of("audio_gave_up").size(), 1u);
+}
+
+// A sound source that stalls and then holds its stop: closing it must not
+// hold the call's session, and it must stop feeding the call at once.
+struct StuckStreams final : audio::AudioIo {
+    struct Latch {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool let_go = false;
+        bool closed = false;
+    };
+    explicit StuckStreams(std::shared_ptr<Latch> l) : latch(std::move(l)) {}
+    ~StuckStreams() override {
+        std::unique_lock lock(latch->mutex);
+        latch->cv.wait(lock, [&] { return latch->let_go; });
+        latch->closed = true;
+        latch->cv.notify_all();
+    }
+    std::optional<nlohmann::json> describe() const override { return nlohmann::json{{"device", "stuck"}}; }
+    std::shared_ptr<Latch> latch;
+};
+
+TEST(MediaWatchdog, AStalledSourceThatWillNotStopDoesNotHoldTheSession) {
+    Rig rig;
+    rig.slot.close_limit = std::chrono::milliseconds(200);
+    auto latch = std::make_shared<StuckStreams::Latch>();
+    rig.slot.open = [&](audio::MicCallback m, audio::SpeakerCallback) -> Result<std::unique_ptr<audio::AudioIo>> {
+        ++rig.opens;
+        rig.mic = std::move(m);
+        return std::unique_ptr<audio::AudioIo>(std::make_unique<StuckStreams>(latch));
+    };
+    // The first reopening replaces the test's plain streams with stuck ones.
+    rig.second(true, true);
+    for (int i = 0; i < 3; ++i) rig.second(false, true);
+    ASSERT_EQ(rig.opens, 1);
+    audio::MicCallback stuck_mic = rig.mic;
+
+    // They stall too: the next reopening must close them, and cannot.
+    auto ticks = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 3; ++i) rig.second(false, true);
+    });
+    const bool returned = ticks.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    {
+        std::lock_guard lock(latch->mutex);
+        latch->let_go = true;  // whatever happened, nothing waits on it past here
+    }
+    latch->cv.notify_all();
+    ASSERT_TRUE(returned) << "the watchdog's tick waited for the stalled device to stop";
+    ticks.get();
+    EXPECT_EQ(rig.opens, 2) << "the devices were opened again meanwhile";
+    EXPECT_EQ(rig.names(), (std::vector<std::string>{"audio_reopen", "audio_open", "audio_reopen", "audio_open"}));
+
+    // The old source, still running on its way out, no longer feeds the call.
+    const auto before = rig.shared->stats->mic_callbacks.load();
+    std::vector<std::int16_t> block(480, 7);
+    stuck_mic(block);
+    EXPECT_EQ(rig.shared->stats->mic_callbacks.load(), before) << "two sources fed the call at once";
+    rig.mic(block);
+    EXPECT_EQ(rig.shared->stats->mic_callbacks.load(), before + 1);
+
+    // It closes in its own time, off the session's thread.
+    std::unique_lock lock(latch->mutex);
+    EXPECT_TRUE(latch->cv.wait_for(lock, std::chrono::seconds(30), [&] { return latch->closed; }));
+    lock.unlock();
+    rig.slot.streams.reset();  // the second stuck opening, now free to go
 }
 
 }  // namespace

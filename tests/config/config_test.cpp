@@ -231,5 +231,66 @@ TEST_F(ConfigFile, InterruptedWriteKeepsOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// Dotfile setups keep "config.json" as a link into a folder of their own:
+// saving writes through the link, still by a rename, and the link stays.
+TEST_F(ConfigFile, ALinkedFileStaysALinkAndItsTargetIsWritten) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool relative;
+        bool through_second_link;
+        bool target_exists;
+    };
+    for (const Case& c : {Case{"absolute link", false, false, true}, Case{"relative link", true, false, true},
+                          Case{"link to a link", false, true, true}, Case{"link to a file not made yet", true, false, false}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path dots = dir.path / "dotfiles" / c.what;
+        fs::create_directories(dots);
+        fs::create_directories(file.parent_path());
+        fs::remove(file);
+        const fs::path target = dots / "tarnwick.json";
+        if (c.target_exists) write_text(target, R"({"base_url":"u","last_email":"e"})");
+        fs::path first_hop = target;
+        if (c.through_second_link) {
+            first_hop = dots / "hop.json";
+            fs::create_symlink(target, first_hop);
+        }
+        fs::create_symlink(c.relative ? fs::relative(first_hop, file.parent_path()) : first_hop, file);
+
+        sample().save();
+        EXPECT_TRUE(fs::is_symlink(file)) << "the link was replaced by a plain file";
+        EXPECT_EQ(read_text(target), write_config(sample()));
+        EXPECT_EQ(Config::load(), sample());
+        int beside = 0;
+        for ([[maybe_unused]] auto& e : fs::directory_iterator(dots)) ++beside;
+        EXPECT_EQ(beside, c.through_second_link ? 2 : 1) << "a temporary file was left by the target";
+    }
+}
+
+// A file its owner made read-only is not replaced, plainly or through a link.
+TEST_F(ConfigFile, AReadOnlyFileIsNotOverwritten) {
+    namespace fs = std::filesystem;
+    const std::string kept = R"({"base_url":"https://mine.example","last_email":"e"})";
+    const fs::path target = dir.path / "dotfiles" / "locked.json";
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link" : "the file itself");
+        fs::create_directories(file.parent_path());
+        fs::remove(file);
+        const fs::path written = linked ? target : file;
+        fs::create_directories(written.parent_path());
+        write_text(written, kept);
+        if (linked) fs::create_symlink(target, file);
+        fs::permissions(written, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+        auto failure = save_to(sample(), file);
+        ASSERT_TRUE(failure.has_value()) << "the write of a read-only file was reported as done";
+        EXPECT_NE(failure->find("read-only"), std::string::npos) << *failure;
+        EXPECT_EQ(read_text(written), kept);
+        EXPECT_EQ(fs::is_symlink(file), linked);
+        EXPECT_EQ(fs::status(written).permissions() & fs::perms::owner_write, fs::perms::none);
+        fs::permissions(written, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::config

@@ -10,6 +10,7 @@
 #include "support/peak_memory.hpp"
 
 #include <algorithm>
+#include <thread>
 
 namespace tarnwick::net {
 namespace {
@@ -142,6 +143,59 @@ TEST(LiveLimits, AServerSendingTooMuchAtEveryHandshakeIsTriedAgainOnlyAfterTheBa
         EXPECT_GE(at[i] - at[i - 1], timing.backoff_unit) << "handshake " << i;
     h.net().send(NetCommand{C::Logout{}});
     EXPECT_TRUE(h.svc().wait_connections(0, 5s));
+}
+
+// A server that takes every handshake and the greeting, then sends a
+// message over the cap: each connection fails at once, so the waits grow as
+// for refused attempts, and the reason is said each time.
+TEST(LiveLimits, ConnectionsThatFailRightAfterTheGreetingAreTriedEverMoreSlowly) {
+    auto timing = test::fast_timing();
+    timing.backoff_unit = 150ms;
+    NetHarness h(timing);
+    h.sign_in();
+    h.svc().greet_new(R"({"type":"Unknown","pad":")" + std::string(frame_cap, 'p') + R"("})");
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    constexpr int handshakes = 5;
+    for (int i = 0; i < handshakes; ++i) {
+        ASSERT_TRUE(h.next<E::Connected>(10s)) << "handshake " << i;
+        auto gone = h.next<E::Disconnected>(10s);
+        ASSERT_TRUE(gone) << "handshake " << i;
+        EXPECT_EQ(gone->reason, "the server sent a message larger than 2 MiB");
+    }
+    std::vector<std::chrono::steady_clock::time_point> at;
+    for (const auto& r : h.svc().requests())
+        if (r.method == "GET" && r.path == "/ws") at.push_back(r.at);
+    ASSERT_GE(at.size(), std::size_t{handshakes});
+    for (std::size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], timing.backoff_unit * static_cast<int>(i)) << "handshake " << i;
+    h.net().send(NetCommand{C::Logout{}});
+    EXPECT_TRUE(h.svc().wait_connections(0, 5s));
+}
+
+// A connection that stayed up long enough served: the wait after its drop
+// is one unit again, however many failures came before it.
+TEST(LiveLimits, AConnectionThatStayedUpStartsTheWaitsAgain) {
+    auto timing = test::fast_timing();
+    timing.backoff_unit = 150ms;
+    timing.stable = 400ms;
+    NetHarness h(timing);
+    h.sign_in();
+    h.svc().greet_new(R"({"type":"Unknown","pad":")" + std::string(frame_cap, 'p') + R"("})");
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.next<E::Disconnected>(10s)) << i;  // waits of 1, 2, 3 units
+    h.svc().greet_new("");
+    ASSERT_TRUE(h.next<E::Connected>(10s));
+    auto conn = h.svc().wait_connection([](const auto& c) { return c.joined; }, 5s);
+    ASSERT_TRUE(conn);
+    std::this_thread::sleep_for(timing.stable + 100ms);  // the connection's age is the point here
+    auto dropped_at = std::chrono::steady_clock::now();
+    h.svc().drop(conn->id);
+    ASSERT_TRUE(h.next<E::Disconnected>(5s));
+    ASSERT_TRUE(h.svc().wait_connection([&](const auto& c) { return c.joined && c.id != conn->id; }, 5s));
+    std::chrono::steady_clock::time_point again{};
+    for (const auto& r : h.svc().requests())
+        if (r.method == "GET" && r.path == "/ws") again = r.at;
+    EXPECT_LT(again - dropped_at, timing.backoff_unit * 3) << "the wait went on growing";
 }
 
 // A room's history of `n` short lines in the array form of a line.

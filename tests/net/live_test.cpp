@@ -155,6 +155,63 @@ TEST(LiveConnection, BackOffGrowsToTenUnitsAndRetryCutsItShort) {
     ASSERT_TRUE(h.next<E::Connected>(3s));
 }
 
+size_t handshakes(const local_service::Service& svc) {
+    size_t n = 0;
+    for (const auto& r : svc.requests()) n += r.method == "GET" && r.path == "/ws";
+    return n;
+}
+
+// A service that no longer knows the token refuses the upgrade with 401:
+// the session has ended, and no attempt follows.
+TEST(LiveConnection, AnUpgradeRefusedWith401EndsTheSessionInsteadOfRetrying) {
+    test::LogCapture capture("net");
+    NetHarness h;
+    connect(h);
+    h.svc().with_model([](local_service::Model& m) { m.sessions.clear(); });
+    ASSERT_TRUE(h.svc().restart());
+    ASSERT_TRUE(h.next<E::SessionExpired>(5s)) << "the refusal was taken for a passing failure";
+    const size_t tried = handshakes(h.svc());
+    for (const auto& e : h.gather(500ms)) {
+        EXPECT_FALSE(e.is<E::Connecting>());
+        EXPECT_FALSE(e.is<E::SessionExpired>()) << "said twice";
+    }
+    EXPECT_EQ(handshakes(h.svc()), tried) << "the dead token was tried again";
+    bool logged = false;
+    for (const auto& line : capture.lines()) logged |= line.find("HTTP 401") != std::string::npos;
+    EXPECT_TRUE(logged) << "the refusal's status is not in the log";
+}
+
+// Any other refusal of the upgrade is a passing failure: its status is named
+// and the connection is tried again.
+TEST(LiveConnection, AnUpgradeRefusedOtherwiseNamesItsStatusAndIsTriedAgain) {
+    NetHarness h;
+    h.sign_in();
+    local_service::Scripted busy;
+    busy.status = 503;
+    busy.body = R"({"error":"busy"})";
+    h.svc().script_next("GET /ws", busy);
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    auto refused = h.next<E::Disconnected>(5s);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->reason.find("(HTTP 503)"), std::string::npos) << refused->reason;
+    EXPECT_TRUE(h.next<E::Connected>(5s));
+}
+
+// Requests refused with 401 end the session once; a refusal of a token that
+// is not the session's (a stored one tried) says nothing of the session.
+TEST(LiveConnection, ARequestRefusedWith401EndsTheSessionOnce) {
+    NetHarness h;
+    connect(h);
+    h.net().send(NetCommand{C::Resume{h.base(), "not-a-token"}});
+    ASSERT_TRUE(h.next<E::SessionExpired>(5s)) << "the resume's own answer";
+    for (const auto& e : h.gather(300ms)) EXPECT_FALSE(e.is<E::SessionExpired>()) << "the session was ended";
+    h.svc().with_model([](local_service::Model& m) { m.sessions.clear(); });
+    h.net().rest(Rest{Rest::Rooms{}});
+    h.net().rest(Rest{Rest::Contacts{}});
+    ASSERT_TRUE(h.next<E::SessionExpired>(5s)) << "a refused request was taken for a passing failure";
+    for (const auto& e : h.gather(500ms)) EXPECT_FALSE(e.is<E::SessionExpired>()) << "said twice";
+}
+
 TEST(LiveConnection, ARestartedServiceIsReconnectedAndTheQueueDeliveredOnce) {
     NetHarness h;
     connect(h);

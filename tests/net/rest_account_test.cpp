@@ -129,7 +129,7 @@ TEST(RestAccount, ExportWritesTheServedBytes) {
     test::ScratchDir dir;
     auto target = dir.path / "export.json";
     auto ev = run_until<E::Notice>(h, R{R::ExportMyData{target}});
-    EXPECT_EQ(text_of(ev.back()), "Saved tarnwick-data.json");
+    EXPECT_EQ(text_of(ev.back()), "Saved export.json.");
     std::ifstream in(target, std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(in)), {});
     std::string served;

@@ -62,10 +62,10 @@ TEST(RestAdmin, ActionsSayWhatTheyDidAndWhichListChanged) {
         const char* body;  // what went out, when it has one
     };
     const Case cases[] = {
-        {R{R::AdminKick{1, 2}}, "Removed from the room for a day", "active-users", R"({"room_id":1,"user_id":2})"},
+        {R{R::AdminKick{1, 2}}, "Removed from the room for a day.", "active-users", R"({"room_id":1,"user_id":2})"},
         {R{R::AdminSetRole{2, "admin"}}, "Role updated.", "users", R"({"role":"admin","user_id":2})"},
-        {R{R::AdminDeleteRoom{2}}, "Room deleted", "rooms", nullptr},
-        {R{R::AdminDeleteUser{2}}, "Account deleted", "users", nullptr},
+        {R{R::AdminDeleteRoom{2}}, "Room deleted.", "rooms", nullptr},
+        {R{R::AdminDeleteUser{2}}, "Account deleted.", "users", nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -85,6 +85,8 @@ TEST(RestAdmin, ActionsSayWhatTheyDidAndWhichListChanged) {
     });
 }
 
+// A refusal (403) is told apart from other failures: the account may no
+// longer be an administrator. Both use the action's friendly text.
 TEST(RestAdmin, FailuresUseTheFriendlyTextOnlyWhereTheActionHasOne) {
     struct Case {
         R op;
@@ -102,13 +104,18 @@ TEST(RestAdmin, FailuresUseTheFriendlyTextOnlyWhereTheActionHasOne) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.endpoint);
         h.svc().script_next(c.endpoint, {.status = 403, .body = ""});
-        EXPECT_EQ(text_of(run_until<E::Error>(h, c.op).back()), c.text);
+        EXPECT_EQ(text_of(run_until<E::AdminRefused>(h, c.op).back()), c.text);
+        h.svc().script_next(c.endpoint, {.status = 500, .body = ""});
+        auto failed = run_until<E::Error>(h, c.op);
+        EXPECT_EQ(text_of(failed.back()), std::string(c.text) == "HTTP 403 Forbidden" ? "HTTP 500 Internal Server Error"
+                                                                                          : c.text);
     }
     // Someone who is not an administrator gets the service's own words.
     NetHarness b;
     b.sign_in("brook", "secret-brook");
-    EXPECT_EQ(text_of(run_until<E::Error>(b, R{R::AdminDeleteRoom{1}}).back()), "Administrators only.");
-    EXPECT_EQ(text_of(run_until<E::Error>(b, R{R::AdminList{"rooms"}}).back()), "Failed to load: Administrators only.");
+    EXPECT_EQ(text_of(run_until<E::AdminRefused>(b, R{R::AdminDeleteRoom{1}}).back()), "Administrators only.");
+    EXPECT_EQ(text_of(run_until<E::AdminRefused>(b, R{R::AdminList{"rooms"}}).back()),
+              "Failed to load: Administrators only.");
 }
 
 // Roles are a super-administrator's alone, never their own, and a plain
@@ -116,13 +123,13 @@ TEST(RestAdmin, FailuresUseTheFriendlyTextOnlyWhereTheActionHasOne) {
 TEST(RestAdmin, RolesAndSuperAdministratorsAreGuarded) {
     NetHarness h;
     h.sign_in();  // ada, a plain administrator
-    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminSetRole{2, "admin"}}).back()),
+    EXPECT_EQ(text_of(run_until<E::AdminRefused>(h, R{R::AdminSetRole{2, "admin"}}).back()),
               "Only a super-administrator can change roles.");
     h.svc().with_model([](local_service::Model& m) {
         EXPECT_EQ(m.account(2)->role, "user") << "a plain administrator gave a role";
         m.account(2)->role = "superadmin";
     });
-    EXPECT_EQ(text_of(run_until<E::Error>(h, R{R::AdminDeleteUser{2}}).back()),
+    EXPECT_EQ(text_of(run_until<E::AdminRefused>(h, R{R::AdminDeleteUser{2}}).back()),
               "Only a super-administrator can delete that account.");
     h.svc().with_model([](local_service::Model& m) {
         EXPECT_NE(m.account(2), nullptr);
@@ -141,7 +148,7 @@ TEST(RestAdmin, OneUsersExportIsSavedUnderItsName) {
     h.sign_in();
     test::ScratchDir dir;
     auto target = dir.path / "brook.json";
-    EXPECT_EQ(text_of(run_until<E::Notice>(h, R{R::AdminExportUser{2, target}}).back()), "Saved tarnwick-data-2.json");
+    EXPECT_EQ(text_of(run_until<E::Notice>(h, R{R::AdminExportUser{2, target}}).back()), "Saved brook.json.");
     std::ifstream in(target);
     std::string written((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(written.find("\"Brook Mendel\""), std::string::npos);

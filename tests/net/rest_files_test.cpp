@@ -86,7 +86,7 @@ TEST(RestFiles, SavedFileHoldsTheServedBytes) {
     test::ScratchDir dir;
     auto chosen = dir.path / "mine.pdf";
     auto ev = run_until<E::Notice>(h, R{R::SaveFile{ref(pdf_id, "../../etc/report.pdf", "application/pdf"), chosen}});
-    EXPECT_EQ(text_of(ev.back()), "Saved ../../etc/report.pdf");
+    EXPECT_EQ(text_of(ev.back()), "Saved mine.pdf.");
     EXPECT_EQ(file_bytes(chosen), std::string("%PDF\0\xff", 6));
     // Always the whole file, never the thumbnail.
     EXPECT_EQ(h.svc().requests().back().target, "/files/502");
@@ -112,7 +112,7 @@ TEST(RestFiles, SavingIntoAFolderKeepsTheServiceNameInsideIt) {
 
 TEST(RestFiles, DownloadsHaveATimeLimitAndAMemoryCap) {
     net::Timing timing = test::fast_timing();
-    timing.held_bytes = 8;
+    timing.picture_bytes = 8;
     timing.stall = 300ms;
     NetHarness h(timing);
     h.sign_in();
@@ -167,7 +167,7 @@ TEST(RestFiles, ASlowTransferFinishesWhileBytesKeepMoving) {
     local_service::Scripted slow{.route_reply = true, .chunk = 4096, .pause = 150ms};
     h.svc().script_next("GET /files/503", slow);
     auto saved = run_until<E::Notice>(h, R{R::SaveFile{ref(big_id, "big.bin", ""), dir.path}}, 10s);
-    EXPECT_EQ(text_of(saved.back()), "Saved big.bin");
+    EXPECT_EQ(text_of(saved.back()), "Saved big.bin.");
     EXPECT_EQ(file_bytes(dir.path / "big.bin"), big_bytes);
     h.svc().script_next("GET /files/503", slow);
     auto held = test::last_of<E::Image>(h, R{R::Image{ref(big_id, "big.bin", "image/gif"), true}}, 10s);
@@ -196,7 +196,7 @@ TEST(RestFiles, AStalledTransferFailsAndLeavesTheFileAsItWas) {
 
 TEST(RestFiles, SavedDownloadsAndExportsGoToTheFileNotToMemory) {
     net::Timing timing = test::fast_timing();
-    timing.held_bytes = 1024;  // far below the file: only a body held whole would fail
+    timing.picture_bytes = 1024;  // far below the file: only a body held whole would fail
     NetHarness h(timing);
     h.sign_in();
     seed_big(h.svc());
@@ -204,11 +204,11 @@ TEST(RestFiles, SavedDownloadsAndExportsGoToTheFileNotToMemory) {
     auto capped = run_until<E::Error>(h, R{R::Image{ref(big_id, "big.bin", "image/gif"), true}});
     EXPECT_EQ(text_of(capped.back()), "Download failed: the reply is larger than 1024 bytes");
     auto saved = run_until<E::Notice>(h, R{R::SaveFile{ref(big_id, "big.bin", ""), dir.path}});
-    EXPECT_EQ(text_of(saved.back()), "Saved big.bin");
+    EXPECT_EQ(text_of(saved.back()), "Saved big.bin.");
     EXPECT_EQ(file_bytes(dir.path / "big.bin"), big_bytes);
     h.svc().script_next("GET /user/me/export", {.body = big_bytes});
     auto exported = run_until<E::Notice>(h, R{R::ExportMyData{dir.path / "mine.json"}});
-    EXPECT_EQ(text_of(exported.back()), "Saved tarnwick-data.json");
+    EXPECT_EQ(text_of(exported.back()), "Saved mine.json.");
     EXPECT_EQ(file_bytes(dir.path / "mine.json"), big_bytes);
     EXPECT_EQ(leftovers(dir.path, {"big.bin", "mine.json"}), Strings{});
 }
@@ -218,6 +218,7 @@ TEST(RestFiles, PicturesByAddressCarryTheTokenOnlyToTheServicesPreviewCopies) {
     std::string token = h.sign_in();
     h.svc().with_model([](local_service::Model& m) {
         m.files.push_back({600, "me.jpg", "image/jpeg", "photo bytes", std::nullopt, 1, std::nullopt, ""});
+        m.account(1)->photo_url = "/photos/600";
         m.preview_images["card.png"] = "card bytes";
     });
     local_service::Service other(test::net_model());

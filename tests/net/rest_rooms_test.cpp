@@ -94,7 +94,7 @@ TEST(RestRooms, AHostileReplyCostsASmallMultipleOfItsCapAtMost) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"over the cap", {.body = zeros(8u << 20)}, "Could not reach the server: the reply is larger than 4 MiB"},
+        {"over the cap", {.body = zeros(8u << 20)}, "the reply is larger than 4 MiB"},
         {"under the cap, the densest reply", {.body = zeros((4u << 20) - 64)}, "Unexpected reply: "},
         {"a refusal of the densest body", {.status = 500, .body = zeros((4u << 20) - 64)},
          "HTTP 500 Internal Server Error"},
@@ -124,7 +124,7 @@ TEST(RestRooms, CreateReportsNoticeReloadThenTheNewRoom) {
     h.sign_in();
     auto ev = run_until<E::RoomCreated>(h, R{R::CreateRoom{"Garden", true, std::nullopt, 12}});
     EXPECT_EQ(kinds(ev), (Strings{"Notice", "Rooms", "RoomCreated"}));
-    EXPECT_EQ(text_of(ev[0]), "Created Garden");
+    EXPECT_EQ(text_of(ev[0]), "Created Garden.");
     auto& rooms = ev[1].get<E::Rooms>()->rooms;
     ASSERT_EQ(rooms.size(), 2u);
     EXPECT_EQ(ev[2].get<E::RoomCreated>()->room_id, rooms[1].id);

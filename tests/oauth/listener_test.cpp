@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tarnwick::oauth {
 namespace {
@@ -142,6 +143,33 @@ TEST(OAuthListener, SilentConnectionDoesNotBlockTheNextOneForever) {
     ::close(silent);
     EXPECT_EQ(w.tokens.recv_for(5s), "t");
     EXPECT_TRUE(closes(w.port));
+}
+
+// Idle connections with a long read limit each: the browser's request is
+// answered at once, beside them, and they are dropped unanswered later.
+TEST(OAuthListener, IdleConnectionsDoNotHoldUpTheBrowsersRequest) {
+    auto started = start([] {}, Options{.read_limit = 60s});
+    ASSERT_TRUE(started.wait) << started.error;
+    Wait w = std::move(*started.wait);
+    std::vector<int> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(connect_to(w.port));
+        ASSERT_GE(idle.back(), 0);
+    }
+    // A request that comes in pieces is read whole, beside the idle ones.
+    int browser = connect_to(w.port);
+    ASSERT_GE(browser, 0);
+    const std::string line = "GET /?token=t&state=" + w.state + " HTTP/1.1\r\n\r\n";
+    ::send(browser, line.data(), 9, MSG_NOSIGNAL);
+    EXPECT_FALSE(read_until_closed(browser, 100ms)) << "answered before its line was whole";
+    ::send(browser, line.data() + 9, line.size() - 9, MSG_NOSIGNAL);
+    auto got = read_until_closed(browser, 20s);
+    ASSERT_TRUE(got) << "the browser's request waited behind the idle connections";
+    EXPECT_NE(got->find("Signed in"), std::string::npos);
+    ::close(browser);
+    EXPECT_EQ(w.tokens.recv_for(5s), "t");
+    EXPECT_TRUE(closes(w.port));
+    for (int fd : idle) ::close(fd);
 }
 
 TEST(OAuthListener, ADroppedReceiverEndsTheListener) {

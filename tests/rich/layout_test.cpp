@@ -123,6 +123,32 @@ TEST(RichLayout, RectsOfARangeOneRowAndWrapped) {
     EXPECT_EQ(wrapped.paint(pics, nullptr, k_style, {0, 0}, on_second), (Hit{Hit::Link, "https://example.org/a/b/c"}));
 }
 
+// In a message that reads right to left, a mention's pill still covers
+// exactly its own glyphs, wherever the reordering put them, and the pointer
+// over it finds it.
+TEST(RichLayout, AMentionInRightToLeftTextKeepsItsPill) {
+    test::FakeMetrics m;
+    const auto laid = layout_with(m, segments("\u05e9\u05dc\u05d5\u05dd @Ann \u05ea\u05d5\u05d3\u05d4", {"Ann"}, "Bo"),
+                                  k_style, std::nullopt, INFINITY);
+    ASSERT_EQ(laid.spans.size(), 1u);
+    const Span& mention = laid.spans[0];
+    const auto rs = Laid::rects(*laid.galley, mention.begin, mention.end, {0, 0});
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_FLOAT_EQ(rs[0].width(), 4 * 9) << "four semibold characters";
+    float lo = INFINITY, hi = -INFINITY;
+    const auto& glyphs = laid.galley->rows.at(0).glyphs;
+    for (std::size_t i = mention.begin; i < mention.end; ++i) {
+        lo = std::min(lo, glyphs[i].x);
+        hi = std::max(hi, glyphs[i].x + glyphs[i].advance);
+    }
+    EXPECT_FLOAT_EQ(rs[0].x0, lo);
+    EXPECT_FLOAT_EQ(rs[0].x1, hi);
+    EXPECT_GT(glyphs[0].x, rs[0].x1) << "the first Hebrew word stands right of the mention";
+    test::FakePictures pics;
+    const ImVec2 on{(rs[0].x0 + rs[0].x1) / 2, (rs[0].y0 + rs[0].y1) / 2};
+    EXPECT_EQ(laid.paint(pics, nullptr, k_style, {0, 0}, on), (Hit{Hit::Mention, "Ann"}));
+}
+
 TEST(RichLayout, WhatThePointerIsOver) {
     Fixture f;
     test::FakePictures pics;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/log_capture.hpp"
 
@@ -97,6 +98,22 @@ TEST(SingleInstance, IdleConnectionDoesNotBlockALaterOne) {
     ASSERT_FALSE(claim({first.port, 100ms}));
     EXPECT_TRUE(first.rx.recv_for(5s));
     EXPECT_TRUE(first.rx.recv_for(5s));
+}
+
+// Twenty idle peers, each with a long read limit: a second start is still
+// heard at once, not after twenty limits one after the other.
+TEST(SingleInstance, ACrowdOfIdleConnectionsDoesNotDelayASecondStart) {
+    Running first({0, 60s});
+    std::vector<std::unique_ptr<Conn>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<Conn>(first.port));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    ASSERT_FALSE(claim({first.port, 100ms}));
+    EXPECT_TRUE(first.rx.recv_for(20s)) << "the second start waited behind the idle connections";
+    // The idle ones still count, each when it closes.
+    idle.resize(19);
+    EXPECT_TRUE(first.rx.recv_for(20s)) << "a closed idle connection was not counted";
 }
 
 TEST(SingleInstance, BusyButUnansweringPortStartsRegardless) {

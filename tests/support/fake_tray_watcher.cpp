@@ -34,9 +34,11 @@ FakeTrayWatcher::FakeTrayWatcher(const std::string& bus_address) {
             g_variant_get(args, "(&s)", &s);
             // Items give either their bus name or an object path on the sender.
             Item item = s[0] == '/' ? Item{sender, s} : Item{s, "/StatusNotifierItem"};
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             items_.push_back(std::move(item));
             changed_.notify_all();
+            // Held, the answer waits on the service's own thread.
+            changed_.wait(lock, [&] { return !holding_ || ending_; });
             return nullptr;
         },
         [](const std::string& name) -> GVariant* {
@@ -45,6 +47,28 @@ FakeTrayWatcher::FakeTrayWatcher(const std::string& bus_address) {
             if (name == "RegisteredStatusNotifierItems") return g_variant_new_strv(nullptr, 0);
             return nullptr;
         });
+}
+
+FakeTrayWatcher::~FakeTrayWatcher() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    service_.reset();
+}
+
+void FakeTrayWatcher::hold_answers() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void FakeTrayWatcher::answer_now() {
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    changed_.notify_all();
 }
 
 std::vector<FakeTrayWatcher::Item> FakeTrayWatcher::wait_for(std::size_t count, std::chrono::milliseconds limit) {

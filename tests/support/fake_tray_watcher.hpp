@@ -34,6 +34,11 @@ public:
     bool ok() const { return service_->ok(); }
     const std::string& error() const { return service_->error(); }
 
+    // A host that is slow to answer: registrations are taken (and counted)
+    // but answered only once let go, or never while held to the end.
+    void hold_answers();
+    void answer_now();
+
     // Waits until `count` registrations arrived (or the time is up).
     std::vector<Item> wait_for(std::size_t count, std::chrono::milliseconds limit);
 
@@ -52,7 +57,12 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Item> items_;
+    bool holding_ = false;
+    bool ending_ = false;
     std::unique_ptr<BusService> service_;  // last: stops before the rest goes
+
+public:
+    ~FakeTrayWatcher();
 };
 
 }  // namespace tarnwick::test

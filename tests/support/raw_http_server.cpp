@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace tarnwick::test {
@@ -40,6 +41,12 @@ std::string read_request(int fd) {
 }  // namespace
 
 RawHttpServer::RawHttpServer(std::function<std::string(const std::string&)> answer) : answer_(std::move(answer)) {
+    open_listener();
+}
+
+RawHttpServer::RawHttpServer(Stream stream) : stream_(std::move(stream)) { open_listener(); }
+
+void RawHttpServer::open_listener() {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -62,6 +69,7 @@ RawHttpServer::~RawHttpServer() {
     ::shutdown(listen_fd_, SHUT_RDWR);
     ::close(listen_fd_);
     thread_.join();
+    for (auto& t : streams_) t.join();
     for (int fd : open_fds_) ::close(fd);
 }
 
@@ -79,6 +87,27 @@ std::string RawHttpServer::reply(int status, const std::string& body, const std:
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+bool RawHttpServer::stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+bool RawHttpServer::send_all(int fd, std::string_view bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            if (stopping()) return false;
+            continue;
+        }
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 void RawHttpServer::serve() {
     while (true) {
         pollfd p{listen_fd_, POLLIN, 0};
@@ -90,6 +119,18 @@ void RawHttpServer::serve() {
         if (r <= 0) continue;
         int fd = ::accept(listen_fd_, nullptr, nullptr);
         if (fd < 0) continue;
+        if (stream_) {
+            streams_.emplace_back([this, fd] {
+                std::string request = read_request(fd);
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(request);
+                }
+                stream_(fd, request);
+                ::close(fd);
+            });
+            continue;
+        }
         std::string request = read_request(fd);
         {
             std::lock_guard lock(mutex_);

@@ -57,7 +57,7 @@ inline std::string kind_name(const net::NetEvent& e) {
         "PasswordReset", "Image", "Avatar", "Uploaded", "UploadFailed", "OlderRoomHistory", "OlderPmHistory",
         "OlderHistoryFailed", "TaskLists", "TaskListSaved", "TaskListRemoved", "TaskComments", "CommentPosted",
         "CommentRemoved", "TaskFailed", "Unread", "ProfileSaved", "ProfileFailed", "PhotoUploaded",
-        "AccountRemoved", "AccountRemoveFailed", "AdminList", "AdminDone", "Notice", "Error"};
+        "AccountRemoved", "AccountRemoveFailed", "AdminList", "AdminDone", "AdminRefused", "Notice", "Error"};
     static_assert(std::size(names) == std::variant_size_v<net::NetEvent::Kind>);
     return names[e.kind.index()];
 }
@@ -73,6 +73,7 @@ inline std::string text_of(const net::NetEvent& e) {
     if (auto* n = e.get<net::NetEvent::Notice>()) return n->text;
     if (auto* x = e.get<net::NetEvent::Error>()) return x->text;
     if (auto* u = e.get<net::NetEvent::UploadFailed>()) return u->text;
+    if (auto* a = e.get<net::NetEvent::AdminRefused>()) return a->text;
     if (auto* r = e.get<net::NetEvent::RoomCreateFailed>()) return r->message;
     return {};
 }

@@ -203,7 +203,8 @@ std::unique_ptr<RigClient> RigWorld::client(const std::string& name, const std::
     if (!ports_.contains(name)) {
         ports_[name] = free_port();
         config::Config c = config::Config::default_config();
-        c.base_url = service->base_url();
+        auto other = base_urls.find(name);
+        c.base_url = other != base_urls.end() ? other->second : service->base_url();
         if (config::save_to(c, settings)) return nullptr;
     }
     std::vector<std::string> args{"--instance-port", std::to_string(ports_[name]), "--keychain",

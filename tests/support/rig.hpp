@@ -12,6 +12,7 @@
 //   EXPECT_TRUE(world.service->wait_request("POST", "/login", 5s));
 #pragma once
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,6 +142,9 @@ public:
 
     ScratchDir dir;
     std::unique_ptr<local_service::Service> service;
+    // A client's server when it is not the service itself (a fault proxy in
+    // front of it); read when the client first starts.
+    std::map<std::string, std::string> base_urls;
     // The world's own X server (":N"): its clients' pointers and keys meet
     // no other test's windows.
     std::string display;

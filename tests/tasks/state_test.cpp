@@ -220,6 +220,40 @@ TEST(TaskState, CommentDeletedRemovesAndClearsItsConfirmationEvenWhenNotLoaded) 
     EXPECT_EQ(t.comments.at(11).size(), 1u);
 }
 
+// "N comments" follows every post and delete, each counted once though the
+// reply and the room's news of it both arrive, and counts written comments
+// only: the status changes in the thread are not comments.
+TEST(TaskState, TheCommentCountFollowsPostsAndDeletesOfWrittenComments) {
+    Tasks t;
+    t.reset_for(7);
+    t.loaded(7, {list(1, 7, {10, 11})});
+    auto count = [&](std::int32_t id) { return t.item(id)->comment_count; };
+    t.lists[0].items[0].comment_count = 1;  // as the service last counted
+
+    t.comment_added(comment(100, 10));  // the post's reply
+    t.comment_added(comment(100, 10));  // the room's news of it
+    EXPECT_EQ(count(10), 2);
+    protocol::TaskComment done = comment(101, 10);
+    done.kind = "done";
+    t.comment_added(done);
+    EXPECT_EQ(count(10), 2) << "a status change counted as a comment";
+    t.comment_deleted(10, 100);
+    t.comment_deleted(10, 100);
+    EXPECT_EQ(count(10), 1);
+    t.comment_deleted(11, 555);
+    EXPECT_EQ(count(11), 0) << "below nothing";
+
+    // The thread itself, once loaded, is the last word.
+    protocol::TaskComment reopened = comment(102, 11);
+    reopened.kind = "open";
+    t.comments_loaded(11, {comment(103, 11), reopened, comment(104, 11)});
+    EXPECT_EQ(count(11), 2);
+    t.comment_added(comment(103, 11));
+    EXPECT_EQ(count(11), 2) << "a comment of the loaded thread counted again";
+    t.comment_added(comment(105, 11));
+    EXPECT_EQ(count(11), 3);
+}
+
 // A typed text stays in its field until the service takes it; a refusal
 // leaves it as typed, and a text changed meanwhile is not wiped.
 TEST(TaskState, TypedTextsStayUntilTheServiceTakesThem) {

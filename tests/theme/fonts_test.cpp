@@ -6,6 +6,7 @@
 
 #include "base/assets.hpp"
 
+#include "theme/font_chain.hpp"
 #include "theme/fonts.hpp"
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
@@ -133,6 +134,66 @@ TEST(FontCache, GlyphsBeyondTheFirstBlocksAreBakedOnceTextUsesThem) {
     // A face baked later has them from the start.
     ImFont* later_face = fonts().bake({11, 500, false});
     EXPECT_NE(later_face->FindGlyphNoFallback(0x265E), nullptr);
+}
+
+// Hebrew, Arabic (in the joined forms right-to-left layout draws) and
+// Japanese come from the fallback chain, each glyph baked once text uses
+// it; text in Latin alone maps no fallback face.
+TEST(FontCache, ScriptsComeFromTheFallbackChainOnceTextUsesThem) {
+    chain::test::use_fontconfig(false);  // the listed faces only: what else is installed does not matter
+    Fonts ctx;
+    ImFont* f = fonts().bake({15, 400, false});
+    ImFont* bold = fonts().bake({18, 700, false});
+    ASSERT_NE(f, nullptr);
+    const std::size_t mapped = chain::test::mapped_faces();
+    layout(job("Plain text, caf\u00e9 \u2014 na\u00efve", WHITE, 15, 400), font_metrics());
+    EXPECT_FALSE(fonts().pending());
+    EXPECT_EQ(chain::test::mapped_faces(), mapped) << "Latin text mapped a fallback face";
+
+    struct Sample {
+        char32_t c;
+        const char* face;  // part of the file name of the face that has it
+    };
+    const Sample samples[] = {{0x05E9, "Hebrew"}, {0x05DC, "Hebrew"}, {0xFEE3, "Arabic"}, {0xFE8E, "Arabic"},
+                              {0x65E5, "CJK"},    {0x8A9E, "CJK"},    {0x3042, "CJK"},    {0xAC00, "CJK"}};
+    for (const Sample& s : samples) EXPECT_EQ(f->FindGlyphNoFallback(s.c), nullptr) << std::hex << static_cast<unsigned>(s.c);
+    layout(job("\u05e9\u05dc\u05d5\u05dd \ufee3\ufe8e \u65e5\u672c\u8a9e \u3042 \uac00", WHITE, 15, 400), font_metrics());
+    EXPECT_TRUE(fonts().pending());
+    EXPECT_TRUE(fonts().between_frames());
+    for (const Sample& s : samples) {
+        const auto face = chain::face_for(s.c);
+        ASSERT_TRUE(face) << std::hex << static_cast<unsigned>(s.c);
+        EXPECT_NE(chain::describe(*face).find(s.face), std::string::npos)
+            << std::hex << static_cast<unsigned>(s.c) << " from " << chain::describe(*face);
+        for (ImFont* font : {f, bold}) {
+            const ImFontGlyph* g = font->FindGlyphNoFallback(s.c);
+            ASSERT_NE(g, nullptr) << std::hex << static_cast<unsigned>(s.c);
+            EXPECT_TRUE(g->Visible) << std::hex << static_cast<unsigned>(s.c);
+        }
+    }
+    // Sized to Inter's em, not squeezed into its line box: an ideograph is
+    // about one em wide, as wide as Inter's "M" or wider.
+    EXPECT_GE(f->FindGlyph(0x65E5)->AdvanceX, f->FindGlyph(U'M')->AdvanceX);
+    EXPECT_LE(f->FindGlyph(0x65E5)->AdvanceX, f->FontSize);
+    // Nothing is asked for again; a character no face has never causes a bake.
+    layout(job("\u05e9\u05dc\u05d5\u05dd \u65e5", WHITE, 15, 400), font_metrics());
+    layout(job("\U000E0100\U0010FFFD", WHITE, 15, 400), font_metrics());
+    EXPECT_FALSE(fonts().pending());
+    chain::test::use_fontconfig(true);
+}
+
+// A character none of the listed faces has is looked for among every
+// installed font: Ethiopic is in Debian's Noto set, not in the list.
+TEST(FontCache, AnyInstalledFontServesTheRest) {
+    Fonts ctx;
+    chain::test::use_fontconfig(true);
+    ImFont* f = fonts().bake({15, 400, false});
+    layout(job("\u1230\u120b\u121d", WHITE, 15, 400), font_metrics());  // selam, in Ge'ez script
+    ASSERT_TRUE(chain::face_for(0x1230)) << "no installed font has Ethiopic";
+    EXPECT_TRUE(fonts().between_frames());
+    const ImFontGlyph* g = f->FindGlyphNoFallback(0x1230);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->Visible);
 }
 
 TEST(FontCache, EveryFaceReadsOneCopyOfEachFontFile) {

@@ -81,15 +81,18 @@ TEST(Ambient, FillsThenPaintsEachGlowClippedToTheRectangle) {
 TEST(Gradient, RunsDiagonallyAndFadesTheFeather) {
     const Rect r{0, 0, 100, 50};
     const Rgba from = hex(0x000000ff), to = hex(0xff8000ff);
-    EXPECT_EQ(gradient_color(r, {0, 0}, 255, from, to), from);
-    EXPECT_EQ(gradient_color(r, {100, 50}, 255, from, to), to);
-    EXPECT_EQ(hex_of(gradient_color(r, {50, 25}, 255, from, to)), 0x804000ffu);  // 127.5 + 0.5 truncates to 128
-    // Feather vertices just outside clamp t and scale by their coverage.
-    EXPECT_EQ(gradient_color(r, {-1, -1}, 0, from, to), TRANSPARENT);
-    EXPECT_EQ(hex_of(gradient_color(r, {101, 51}, 128, from, to)), 0x80400080u);
+    EXPECT_EQ(gradient_color(r, {0, 0}, from, to), from);
+    EXPECT_EQ(gradient_color(r, {100, 50}, from, to), to);
+    EXPECT_EQ(hex_of(gradient_color(r, {50, 25}, from, to)), 0x804000ffu);  // 127.5 + 0.5 truncates to 128
+    // Feather vertices just outside clamp t and keep their colour: only the
+    // alpha fades with the coverage, so the edge never turns dark.
+    EXPECT_EQ(gradient_vertex(r, {-1, -1}, 0, from, to), 0u);
+    EXPECT_EQ(gradient_vertex(r, {101, 51}, 128, from, to), IM_COL32(0xff, 0x80, 0x00, 0x80));
+    const Rgba half_white = hex(0x80808080);  // white at 50 %
+    EXPECT_EQ(gradient_vertex(r, {101, 51}, 128, half_white, half_white), IM_COL32(0xff, 0xff, 0xff, 0x40));
     // A zero-sized rectangle divides by 1.
     const Rect z{5, 5, 5, 5};
-    EXPECT_EQ(gradient_color(z, {5.5f, 5.f}, 255, from, to), mix(from, to, 0.5f));
+    EXPECT_EQ(gradient_color(z, {5.5f, 5.f}, from, to), mix(from, to, 0.5f));
 
     DrawContext ctx;
     const int v0 = ctx.dl->VtxBuffer.Size;

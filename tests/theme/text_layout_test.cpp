@@ -5,6 +5,7 @@
 
 #include "base/utf8.hpp"
 #include "support/fake_metrics.hpp"
+#include "theme/emoji_font.hpp"
 #include "theme/text_layout.hpp"
 
 namespace tarnwick::theme {
@@ -232,6 +233,126 @@ TEST(LayoutCache, HitsByJobAndWidthAndDropsWhatAFrameDidNotUse) {
     cache.end_frame();
     EXPECT_EQ(cache.size(), 1u);
     EXPECT_EQ(cache.layout(one("hello world", 10, 40), m), again);
+}
+
+}  // namespace
+}  // namespace tarnwick::theme
+
+namespace tarnwick::theme {
+namespace {
+
+// The glyph that draws character `index` of a one-row galley.
+const Glyph& at(const Galley& g, std::size_t index) { return g.rows.at(0).glyphs.at(index); }
+
+// One emoji, however many characters spell it, is one picture with the room
+// of one: its later characters take none, and a row never starts inside it.
+TEST(TextLayout, AnEmojiIsOneGlyphHoweverManyCharactersSpellIt) {
+    struct Case {
+        const char* what;
+        std::u32string text;  // "a", the emoji, "b"
+        std::size_t length;   // characters of the emoji
+    };
+    const Case cases[] = {
+        {"face", U"a\U0001F600b", 1},
+        {"skin tone", U"a\U0001F44D\U0001F3FDb", 2},
+        {"joined people", U"a\U0001F468\u200D\U0001F469\u200D\U0001F467b", 5},
+        {"keycap", U"a1\uFE0F\u20E3b", 3},
+        {"flag", U"a\U0001F1EF\U0001F1F5b", 2},
+        {"heart asked as emoji", U"a\u2764\uFE0Fb", 2},
+        {"party popper", U"a\U0001F389b", 1},
+    };
+    test::FakeMetrics m;
+    for (const Case& c : cases) {
+        const Galley g = layout(one(utf8::encode(c.text), 10), m);
+        ASSERT_EQ(g.rows.size(), 1u) << c.what;
+        ASSERT_EQ(g.rows[0].glyphs.size(), c.length + 2) << c.what;
+        EXPECT_EQ(static_cast<std::size_t>(at(g, 1).emoji), c.length) << c.what;
+        EXPECT_FLOAT_EQ(at(g, 1).advance, emoji::advance(10)) << c.what;
+        for (std::size_t k = 2; k <= c.length; ++k) {
+            EXPECT_TRUE(at(g, k).hidden) << c.what << " character " << k;
+            EXPECT_FLOAT_EQ(at(g, k).advance, 0) << c.what << " character " << k;
+        }
+        EXPECT_FLOAT_EQ(at(g, c.length + 1).x, 5 + emoji::advance(10)) << c.what << ": b follows the picture";
+        EXPECT_EQ(g.char_count, c.length + 2) << c.what << ": cursors still count every character";
+    }
+    // Characters that read as text by default stay text.
+    for (const std::u32string text : {U"\u00A9", U"\u2764", U"\u263A\uFE0E", U"1", U"#"}) {
+        const Galley g = layout(one(utf8::encode(text), 10), m);
+        EXPECT_EQ(at(g, 0).emoji, 0) << utf8::encode(text);
+    }
+    // A row is never broken inside an emoji.
+    const Galley narrow = layout(one(utf8::encode(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"), 10, 5), m);
+    ASSERT_EQ(narrow.rows.size(), 1u);
+    EXPECT_EQ(narrow.rows[0].glyphs.size(), 5u);
+}
+
+std::vector<float> xs(const Galley& g) {
+    std::vector<float> out;
+    for (const Glyph& gl : g.rows.at(0).glyphs) out.push_back(gl.x);
+    return out;
+}
+
+// Right-to-left runs read right to left; the glyphs keep the text's order,
+// their places the reading order. Arabic letters take their joined forms.
+TEST(TextLayout, RightToLeftRunsAreShownRightToLeft) {
+    test::FakeMetrics m;  // every glyph 5 wide at size 10
+    {
+        // Hebrew inside a left-to-right line: the run is mirrored in place.
+        const Galley g = layout(one("ab \u05d0\u05d1\u05d2 cd"), m);
+        const auto x = xs(g);
+        EXPECT_LT(x[0], x[1]);
+        EXPECT_GT(x[3], x[4]);
+        EXPECT_GT(x[4], x[5]);
+        EXPECT_FLOAT_EQ(x[5], 15) << "the run keeps its place: its last letter comes first";
+        EXPECT_FLOAT_EQ(x[3], 25);
+        EXPECT_LT(x[7], x[8]);
+        EXPECT_FLOAT_EQ(g.width, 45);
+    }
+    {
+        // A right-to-left paragraph: the first word stands at the right; the
+        // Latin word inside keeps its own order.
+        const Galley g = layout(one("\u05e9\u05dc\u05d5\u05dd hello"), m);
+        const auto x = xs(g);
+        EXPECT_FLOAT_EQ(x[0], 50 - 5) << "the first letter is the rightmost";
+        EXPECT_LT(x[1], x[0]);
+        EXPECT_LT(x[5], x[6]);
+        EXPECT_FLOAT_EQ(x[5], 0) << "hello starts at the left edge";
+    }
+    {
+        // Arabic: joined forms (presentation forms), read right to left.
+        const std::u32string word = U"\u0645\u0631\u062d\u0628\u0627";
+        const Galley g = layout(one(utf8::encode(word)), m);
+        const auto& gl = g.rows.at(0).glyphs;
+        ASSERT_EQ(gl.size(), word.size());
+        for (std::size_t i = 0; i < gl.size(); ++i) {
+            EXPECT_GE(gl[i].ch, 0xFE70u) << i << ": not in a joined form";
+            EXPECT_LE(gl[i].ch, 0xFEFFu) << i;
+            EXPECT_EQ(gl[i].level % 2, 1) << i;
+        }
+        EXPECT_EQ(gl[0].ch, 0xFEE3u) << "meem, initial form";
+        EXPECT_EQ(gl[4].ch, 0xFE8Eu) << "alef, final form";
+        EXPECT_GT(gl[0].x, gl[4].x);
+        EXPECT_EQ(g.job.text, utf8::encode(word)) << "the text itself is kept";
+    }
+    {
+        // A field keeps the order typed and the letters as they are.
+        LayoutJob field = one("ab \u05d0\u05d1 \u0645\u0631");
+        field.visual_order = false;
+        const Galley g = layout(field, m);
+        const auto x = xs(g);
+        for (std::size_t i = 1; i < x.size(); ++i) EXPECT_GT(x[i], x[i - 1]) << i;
+        EXPECT_EQ(g.rows[0].glyphs[6].ch, 0x0645u);
+    }
+    {
+        // Wrapped: each row is put in order on its own; the first row of a
+        // right-to-left paragraph holds its first words.
+        const Galley g = layout(one("\u05d0\u05d1 \u05d2\u05d3 \u05d4\u05d5", 10, 27), m);
+        ASSERT_EQ(g.rows.size(), 2u);
+        EXPECT_EQ(g.rows[0].glyphs[0].ch, 0x05d0u);
+        EXPECT_GT(g.rows[0].glyphs[0].x, g.rows[0].glyphs[3].x);
+        EXPECT_FLOAT_EQ(g.rows[0].width, 25);
+        for (const Glyph& gl : g.rows[0].glyphs) EXPECT_LT(gl.x, 27) << "trailing spaces stay at the row's end";
+    }
 }
 
 }  // namespace

@@ -28,7 +28,16 @@ TEST(Initials, WordsAndFullUpperCasing) {
         {"\u03b1\u03bb\u03ad\u03be\u03b7\u03c2 \u03c0", "\u0391\u03a0"},  // Greek
         {"\u674e\u5c0f\u9f99", "\u674e\u5c0f"},  // no case: kept
         {"\U0001F600", "\U0001F600"},          // one emoji
-        {"\U0001F44D\U0001F3FD x", "\U0001F44DX"},
+        // Whole graphemes, never half a character: an emoji keeps its skin
+        // tone, joined parts or flag pair, a letter its marks.
+        {"\U0001F44D\U0001F3FD x", "\U0001F44D\U0001F3FDX"},
+        {"\U0001F468\u200D\U0001F4BB", "\U0001F468\u200D\U0001F4BB"},
+        {"\U0001F389 Party", "\U0001F389P"},
+        {"\U0001F1EF\U0001F1F5 tokyo", "\U0001F1EF\U0001F1F5T"},
+        {"\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd", "\u05e9\u05c1\u05b8\u05dc"},  // shin with its dots
+        {"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", "\u05e9\u05e2"},
+        {"e\u0301mile zola", "E\u0301Z"},
+        {"\u0645\u0631\u062d\u0628\u0627", "\u0645\u0631"},
         {"ada\u00a0lovelace", "AL"},           // a no-break space is white space too
     };
     for (const auto& r : rows) EXPECT_EQ(initials(r.name), r.expected) << r.name;

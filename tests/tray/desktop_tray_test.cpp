@@ -1,5 +1,8 @@
 // The tray icon on a private session bus against a fake tray host: what the
-// host reads of it, what its clicks and menu send, and a host that restarts.
+// host reads of it, what its clicks and menu send, a host that restarts and
+// one that answers late.
+// GCC 12 warns falsely about the tray moved out of the channel's queue.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "tray/tray.hpp"
 
 #include "platform/linux/glib_loop.hpp"
@@ -14,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace tarnwick::tray {
 namespace {
@@ -76,6 +80,31 @@ TEST(DesktopTrayWithoutHost, NoTrayHostGivesNoTray) {
     test::LogCapture log("tray");
     EXPECT_FALSE(Tray::create());
     EXPECT_EQ(test::count_containing(log, "no tray: no tray host"), 1);
+}
+
+// A host that takes the icon but does not answer: the start returns at once,
+// no tray meanwhile, and the answer, when it comes, brings a working tray.
+TEST(DesktopTrayLateHost, TheTrayComesWithTheHostsLateAnswer) {
+    const auto& bus = test::private_session_bus();
+    if (bus.address.empty()) GTEST_SKIP() << "no private D-Bus session for this test: " << bus.error;
+    FakeTrayWatcher host(bus.address);
+    ASSERT_TRUE(host.ok()) << host.error();
+    host.hold_answers();
+    Coming coming = Tray::start();
+    auto items = host.wait_for(1, 10s);
+    ASSERT_EQ(items.size(), 1u) << "the icon asked the host to show it";
+    EXPECT_FALSE(coming.try_recv()) << "a tray (or its failure) before the host answered";
+
+    host.answer_now();
+    std::optional<std::optional<Tray>> tray;
+    for (int i = 0; i < 1000 && !tray; ++i) {
+        tray = coming.try_recv();
+        if (!tray) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(tray) << "the host's answer brought nothing";
+    ASSERT_TRUE(*tray) << "the late answer gave no tray";
+    ASSERT_TRUE(call(host, items[0], items[0].path, k_item_iface, "Activate", g_variant_new("(ii)", 0, 0)));
+    EXPECT_EQ((*tray)->requests.recv_for(5s), TrayRequest::Show);
 }
 
 TEST_F(DesktopTray, TheHostReadsItsPictureTitleAndMenu) {

@@ -192,6 +192,41 @@ TEST_F(AdminWindow, ARoleChangeAsksShowsItsTextAndReloadsWhileCancelEscapeAndBac
     EXPECT_EQ(requests_to("POST", "/admin/set-role"), 1u);
 }
 
+// Cyrus, an administrator, had the panel open once; then Grace makes him a
+// user. The menu he still has offers the panel, but the service refuses
+// its lists (403): the panel closes with nothing of the old lists, and the
+// menu no longer offers it.
+TEST_F(AdminWindow, ADemotedAdministratorLosesThePanelAtTheFirstRefusal) {
+    auto c = world.signed_in("cyrus", "zed_x", "secret-cyrus");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(open_panel(*c));
+    ASSERT_TRUE(c->wait("General", 5s));
+    ASSERT_TRUE(c->click("Dashboard"));
+    ASSERT_TRUE(c->wait_screen("home", 5s));
+
+    auto g = grace();
+    ASSERT_TRUE(open_panel(*g));
+    ASSERT_TRUE(g->click("Users"));
+    ASSERT_TRUE(g->wait("Cyrus Vance", 5s));
+    std::optional<test::RigWidget> cyrus_role;
+    for (const auto& w : g->log())
+        if (w.role == "button" && w.value == "Cyrus Vance") cyrus_role = w;
+    ASSERT_TRUE(cyrus_role && g->click_at(*cyrus_role));
+    ASSERT_TRUE(pick(*g, "user"));
+    ASSERT_TRUE(g->wait("Change role", 5s));
+    ASSERT_TRUE(g->click("Change"));
+    ASSERT_TRUE(g->wait("Role updated.", 5s));
+
+    // (The panel may close again before a frame of it is logged.)
+    ASSERT_TRUE(c->click("Account") && c->wait("Admin Panel", 5s) && c->click("Admin Panel"))
+        << "the menu offered the panel before any refusal";
+    EXPECT_TRUE(c->wait("Failed to load: Administrators only.", 10s));
+    EXPECT_TRUE(c->wait_screen("home", 10s)) << "the panel stays open for a user";
+    ASSERT_TRUE(c->click("Account"));
+    ASSERT_TRUE(c->wait("Sign out", 5s));
+    EXPECT_FALSE(c->widget("Admin Panel")) << "the menu does not follow the role";
+}
+
 TEST_F(AdminWindow, AKickFromActiveUsersReachesBrook) {
     auto b = brook_in_general();
     auto g = grace();
@@ -206,7 +241,7 @@ TEST_F(AdminWindow, AKickFromActiveUsersReachesBrook) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(nlohmann::json::parse(sent->body), (nlohmann::json{{"room_id", 1}, {"user_id", 2}}));
     EXPECT_TRUE(b->wait("You were kicked from the room.", 10s));
-    EXPECT_TRUE(g->wait("Removed from the room for a day", 10s));
+    EXPECT_TRUE(g->wait("Removed from the room for a day.", 10s));
     EXPECT_TRUE(b->wait_screen("home", 10s)) << "the kicked stays in the room";
     EXPECT_TRUE(g->wait("No active users right now.", 10s)) << "the list is not reloaded";
 }
@@ -226,7 +261,7 @@ TEST_F(AdminWindow, DeletingBrooksAccountAsksThenSignsHimOutWithItsText) {
     EXPECT_EQ(requests_to("DELETE", "/admin/users/2"), 0u);
     ASSERT_TRUE(g->click("Delete"));
     ASSERT_TRUE(world.service->wait_request("DELETE", "/admin/users/2", 5s));
-    EXPECT_TRUE(g->wait("Account deleted", 10s));
+    EXPECT_TRUE(g->wait("Account deleted.", 10s));
     EXPECT_TRUE(b->wait_screen("sign-in", 10s)) << "the deleted account stays signed in";
     // Brook's sign-in card tells him why, in the error toast: its cross
     // icon is painted where the box's log entry says, and gone with it.
@@ -270,7 +305,7 @@ TEST_F(AdminWindow, ADownloadOfBrooksDataEqualsTheServicesExport) {
     ASSERT_TRUE(down);
     ASSERT_TRUE(g->click_at(*down));
     ASSERT_TRUE(world.service->wait_request("GET", "/admin/users/2/export", 5s));
-    ASSERT_TRUE(g->wait("Saved tarnwick-data-2.json", 10s));
+    ASSERT_TRUE(g->wait("Saved brook-export.json.", 10s));
     std::string expected;
     world.service->with_model([&](local_service::Model& m) { expected = local_service::export_json(m, *m.account(2)).dump(2); });
     std::ifstream in(target);

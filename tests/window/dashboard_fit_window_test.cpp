@@ -114,7 +114,9 @@ TEST_F(DashboardFit, ADisabledPrimaryButtonLooksDisabledInEveryPalette) {
             // Left of the label, inside the pill.
             const auto fill = test::pixel_at(png(name), create->x0 + 12, (create->y0 + create->y1) * 0.5f);
             ASSERT_TRUE(fill);
-            if (enabled) EXPECT_GE(chroma(*fill), 60) << "the enabled button lost its accent";
+            if (enabled) {
+                EXPECT_GE(chroma(*fill), 60) << "the enabled button lost its accent";
+            }
             else EXPECT_LE(chroma(*fill), 40) << "the disabled button still wears the accent";
         }
     }

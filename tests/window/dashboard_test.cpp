@@ -79,11 +79,12 @@ TEST_F(Dashboard, APrivateRoomWithAPasswordIsMadeFoundAndJoinedWithThePassword) 
     ASSERT_TRUE(b->wait_focus("room-password-field"));
     ASSERT_TRUE(b->type("ladder"));
     ASSERT_TRUE(b->press("Enter"));
-    ASSERT_TRUE(b->wait("Could not join room: Wrong password."));
-    ASSERT_TRUE(b->wait_screen("home"));
-
-    ASSERT_TRUE(b->click("Attic"));
-    ASSERT_TRUE(b->wait_focus("room-password-field")) << "the field is focused again for a new opening";
+    // Refused, the prompt stays with the password, says why and keeps the
+    // focus for another try.
+    ASSERT_TRUE(b->wait("Wrong password."));
+    ASSERT_TRUE(b->wait("Private room"));
+    ASSERT_TRUE(b->wait_focus("room-password-field"));
+    ASSERT_TRUE(b->press("A ctrl"));
     ASSERT_TRUE(b->type("stairs"));
     ASSERT_TRUE(b->click("Join"));
     ASSERT_TRUE(b->wait_screen("conversation"));

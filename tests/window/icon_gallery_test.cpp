@@ -168,7 +168,9 @@ void shoot(float scale, const std::string& file) {
         ImVec2 cell = cell_at(panel, 47);
         ImVec2 beside{cell.x + 20.f - 2.f, cell.y + 18.f + 11.f};  // inside the circle, below the glyph
         int lifted = inked_difference(px, w, beside, scale, k_grounds[panel].bg);
-        if (panel == 1) EXPECT_GT(lifted, 15) << "the hovered button shows its circle";
+        if (panel == 1) {
+            EXPECT_GT(lifted, 15) << "the hovered button shows its circle";
+        }
         else EXPECT_LT(lifted, 6) << "an idle button paints no circle";
     }
     // One texture per drawing and size: 45 drawings at 24 and 16 points.

@@ -138,9 +138,11 @@ TEST_F(MessageListWindow, TheTypingPillCoversNeitherTheLastMessageNorItsAvatar) 
         for (const auto& e : log)
             if (e.label == pill) shown = e;
         ASSERT_TRUE(shown);
-        for (const auto& e : log)
-            if (e.label == k_last || (e.label == "Brook Mendel" && e.role == "button"))
+        for (const auto& e : log) {
+            if (e.label == k_last || (e.label == "Brook Mendel" && e.role == "button")) {
                 EXPECT_FALSE(overlap(*shown, e)) << "the pill covers " << e.role << " '" << e.label << "'";
+            }
+        }
         for (const char* palette : test::k_palettes) {
             ASSERT_TRUE(ada->theme(palette));
             ASSERT_TRUE(typing());

@@ -109,7 +109,7 @@ TEST_F(RoomDialogsWindow, AdaInvitesBrookByUserNameAndTheRoomAppearsForHim) {
     ASSERT_TRUE(world.service->wait_request("POST", "/rooms/3/invite", 5s));
     // The notice goes after its time while the list may still be reloading:
     // it is waited for first, the room stays.
-    EXPECT_TRUE(brook->wait("Ada Lovelace added you to Lab", 10s));
+    EXPECT_TRUE(brook->wait("Ada Lovelace added you to Lab.", 10s));
     ASSERT_TRUE(brook->wait("Lab", 10s)) << "the room does not appear for the invited";
 }
 
@@ -222,7 +222,7 @@ TEST_F(RoomDialogsWindow, AnAdministratorsKickAsksThenRemovesBrook) {
     ASSERT_TRUE(world.service->wait_request("POST", "/admin/kick", 5s));
     // Both notices come with the kick and last 4 s: they are waited for first.
     EXPECT_TRUE(brook->wait("You were kicked from the room.", 10s));
-    ASSERT_TRUE(ada->wait("Removed from the room for a day", 10s));
+    ASSERT_TRUE(ada->wait("Removed from the room for a day.", 10s));
     ASSERT_TRUE(brook->wait_screen("home", 10s)) << "the kicked stays in the room";
     EXPECT_TRUE(ada->wait("1/1", 10s)) << "the kicked is still counted among the members";
 }

@@ -162,10 +162,11 @@ int main(int argc, char** argv) {
     say("page " + std::to_string(page.status) + (page.error.empty() ? "" : " " + page.error));
     const std::vector<Form> forms = forms_of(page.body);
     const Form* chosen = nullptr;
+    // A pick is a button by what it shows; a login goes into the form that asks for one.
     for (const Form& f : forms) {
-        bool has_password = false;
-        for (const auto& field : f.fields) has_password |= field.first == "password";
-        if (opt.count("pick") ? f.text.find(opt["pick"]) != std::string::npos : has_password) {
+        bool has_login = false;
+        for (const auto& field : f.fields) has_login |= field.first == "login";
+        if (opt.count("pick") ? f.text.find(opt["pick"]) != std::string::npos : has_login) {
             chosen = &f;
             break;
         }
@@ -176,9 +177,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto fields = chosen->fields;
+    // What the page filled in stays unless the script types over it.
     for (auto& [name, value] : fields) {
-        if (name == "login") value = opt["login"];
-        if (name == "password") value = opt["password"];
+        if (name == "login" && opt.count("login")) value = opt["login"];
+        if (name == "password" && opt.count("password")) value = opt["password"];
     }
     const std::string action = chosen->action.rfind("/", 0) == 0 ? origin_of(url) + chosen->action : chosen->action;
     const Page answer = fetch(action, encoded(fields));

@@ -85,7 +85,9 @@ TEST(SignOutWindow, TheNextAccountSeesNoneOfWhatTheLastOneLeftBehind) {
     // Home and out through the account menu (a click outside the picker may
     // only close it).
     ASSERT_TRUE(c->click("back"));
-    if (!c->wait("Account", 3s)) ASSERT_TRUE(c->click("back"));
+    if (!c->wait("Account", 3s)) {
+        ASSERT_TRUE(c->click("back"));
+    }
     ASSERT_TRUE(c->wait("Account", 10s));
     ASSERT_TRUE(c->click("Account"));
     ASSERT_TRUE(c->wait("Sign out", 5s));

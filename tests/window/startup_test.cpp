@@ -12,6 +12,7 @@
 #include "support/child_process.hpp"
 #include "support/rig.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/small_disk.hpp"
 
 namespace tarnwick {
 namespace {
@@ -111,6 +112,26 @@ TEST_F(Startup, ASecondStartShowsTheFirstWindowAndExitsWithSuccess) {
     EXPECT_TRUE(first->wait_line("visible 1", k_limit)) << ::testing::PrintToString(first->lines());
     EXPECT_TRUE(first->wait_line("screen sign-in", k_limit)) << "the window shown again drew no frame";
     EXPECT_FALSE(first->wait_exit(0ms));  // the first keeps running
+}
+
+// The cache folder on a full disk: the GL driver's shader cache would die of
+// SIGBUS in its mapped index there. The client starts, draws, and says why
+// the cache is off, once.
+TEST_F(Startup, AFullCacheDiskStartsWithTheShaderCacheOff) {
+    test::SmallDisk full(dir.path / "full-cache", test::SmallDisk::Kind::full);
+    if (!full.mounted()) GTEST_SKIP() << "no small disk for this test: " << full.error();
+    auto e = env();
+    e["XDG_CACHE_HOME"] = full.path().string();
+    e.erase("MESA_SHADER_CACHE_DISABLE");
+    // The log goes to stderr; here it joins the screen lines.
+    test::ChildProcess client("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", TARNWICK_STARTUP_CLIENT, "--instance-port", instance_port}, e);
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.wait_line("screen sign-in", k_limit)) << ::testing::PrintToString(client.lines());
+    int said = 0;
+    for (const auto& line : client.lines())
+        if (line.find("shader cache off") != std::string::npos) ++said;
+    EXPECT_EQ(said, 1) << ::testing::PrintToString(client.lines());
+    EXPECT_FALSE(client.wait_exit(std::chrono::milliseconds(0))) << "the client ended after its first frame";
 }
 
 }  // namespace

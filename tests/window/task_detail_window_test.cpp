@@ -5,6 +5,7 @@
 // list and deletes it after confirming, and it leaves Brook's pane.
 #include <gtest/gtest.h>
 
+#include "account_routes.hpp"
 #include "support/rig.hpp"
 #include "support/x_input.hpp"
 
@@ -166,6 +167,89 @@ TEST_F(TaskDetailWindow, AStuckNoteAnAssigneeAndACommentReachTheOtherSideAndTheD
     ASSERT_TRUE(brook->wait("No task lists in this room yet", 10s));
     ASSERT_TRUE(brook->wait("This task list was deleted.", 10s));
     ASSERT_TRUE(ada->wait("No task lists in this room yet", 10s));
+}
+
+// The last line whose label begins with `head` (a comment's header, which
+// ends with its time).
+std::optional<test::RigWidget> starting(test::RigClient& c, const std::string& head) {
+    std::optional<test::RigWidget> found;
+    for (const auto& w : c.log())
+        if (w.label.rfind(head, 0) == 0) found = w;
+    return found;
+}
+
+// The "Delete" control on the same line as `line`.
+std::optional<test::RigWidget> bin_of(test::RigClient& c, const test::RigWidget& line) {
+    for (const auto& w : c.log())
+        if (w.label == "Delete" && w.role != "label" && w.y0 < line.y1 && w.y1 > line.y0) return w;
+    return std::nullopt;
+}
+
+// Brook writes two comments and deletes one; Ada's pane, with the task
+// closed, follows the count each time.
+TEST_F(TaskDetailWindow, TheCommentCountFollowsEveryPostAndDelete) {
+    ASSERT_TRUE(keys.ok()) << "no X display with XTest";
+    auto ada = in_pane("ada", "secret-ada");
+    auto brook = in_pane("brook", "secret-brook");
+    ASSERT_TRUE(press(*brook, "button", "Pack the tent"));
+    ASSERT_TRUE(brook->wait("No comments yet.", 10s)) << "the task did not open";
+    for (const char* text : {"First thought", "Second thought"}) {
+        ASSERT_TRUE(press(*brook, "text-edit", "Write a comment\xE2\x80\xA6"));
+        ASSERT_TRUE(brook->wait_focus("Write a comment\xE2\x80\xA6", 10s));
+        keys.type(text);
+        ASSERT_TRUE(brook->wait("Send", 10s));
+        keys.tap(XK_Return);
+        ASSERT_TRUE(brook->wait(text, 10s));
+    }
+    EXPECT_TRUE(ada->wait("2 comments", 10s)) << "the count did not follow the posts";
+    EXPECT_TRUE(brook->wait("2 comments", 10s));
+
+    auto head = starting(*brook, "Brook Mendel \xC2\xB7");
+    ASSERT_TRUE(head) << "no comment header";
+    auto bin = bin_of(*brook, *head);
+    ASSERT_TRUE(bin);
+    keys.click(*brook, *bin);
+    keys.sync();
+    ASSERT_TRUE(brook->wait("Delete this comment?", 10s));
+    auto yes = beside(*brook, "Delete this comment?", "Delete");
+    ASSERT_TRUE(yes);
+    keys.click(*brook, *yes);
+    keys.sync();
+    EXPECT_TRUE(ada->wait("1 comment", 10s)) << "the count did not follow the delete";
+    EXPECT_TRUE(brook->wait("1 comment", 10s));
+
+}
+
+// Brook took a task and commented on it; then his account is deleted. What
+// he left shows under "Deleted user" in Ada's pane, not as a bare "@" or a
+// header starting with " · ".
+TEST_F(TaskDetailWindow, ADeletedAccountsTaskAndCommentShowDeletedUser) {
+    ASSERT_TRUE(keys.ok()) << "no X display with XTest";
+    auto brook = in_pane("brook", "secret-brook");
+    ASSERT_TRUE(press(*brook, "button", "Pack the tent"));
+    ASSERT_TRUE(brook->wait("No comments yet.", 10s));
+    ASSERT_TRUE(press(*brook, "button", "Assign"));
+    ASSERT_TRUE(brook->wait_focus("Find a person\xE2\x80\xA6", 10s));
+    keys.type("brook");
+    ASSERT_TRUE(brook->wait("Brook Mendel", 10s));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(brook->wait("@Brook Mendel", 10s));
+    ASSERT_TRUE(press(*brook, "text-edit", "Write a comment\xE2\x80\xA6"));
+    ASSERT_TRUE(brook->wait_focus("Write a comment\xE2\x80\xA6", 10s));
+    keys.type("I will pack it");
+    keys.tap(XK_Return);
+    ASSERT_TRUE(brook->wait("I will pack it", 10s));
+    ASSERT_TRUE(brook->quit());
+    world.service->with_model([](local_service::Model& m) { local_service::remove_account(m, 2); });
+
+    auto ada = in_pane("ada", "secret-ada");
+    ASSERT_TRUE(ada->wait("@Deleted user", 10s)) << "the task's assignee has no name";
+    ASSERT_TRUE(press(*ada, "button", "Pack the tent"));
+    ASSERT_TRUE(ada->wait("I will pack it", 10s));
+    EXPECT_TRUE(starting(*ada, "Deleted user \xC2\xB7")) << "the comment's header has no name";
+    EXPECT_FALSE(starting(*ada, " \xC2\xB7"));
+    EXPECT_TRUE(ada->wait("Deleted user", 5s)) << "the assignee chip has no name";
+    ASSERT_TRUE(ada->shot("task-detail-deleted-user"));
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ TW_LAZY_TABLE(gstreamer)
 TW_LAZY_TABLE(portaudio)
 TW_LAZY_TABLE(gtk)
 TW_LAZY_TABLE(notify)
+TW_LAZY_TABLE(fribidi)
+TW_LAZY_TABLE(harfbuzz)
+TW_LAZY_TABLE(fontconfig)
 TW_LAZY_TABLE(curl)
 #undef TW_LAZY_TABLE
 __attribute__((visibility("hidden"))) void tw_lazy_bind(const tw_lazy_table* table) noexcept;
@@ -40,8 +43,8 @@ struct Entry {
     tw_lazy_table* table;
 };
 
-const std::array<Entry, 6>& entries() {
-    static const std::array<Entry, 6> e{{
+const std::array<Entry, 9>& entries() {
+    static const std::array<Entry, 9> e{{
         {Library::vips, "libvips", {"libvips.so.42"}, &tw_lazy_table_vips},
         {Library::gstreamer,
          "GStreamer",
@@ -51,6 +54,9 @@ const std::array<Entry, 6>& entries() {
         {Library::portaudio, "PortAudio", {"libportaudio.so.2"}, &tw_lazy_table_portaudio},
         {Library::gtk, "GTK", {"libgtk-3.so.0", "libgdk-3.so.0", "libgdk_pixbuf-2.0.so.0"}, &tw_lazy_table_gtk},
         {Library::notify, "libnotify", {"libnotify.so.4"}, &tw_lazy_table_notify},
+        {Library::fribidi, "FriBidi", {"libfribidi.so.0"}, &tw_lazy_table_fribidi},
+        {Library::harfbuzz, "HarfBuzz", {"libharfbuzz.so.0"}, &tw_lazy_table_harfbuzz},
+        {Library::fontconfig, "Fontconfig", {"libfontconfig.so.1"}, &tw_lazy_table_fontconfig},
         {Library::curl, "libcurl", {"libcurl.so.4"}, &tw_lazy_table_curl},
     }};
     return e;
@@ -65,7 +71,7 @@ struct State {
 };
 
 State& state(Library library) {
-    static std::array<State, 6> states;
+    static std::array<State, 9> states;
     return states[static_cast<std::size_t>(library)];
 }
 

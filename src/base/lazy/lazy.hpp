@@ -18,6 +18,9 @@ enum class Library {
     portaudio,  // sound devices
     gtk,        // file chooser, clipboard, screen geometry (GTK, GDK, gdk-pixbuf)
     notify,     // desktop notifications
+    fribidi,    // right-to-left text: reordering, Arabic joining
+    harfbuzz,   // emoji sequences in the colour emoji font
+    fontconfig, // finding an installed font for a character the known faces lack
     curl,       // the REST client (libcurl)
 };
 

@@ -407,21 +407,17 @@ struct PeerCall {
     }
 
     Outcome open_devices() {
-        auto first = [&] {
-            auto [mic, speaker] = callbacks(shared);
-            return in.open_audio(std::move(mic), std::move(speaker));
-        }();
+        audio.open = in.open_audio;
+        auto first = audio.open_for(shared);
         if (!first) {
             in.diag("audio_error", {{"error", first.error()}, {"fallback", false}});
-            auto [mic, speaker] = callbacks(shared);
-            first = in.open_audio(std::move(mic), std::move(speaker));
+            first = audio.open_for(shared);
             if (!first) {
                 in.diag("audio_error", {{"error", first.error()}, {"fallback", true}});
                 return failed("audio: " + first.error());
             }
         }
         audio.streams = std::move(*first);
-        audio.open = in.open_audio;
         auto description = audio.streams->describe();
         in.diag("audio_open", description ? *description : nlohmann::json());
         return go();
@@ -539,7 +535,7 @@ struct PeerCall {
         in.diag("stats", watch.report(*shared, remote_types, true));
         if (previous) previous->close(false);
         peer->close();
-        audio.streams.reset();
+        audio.release();
         co_return end_reason;
     }
 };

@@ -3,7 +3,35 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.hpp"
+#include "call/audio/release.hpp"
+
 namespace tarnwick::call::engine {
+
+Result<std::unique_ptr<audio::AudioIo>> AudioSlot::open_for(const std::shared_ptr<Shared>& shared) {
+    if (!open) return fail("no audio devices");
+    auto gate = std::make_shared<std::atomic<bool>>(true);
+    auto [mic, speaker] = callbacks(shared);
+    auto opened = open(
+        [gate, mic = std::move(mic)](std::span<const std::int16_t> samples) {
+            if (gate->load()) mic(samples);
+        },
+        [gate, speaker = std::move(speaker)](std::span<std::int16_t> block) {
+            if (gate->load()) speaker(block);
+            else std::fill(block.begin(), block.end(), std::int16_t{0});
+        });
+    if (opened) live = std::move(gate);
+    return opened;
+}
+
+void AudioSlot::release() {
+    if (live) live->store(false);
+    live.reset();
+    if (!audio::release_within(std::move(streams), close_limit))
+        log::get("call")->warn("call: the sound device took longer than {} ms to close; left closing",
+                               close_limit.count());
+    streams.reset();
+}
 
 void Watch::tick(const Diag& diag, const std::shared_ptr<Shared>& shared, AudioSlot& audio,
                  const TypeCounts& remote_types) {
@@ -35,12 +63,11 @@ void Watch::handle_stall(const Diag& diag, const std::shared_ptr<Shared>& shared
         const bool fallback = reopens % 2 == 0;
         ++reopens;
         diag("audio_reopen", {{"reason", reason}, {"attempt", reopens}, {"fallback", fallback}});
-        // The old streams stop their callbacks before the new ones start, so
-        // no two device threads feed the call at once.
-        audio.streams.reset();
-        auto [mic_cb, speaker_cb] = callbacks(shared);
-        auto opened = audio.open ? audio.open(std::move(mic_cb), std::move(speaker_cb))
-                                 : Result<std::unique_ptr<audio::AudioIo>>(fail("no audio devices"));
+        // The old streams are silenced before the new ones start, so no two
+        // device threads feed the call at once, and closed off this thread:
+        // a stalled device may hold its stop for seconds.
+        audio.release();
+        auto opened = audio.open_for(shared);
         if (opened) {
             audio.streams = std::move(*opened);
             auto description = audio.streams->describe();

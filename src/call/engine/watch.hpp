@@ -4,11 +4,14 @@
 // every tenth second and at the end.
 #pragma once
 #include "call/audio/audio_io.hpp"
+#include "call/audio/devices.hpp"
 #include "call/engine/media_shared.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +26,17 @@ using TypeCounts = std::map<std::string, std::uint32_t>;
 struct AudioSlot {
     std::unique_ptr<audio::AudioIo> streams;
     audio::Opener open;
+    // Whether the streams' callbacks still feed the call: off the moment
+    // they are let go, however long their device then takes to stop.
+    std::shared_ptr<std::atomic<bool>> live;
+    // Closing may take as long as opening.
+    std::chrono::milliseconds close_limit = audio::imp::open_limit;
+
+    // Opens the devices with the call's callbacks, gated by a new `live`.
+    Result<std::unique_ptr<audio::AudioIo>> open_for(const std::shared_ptr<Shared>& shared);
+    // Silences the streams' callbacks and closes them off this thread,
+    // waiting at most `close_limit`; the slot is empty afterwards.
+    void release();
 };
 
 inline constexpr std::uint32_t stall_ticks = 3;

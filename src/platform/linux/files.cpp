@@ -13,6 +13,22 @@ namespace tarnwick::platform {
 
 namespace {
 std::string errno_text(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+
+// The file a path names once its links are followed: a settings file that is
+// a link into a dotfile folder stays a link, and its target gets the bytes.
+// A link to nowhere names the file it would create.
+std::optional<std::filesystem::path> final_target(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        auto next = std::filesystem::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
 }  // namespace
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
@@ -39,7 +55,19 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
     return out;
 }
 
-std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<std::string> write_file_atomically(const std::filesystem::path& named, std::string_view bytes) {
+    const auto target = final_target(named);
+    if (!target) return errno_text("follow link");
+    const std::filesystem::path& path = *target;
+    // The rename below would replace a file its owner made read-only; the
+    // write bits are looked at too, since they bind nobody with root's rights.
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && (old.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return errno_text("the file is read-only");
+    }
+    if (exists && ::access(path.c_str(), W_OK) != 0) return errno_text("the file is read-only");
     std::string tmpl = path.string() + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -53,8 +81,7 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& pa
         return std::optional<std::string>(why);
     };
     // A new file stays private (mkstemp's 0600); a replaced one keeps its mode.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0)
         return fail("set permissions");
 
     const char* p = bytes.data();

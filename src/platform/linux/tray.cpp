@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <memory>
+#include <variant>
 
 namespace tarnwick::platform {
 namespace {
@@ -257,18 +259,30 @@ TrayCreation fail(Exported& e, std::string why) {
     return {std::nullopt, std::move(why)};
 }
 
-TrayCreation create_on_loop(const TrayIconSpec& spec) {
+// The icon served and named on the bus, not yet registered with the host.
+struct Served {
+    Exported e;
+    std::string owner;
+    Receiver<TrayMenuEvent> menu_rx;
+    Receiver<TrayIconEvent> icon_rx;
+};
+
+std::variant<Served, std::string> serve_on_loop(const TrayIconSpec& spec) {
     const RgbaImage& img = spec.picture;
     if (img.width <= 0 || img.height <= 0 ||
         img.pixels.size() != static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4)
-        return {std::nullopt, "the tray picture is malformed"};
+        return std::string("the tray picture is malformed");
 
     Exported e;
     std::string why;
     e.bus = glib::session_bus(why);
-    if (!e.bus) return {std::nullopt, why};
+    if (!e.bus) return why;
     auto owner = host_owner(e.bus, why);
-    if (!owner) return fail(e, why);
+    auto failed = [&](std::string text) {
+        take_down(e);
+        return std::variant<Served, std::string>(std::move(text));
+    };
+    if (!owner) return failed(why);
 
     static std::atomic<unsigned> made{0};
     e.name = fmt::format("org.kde.StatusNotifierItem-{}-{}", ::getpid(), ++made);
@@ -277,29 +291,68 @@ TrayCreation create_on_loop(const TrayIconSpec& spec) {
 
     e.menu = glib::export_menu(
         e.bus, k_menu_path, spec.menu, [tx = std::move(menu_tx)](const std::string& id) { tx.send({id}); }, why);
-    if (!e.menu) return fail(e, why);
+    if (!e.menu) return failed(why);
 
     static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(k_item_xml, nullptr);  // a constant: never freed
     auto* item = new Item{spec.id, spec.tooltip, img.width, img.height, argb_of(img), std::move(icon_tx)};
     GError* err = nullptr;
     e.item = g_dbus_connection_register_object(e.bus, k_item_path, node->interfaces[0], &k_item_vtable, item,
                                                free_item, &err);
-    if (!e.item) return fail(e, "the tray icon could not be served: " + take_error(err));
+    if (!e.item) return failed("the tray icon could not be served: " + take_error(err));
 
-    if (auto refused = own_name(e.bus, e.name)) return fail(e, *refused);
+    if (auto refused = own_name(e.bus, e.name)) return failed(*refused);
     e.named = true;
-    if (auto refused = register_item(e.bus, e.name)) return fail(e, *refused);
+    return Served{std::move(e), std::move(*owner), std::move(menu_rx), std::move(icon_rx)};
+}
 
-    auto* watch = new Watch{G_DBUS_CONNECTION(g_object_ref(e.bus)), e.name, *owner};
-    e.watch = g_bus_watch_name_on_connection(e.bus, k_watcher, G_BUS_NAME_WATCHER_FLAGS_NONE, on_host_appeared,
-                                             on_host_vanished, watch, free_watch);
-
-    CreatedTray tray{std::make_unique<DesktopTrayIcon>(std::move(e)), std::move(menu_rx), std::move(icon_rx)};
+// Registered: the icon watches for the host coming back and is handed over.
+TrayCreation shown(Served s) {
+    auto* watch = new Watch{G_DBUS_CONNECTION(g_object_ref(s.e.bus)), s.e.name, s.owner};
+    s.e.watch = g_bus_watch_name_on_connection(s.e.bus, k_watcher, G_BUS_NAME_WATCHER_FLAGS_NONE, on_host_appeared,
+                                               on_host_vanished, watch, free_watch);
+    CreatedTray tray{std::make_unique<DesktopTrayIcon>(std::move(s.e)), std::move(s.menu_rx), std::move(s.icon_rx)};
     return {std::move(tray), {}};
+}
+
+TrayCreation create_on_loop(const TrayIconSpec& spec) {
+    auto served = serve_on_loop(spec);
+    if (auto* why = std::get_if<std::string>(&served)) return {std::nullopt, std::move(*why)};
+    Served& s = std::get<Served>(served);
+    if (auto refused = register_item(s.e.bus, s.e.name)) return fail(s.e, *refused);
+    return shown(std::move(s));
+}
+
+// A registration waiting for the host's answer, for as long as it takes.
+struct Registering {
+    Served served;
+    std::function<void(TrayCreation)> done;
+};
+
+void registered(GObject* bus, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Registering> r(static_cast<Registering*>(data));
+    GError* err = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &err);
+    if (!reply) return r->done(fail(r->served.e, "the tray host refused the icon: " + take_error(err)));
+    g_variant_unref(reply);
+    r->done(shown(std::move(r->served)));
+}
+
+void start_on_loop(const TrayIconSpec& spec, std::function<void(TrayCreation)> done) {
+    auto served = serve_on_loop(spec);
+    if (auto* why = std::get_if<std::string>(&served)) return done({std::nullopt, std::move(*why)});
+    auto* r = new Registering{std::move(std::get<Served>(served)), std::move(done)};
+    // No time limit: the window goes on without a tray meanwhile, and a late
+    // answer still brings the icon.
+    g_dbus_connection_call(r->served.e.bus, k_watcher, k_watcher_path, k_watcher, "RegisterStatusNotifierItem",
+                           registration(r->served.e.name), nullptr, G_DBUS_CALL_FLAGS_NONE, G_MAXINT, nullptr,
+                           registered, r);
 }
 
 class DesktopTrayHost final : public TrayHost {
 public:
+    void start(const TrayIconSpec& spec, std::function<void(TrayCreation)> done) override {
+        glib::post([spec, done = std::move(done)]() mutable { start_on_loop(spec, std::move(done)); });
+    }
     TrayCreation create(const TrayIconSpec& spec) override {
         auto r = glib::call<std::shared_ptr<TrayCreation>>(
             [spec] { return std::make_shared<TrayCreation>(create_on_loop(spec)); }, 15s);

@@ -67,5 +67,8 @@ float badge_width(std::string_view text);
 kit::Response small_icon(kit::Id id, icons::Icon icon, bool danger, std::string_view tip, bool enabled = true);
 // A phone card: the body at the full width inside a framed surface.
 void card(kit::Id id, const std::function<void()>& body);
+// A phone card's first line: the name at 15 points, weight 600, then "#{}"
+// with the id; a name too long for the card ends with "…" inside it.
+void card_head(kit::Id id, std::string_view name, std::int64_t shown_id);
 
 }  // namespace tarnwick::ui::admin

@@ -2,6 +2,7 @@
 // the pill badge, the square icon button and the phone card.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "theme/fonts.hpp"
@@ -12,6 +13,7 @@
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/kit/text_routines.hpp"
 #include "ui/kit/widget_log.hpp"
 
 namespace tarnwick::ui::admin {
@@ -92,6 +94,17 @@ void card(kit::Id id, const std::function<void()>& body) {
     kit::stroke_inside(dl, r, 12, 1, p.border);
     dl->ChannelsMerge();
     kit::remember_float(height_key, r.GetHeight());
+}
+
+void card_head(kit::Id id, std::string_view name, std::int64_t shown_id) {
+    const theme::Palette& p = theme::active();
+    const std::string tag = fmt::format("#{}", shown_id);
+    const float tag_w = theme::layout_cached(theme::job(tag, p.text_faint, 12.5f, 400))->width;
+    const float room = std::max(40.f, kit::available().x - 8 - tag_w);
+    kit::begin_row(id, kit::RowLayout::LeftToRight, {8, 22});
+    kit::label(kit::fit(name, 15, 600, room), p.text, 15, 600);
+    kit::label(tag, p.text_faint, 12.5f);
+    kit::end_row();
 }
 
 }  // namespace tarnwick::ui::admin

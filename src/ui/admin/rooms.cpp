@@ -81,10 +81,7 @@ void room_cards(app::App& app, const std::vector<nlohmann::json>& list, const On
         const RowId id = row_id(row, "id");
         if (i > 0) kit::space(10);
         card(kit::id_of(kit::id_of("admin-room-card"), "", static_cast<std::int64_t>(i)), [&] {
-            kit::begin_row(kit::id_of("admin-room-card-head"), kit::RowLayout::LeftToRight, {8, 22});
-            kit::label(text_key(row, "name"), p.text, 15, 600);
-            kit::label(fmt::format("#{}", id.shown), p.text_faint, 12.5f);
-            kit::end_row();
+            card_head(kit::id_of("admin-room-card-head"), text_key(row, "name"), id.shown);
             kit::space(4);
             const std::string_view name = text_key(row, "creator_name");
             kit::wrapped_label(fmt::format("{} \u00b7 {} / {} online \u00b7 {}", is_public(row) ? "Public" : "Private",

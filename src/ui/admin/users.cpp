@@ -125,10 +125,7 @@ void user_card(app::App& app, const nlohmann::json& row, const Me& me) {
     const RowId id = row_id(row, "id");
     const std::string_view name = text_key(row, "name"), user = text_key(row, "username"),
                            email = text_key(row, "email");
-    kit::begin_row(kit::id_of("admin-user-card-head"), kit::RowLayout::LeftToRight, {8, 22});
-    kit::label(name, p.text, 15, 600);
-    kit::label(fmt::format("#{}", id.shown), p.text_faint, 12.5f);
-    kit::end_row();
+    card_head(kit::id_of("admin-user-card-head"), name, id.shown);
     kit::space(3);
     std::string second;
     if (!user.empty()) second = fmt::format("@{}", user);

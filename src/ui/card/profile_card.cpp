@@ -18,9 +18,11 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
 #include "ui/kit/paint_slot.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/shapes.hpp"
+#include "ui/kit/text_routines.hpp"
 
 namespace tarnwick::ui::card {
 namespace {
@@ -87,11 +89,11 @@ std::optional<CardAction> body(app::App& app, const app::ProfileCard& card, cons
     kit::end_row();
     if (f.second) {
         kit::space(1);
-        kit::label(*f.second, p.text_muted, 13);
+        kit::label(kit::fit(*f.second, 13, 400, w), p.text_muted, 13);
     }
     if (card.username && !card.username->empty()) {
         kit::space(2);
-        kit::label("@" + *card.username, p.text_faint, 13.5f);
+        kit::label(kit::fit("@" + *card.username, 13.5f, 400, w), p.text_faint, 13.5f);
     }
     if (f.presence != Presence::Unknown) {
         kit::space(8);
@@ -212,6 +214,7 @@ void profile_card(app::App& app, app::Context& ctx) {
     for (int b = 0; b < 3; ++b)
         pressed_outside |= ImGui::IsMouseClicked(b) && ImGui::IsMousePosValid(&io.MousePos) && !r.Contains(io.MousePos);
     if (pressed_outside || kit::key_pressed(ImGuiKey_Escape)) app.card.reset();
+    else kit::note_floating(r, {{card.anchor.min_x, card.anchor.min_y}, {card.anchor.max_x, card.anchor.max_y}});
     if (action) act(app, ctx, *action, f, card);
     if (!app.card) kit::forget(kit::id_of(in, "seen"));
 }

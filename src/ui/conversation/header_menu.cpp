@@ -39,6 +39,8 @@ void header_menu(kit::Id menu, const std::function<void()>& body) {
     kit::paint_raised(kit::popup_look(12));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
     kit::begin_column(ImGui::GetCursorScreenPos().x, k_menu_width - 2 * k_margin);
+    // The menu keeps its width whatever the body holds (an empty state too).
+    kit::allocate({k_menu_width - 2 * k_margin, 0});
     body();
     kit::end_column();
     ImGui::PopStyleVar();

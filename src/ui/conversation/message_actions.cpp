@@ -11,6 +11,7 @@
 #include "ui/kit/interact.hpp"
 #include "ui/kit/layout.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/shapes.hpp"
 
@@ -23,6 +24,7 @@ constexpr float k_height = 34;
 
 // What a toolbar needs of its message once the list has it back.
 struct Toolbar {
+    kit::Id row = 0;  // the row's ids: a message shown twice has two
     ImRect rect;
     std::string id, text, sender_name;
     std::vector<Action> actions;
@@ -48,7 +50,7 @@ void toolbar_at(kit::Id list, ImDrawList* dl, const Toolbar& t) {
     kit::shadow(dl, s, 10, kit::scaled(p.shadow, 0.7f), 26);
     kit::fill_rect(dl, t.rect, 10, p.float_bg);
     kit::stroke_inside(dl, t.rect, 10, 1, p.border_strong);
-    const kit::Id base = kit::id_of(list, "msg-action", message_key(t.id));
+    const kit::Id base = kit::id_of(t.row ? t.row : list, "msg-action", message_key(t.id));
     for (std::size_t i = 0; i < t.actions.size(); ++i) {
         const Action& a = t.actions[i];
         const float x = t.rect.Min.x + 3 + 31 * static_cast<float>(i);
@@ -108,7 +110,15 @@ float toolbar_width(std::size_t actions) {
 ImRect desktop_toolbar_rect(const ImRect& anchor, float width, bool mine, float list_left, float list_right,
                             float visible_top, float visible_bottom) {
     float x = mine ? anchor.Min.x - 10 - width : anchor.Max.x + 10;
-    x = std::max(std::min(x, list_right - width), list_left);
+    if (mine ? x < list_left : x + width > list_right) {
+        // No room beside a wide bubble: above its outer end rather than over
+        // its edge, or under it when the view's top is too near.
+        x = mine ? anchor.Min.x : anchor.Max.x - width;
+        x = std::max(std::min(x, list_right - width), list_left);
+        float y = anchor.Min.y - 4 - k_height;
+        if (y < visible_top) y = anchor.Max.y + 4;
+        return {{x, y}, {x + width, y + k_height}};
+    }
     float y = std::max(anchor.GetCenter().y - 17, anchor.Min.y);
     // A message taller than the view: the toolbar stays in the part of it shown.
     const float top = std::max(anchor.Min.y, visible_top), bottom = std::min(anchor.Max.y, visible_bottom);
@@ -151,7 +161,7 @@ void apply_row_choice(app::App& app) {
         if (!app.narrow) app.focus_composer_ext = true;
     } else if (c.name == "Copy text") {
         ImGui::SetClipboardText(c.text.c_str());
-        app.pending_notice = app::PendingNotice{"Copied", false};
+        app.pending_notice = app::PendingNotice{"Copied.", false};
     } else if (c.name == "Pin") {
         app.net.ws(CM{CM::PinMessage{c.message_id}});
     } else if (c.name == "Edit") {
@@ -172,38 +182,50 @@ void row_toolbar(app::App& app, kit::Id list, const app::Msg& msg, const Thread&
     const ImRect clip = window->InnerClipRect;
     const std::int64_t key = message_key(msg.id);
     if (app.narrow) {
-        if (bubble_clicked) app.toggle_actions(msg.id);
-        if (app.actions_for != msg.id) return;
+        // The toolbar belongs to the row tapped, not to every row of its message.
+        const kit::Id tapped = kit::id_of(kit::id_of("msg-toolbar-phone"), "row");
+        if (bubble_clicked) {
+            app.toggle_actions(msg.id);
+            kit::remember<kit::Id>(tapped, list);
+        }
+        if (app.actions_for != msg.id || kit::recall<kit::Id>(tapped).value_or(list) != list) return;
         const ImVec2 at = phone_toolbar_pos(anchor, w, msg.mine, clip.Min.x, clip.Max.x, clip.Max.y);
-        const kit::Id area = kit::id_of(kit::id_of("msg-toolbar-phone"), "message", key);
+        const kit::Id area = kit::id_of(kit::id_of(list, "msg-toolbar-phone"), "message", key);
         kit::begin_area_sized(area, at, {w, k_height});
         const ImRect r = kit::allocate({w, k_height});
         Toolbar t = toolbar_of(app, msg, thread, r);
+        t.row = list;
         t.enabled = true;
         toolbar_at(list, ImGui::GetWindowDrawList(), t);
         kit::end_area();
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();
-    const kit::Id wheel_at = kit::id_of(list, "wheel-at");
+    const kit::Id wheel_at = kit::id_of(kit::id_of("messages"), "wheel-at");
     if (io.MouseWheel != 0 || io.MouseWheelH != 0) kit::remember_float(wheel_at, static_cast<float>(ImGui::GetTime()));
     const ImRect rect = desktop_toolbar_rect(anchor, w, msg.mine, clip.Min.x, clip.Max.x, clip.Min.y, clip.Max.y);
     const kit::Id up = kit::id_of(list, "msg-toolbar-up", key);
     ImRect zone = row;
     if (kit::recall<bool>(up).value_or(false)) zone.Add(rect);
-    const bool reaction_open = app.reaction_menu == msg.id;
+    // The row whose toolbar was up last keeps it while its reaction menu is open.
+    const kit::Id last_up = kit::id_of(kit::id_of("msg-toolbar"), "row");
+    const bool reaction_open = app.reaction_menu == msg.id && kit::recall<kit::Id>(last_up).value_or(list) == list;
     const ImVec2 m = io.MousePos;
     bool show = reaction_open;
     if (ImGui::IsMousePosValid(&m) && zone.Contains(m) && clip.Contains(m) && !reaction_open) {
         const bool list_on_top = GImGui->HoveredWindow == window;
         const float last_wheel = kit::recall_float(wheel_at).value_or(-1e9f);
         const bool settled = ImGui::GetTime() - last_wheel >= 0.3;
-        show = list_on_top && settled && !ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+        // An open menu or card owns the pointer's attention: no toolbar
+        // opens around it for the row the pointer happens to rest on.
+        show = list_on_top && settled && !ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !kit::floating_open();
     }
     kit::remember<bool>(up, show);
+    if (show && !reaction_open) kit::remember<kit::Id>(last_up, list);
     const float opacity = kit::animate_bool(kit::id_of(list, "msg-toolbar", key), show, 0.12f);
     if (opacity <= 0) return;
     Toolbar t = toolbar_of(app, msg, thread, rect);
+    t.row = list;
     t.enabled = show;
     t.opacity = opacity;
     queued().push_back(std::move(t));

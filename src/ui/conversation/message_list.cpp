@@ -352,8 +352,10 @@ void messages(app::App& app, bool room) {
         if (flashing) slot = kit::reserve_paint(ImGui::GetWindowDrawList());
         ImGui::SetCursorScreenPos({body_left, origin.y + y});
         const float row_top = origin.y + y;
-        const float row_bottom = m.call_log ? call_line(m, body_left, body_w)
-                                            : message_row(app, list, m, thread, item.continuation, body_left, body_w).bottom;
+        // A message shown twice gets ids of its own for each later row.
+        const kit::Id row_ids = item.again ? kit::id_of(list, "again", item.again) : list;
+        const float row_bottom = m.call_log ? call_line(row_ids, m, body_left, body_w)
+                                            : message_row(app, row_ids, m, thread, item.continuation, body_left, body_w).bottom;
         if (flashing) {
             const float t = std::clamp(static_cast<float>((app.highlight->second - now) / 1.5), 0.f, 1.f);
             const ImRect f({body_left - 8, row_top - 3}, {body_left + body_w + 8, row_bottom + 3});

@@ -127,7 +127,11 @@ float quote(app::App& app, kit::Id list, const app::Msg& msg, const Column& c, f
     std::replace(excerpt.begin(), excerpt.end(), '\n', ' ');
     const std::string shown = rich::shortened(theme::font_metrics(), excerpt, 12.5f, inner);
     rich::Style style{12.5f, p.text_muted, p.text_muted, p.text_muted, theme::TRANSPARENT};
-    const rich::Laid laid = rich::layout_with(rich::segments(shown, {}, ""), style, std::nullopt, INFINITY);
+    // One plain line, as the excerpt line of a list: emoji as pictures, no
+    // links or mentions (nothing in a quote opens but the quote itself).
+    std::vector<rich::Seg> plain;
+    rich::emojify(shown, plain);
+    const rich::Laid laid = rich::layout_with(plain, style, std::nullopt, INFINITY);
     const float content_w = std::max(name_g->width, laid.galley->width);
     const float h = 5 + name_g->height + 1 + laid.galley->height + 5;
     const float fw = content_w + 20;
@@ -152,13 +156,13 @@ float quote(app::App& app, kit::Id list, const app::Msg& msg, const Column& c, f
     return h + 4;
 }
 
-BubbleResult deleted_bubble(const app::Msg& msg, const Column& c, float top) {
+BubbleResult deleted_bubble(kit::Id list, const app::Msg& msg, const Column& c, float top) {
     const theme::Palette& p = theme::active();
     auto g = text_of("Message deleted", p.text_faint, 14.5f, 400, true);
     const float w = g->width + 26;
     const float x = x_in(c, msg.mine, w);
     ImRect r({x, top}, {x + w, top + 38});
-    kit::interact(kit::id_of(kit::id_of("messages"), "deleted", key_of(msg.id)), r, kit::Sense::Hover,
+    kit::interact(kit::id_of(list, "deleted", key_of(msg.id)), r, kit::Sense::Hover,
                   {kit::Role::Label, "Message deleted"});
     if (visible(r)) {
         ImRect o = r;
@@ -268,7 +272,7 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
     if (msg.reply_to && !msg.deleted) y += quote(app, list, msg, c, y);
     BubbleResult result;
     if (msg.deleted) {
-        result = deleted_bubble(msg, c, y);
+        result = deleted_bubble(list, msg, c, y);
         y = result.rect.Max.y;
     } else if (is_editing(app, msg)) {
         result.rect = edit_bubble(app, list, msg, continuation, c.left, c.width, y);
@@ -320,7 +324,7 @@ BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const
     return result;
 }
 
-float call_line(const app::Msg& msg, float left, float width) {
+float call_line(kit::Id list, const app::Msg& msg, float left, float width) {
     const theme::Palette& p = theme::active();
     const float top = ImGui::GetCursorScreenPos().y + 6;
     const CallLabel label = call_label(msg.text);
@@ -330,7 +334,7 @@ float call_line(const app::Msg& msg, float left, float width) {
     const float pill_w = text->width + 32 + time_part + 12;
     const float cx = left + std::max(0.f, width) * 0.5f;
     ImRect pill({cx - pill_w * 0.5f, top}, {cx + pill_w * 0.5f, top + 26});
-    kit::interact(kit::id_of(kit::id_of("messages"), "call-line", key_of(msg.id)), pill, kit::Sense::Hover,
+    kit::interact(kit::id_of(list, "call-line", key_of(msg.id)), pill, kit::Sense::Hover,
                   {kit::Role::Label, label.text});
     if (visible(pill)) {
         ImDrawList* dl = painter();

@@ -41,7 +41,7 @@ struct BubbleResult {
 BubbleResult message_row(app::App& app, kit::Id list, const app::Msg& msg, const Thread& thread, bool continuation,
                          float left, float width);
 // The centred line of a call entry; returns the screen y of its end.
-float call_line(const app::Msg& msg, float left, float width);
+float call_line(kit::Id list, const app::Msg& msg, float left, float width);
 
 // The column of a row: its width and left edge.
 struct Column {

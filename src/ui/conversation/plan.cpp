@@ -1,5 +1,7 @@
 #include "ui/conversation/plan.hpp"
 
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -42,12 +44,15 @@ std::vector<Item> plan(const std::vector<app::Msg>& msgs, const std::unordered_s
     const std::string* prev_day = nullptr;
     const std::string* prev_sender = nullptr;  // null: none (start, after a separator or a call line)
     const bool any_muted = !muted.empty();
+    std::unordered_map<std::string_view, std::uint32_t> shown;
+    shown.reserve(msgs.size());
     for (std::size_t i = 0; i < msgs.size(); ++i) {
         const app::Msg& m = msgs[i];
         if (any_muted && !m.mine && muted.contains(m.sender_id)) continue;
         Item item;
         item.msg = static_cast<std::uint32_t>(i);
-        item.unread = !unread_id.empty() && m.id == unread_id;
+        item.again = shown[m.id]++;
+        item.unread = !unread_id.empty() && m.id == unread_id && item.again == 0;
         if (item.unread) prev_sender = nullptr;
         if (!m.day.empty() && (!prev_day || *prev_day != m.day)) {
             item.day = true;

@@ -22,10 +22,14 @@ struct Item {
     bool unread = false;        // the "NEW MESSAGES" line stands before it
     bool day = false;           // a day separator stands before it
     bool continuation = false;  // same sender as the row before, nothing in between
+    // Rows above that show the same message id: a page of history may hold
+    // one twice, and each row needs widget ids of its own.
+    std::uint32_t again = 0;
 };
 
 // The shown messages, oldest first: messages of muted senders are left out
-// unless they are the user's own; `unread_id` (empty: none) gets the line.
+// unless they are the user's own; `unread_id` (empty: none) gets the line,
+// before its first row only.
 std::vector<Item> plan(const std::vector<app::Msg>& msgs, const std::unordered_set<std::string>& muted,
                        std::string_view unread_id);
 

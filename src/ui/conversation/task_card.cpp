@@ -34,7 +34,13 @@ float task_card_width(const app::App& app, std::int32_t list_id, std::string_vie
     float content = 0;
     if (list) {
         const std::size_t n = std::min<std::size_t>(list->items.size(), 5);
-        for (std::size_t i = 0; i < n; ++i) base = std::max(base, text_width(list->items[i].text, 14, 400) + 27);
+        for (std::size_t i = 0; i < n; ++i) {
+            const protocol::TaskItem& task = list->items[i];
+            // Check box and gap, the text, then the "@name" beside it.
+            float row = text_width(task.text, 14, 400) + 27;
+            if (task.assignee_id) row += 9 + text_width("@" + tasks::card_assignee(app, task), 12, 600);
+            base = std::max(base, row);
+        }
         content = std::max(base, 200.f);
     } else {
         content = std::max(base, text_width(k_gone, 13, 400));

@@ -143,6 +143,8 @@ void nickname_editor(app::App& app, const protocol::ContactRow& row, std::string
     const kit::Id field = kit::id_of(kit::id_of("nickname-field"), "", row.id);
     if (kit::key_pressed(ImGuiKey_Escape)) act.kind = Act::CancelNickname{};
     kit::begin_row(kit::id_of(field, "row"), kit::RowLayout::LeftToRight, {-1, k_height});
+    // The avatar stays where the row had it, 8 in from the left.
+    kit::row_item({std::max(0.f, 8 - ImGui::GetStyle().ItemSpacing.x), 1});
     const ImRect face = kit::row_item({38, 38});
     paint_avatar(app, ImGui::GetWindowDrawList(), face, fmt::format("db-{}", row.user_id), row.name,
                  view_of(row.photo_url));

@@ -48,11 +48,7 @@ void empty(icons::Icon icon, std::string_view title, std::string_view hint) {
     kit::label(title, p.text, 14.5f, 600);
     kit::space(4);
     const float column = std::min(avail, 240.f);
-    theme::LayoutJob job = theme::job(hint, p.text_faint, 13, 400);
-    job.wrap.max_width = std::max(1.f, column);
-    job.wrap.break_anywhere = false;
-    job.halign = theme::HAlign::Center;
-    centre_in(left, avail, theme::layout_cached(job)->width);
+    centre_in(left, avail, column);
     kit::wrapped_label(hint, p.text_faint, 13, column, 400, true);
     kit::return_cursor({left, ImGui::GetCursorScreenPos().y});
     kit::space(6);

@@ -103,8 +103,7 @@ void contact_menu(const app::App& app, Act& act) {
         return;
     }
     const auto last = kit::area_rect(k_menu);
-    // Placed by the size it was drawn at: its entries make it wider than asked.
-    const ImVec2 pos = kit::place_popup(*anchor, last ? last->GetSize() : ImVec2{k_menu_width, 130.f});
+    const ImVec2 pos = kit::place_popup(*anchor, {k_menu_width, last ? last->GetHeight() : 130.f});
     kit::Frame frame;
     frame.fill = p.popup_bg;
     frame.stroke = p.border_strong;
@@ -113,6 +112,8 @@ void contact_menu(const app::App& app, Act& act) {
     frame.margin = kit::Margin::all(6);
     kit::begin_popup(k_menu, pos, frame);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
+    // The entries and the rule take the column's width, not the window's.
+    kit::begin_column(ImGui::GetCursorScreenPos().x, k_menu_width - 12);
     kit::allocate({k_menu_width - 12, 0});
     if (kit::menu_row(icons::Icon::Message, "Send message")) act.kind = message_of(*row);
     const bool named = row->nickname && !row->nickname->empty();
@@ -120,6 +121,7 @@ void contact_menu(const app::App& app, Act& act) {
         act.kind = Act::EditNickname{row->id, row->nickname.value_or("")};
     kit::rule();
     if (kit::menu_row(icons::Icon::Trash, "Remove contact", true)) act.kind = Act::Remove{row->id};
+    kit::end_column();
     ImGui::PopStyleVar();
     if (kit::end_popup(*anchor).close) kit::forget(k_menu);
 }

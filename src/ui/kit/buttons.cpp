@@ -110,4 +110,18 @@ Response danger(std::string_view text, bool fill, float height, float width) {
     return resp;
 }
 
+Response danger_solid(std::string_view text, float height) {
+    const float tw = text_width(text, 14, 600);
+    const ImRect r = allocate({tw + 36, height});
+    const Response resp = interact(auto_id(text), r, Sense::Click, {Role::Button, text});
+    if (ImGui::IsRectVisible(r.Min, r.Max)) {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const theme::Palette& p = theme::active();
+        fill_rect(dl, r, 8, resp.hovered ? scaled(p.danger, 1.12f) : p.danger);
+        theme::paint_text(dl, theme::CENTER_CENTER, text, p.dark ? p.window_bg : theme::WHITE, r.GetCenter(), 14, 600);
+    }
+    hand_cursor_if_hovered(resp);
+    return resp;
+}
+
 }  // namespace tarnwick::ui::kit

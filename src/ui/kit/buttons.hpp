@@ -29,5 +29,9 @@ Response primary(std::optional<icons::Icon> icon, std::string_view text, bool fi
 Response secondary(std::optional<icons::Icon> icon, std::string_view text, bool fill, float height, float width,
                    Rgba text_colour);
 Response danger(std::string_view text, bool fill, float height, float width);
+// The destructive button where the danger tint is already the ground (a
+// deletion box): filled with the danger colour itself, its text in the
+// window's ground on dark palettes and white on light ones.
+Response danger_solid(std::string_view text, float height);
 
 }  // namespace tarnwick::ui::kit

@@ -89,6 +89,8 @@ EditorState& state_of(Id id, bool multiline) {
 theme::LayoutJob edit_job(const std::u32string& chars, const EditOptions& o, float width) {
     std::string shown = o.password ? utf8::encode(std::u32string(chars.size(), k_bullet)) : utf8::encode(chars);
     theme::LayoutJob job = theme::job(shown, o.colour, o.font_size, o.weight);
+    // The caret walks the text as typed: right-to-left runs stay in that order here.
+    job.visual_order = false;
     if (o.multiline) {
         job.sections[0].format.line_height = std::round(o.font_size * 1.35f);
         job.sections[0].format.valign = theme::VAlign::Center;

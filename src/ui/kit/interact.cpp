@@ -1,11 +1,17 @@
 #include "ui/kit/interact.hpp"
 
+#include "theme/fonts.hpp"
+#include "theme/palette.hpp"
+#include "theme/text.hpp"
+#include "theme/text_paint.hpp"
+
 #include <algorithm>
 #include <string>
 
 #include "ui/kit/context.hpp"
 #include "ui/kit/focus.hpp"
 #include "ui/kit/memory.hpp"
+#include "ui/kit/overlay.hpp"
 #include "base/repaint.hpp"
 
 #include <chrono>
@@ -95,9 +101,23 @@ Response interact(Id id, const ImRect& rect, Sense sense, const Describe& what, 
     return r;
 }
 
+namespace {
+
+// While a menu or card floats over the screen only what is on it explains
+// itself: a tooltip from beneath, or from the menu's own button, would stand
+// over the menu.
+bool under_a_floating_layer(const ImRect& widget) {
+    if (!floating_open()) return false;
+    for (const FloatingLayer& l : floating_layers())
+        if (l.rect.Contains(widget) && !l.opener.Overlaps(widget)) return false;
+    return true;
+}
+
+}  // namespace
+
 void hover_text(const Response& r, std::string_view text, float delay) {
     const Id key = id_of(r.id, "hover-since");
-    if (!r.hovered || text.empty()) {
+    if (!r.hovered || text.empty() || under_a_floating_layer(r.rect)) {
         forget(key);
         return;
     }
@@ -113,7 +133,12 @@ void hover_text(const Response& r, std::string_view text, float delay) {
         return;
     }
     ImGui::BeginTooltip();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    // Through the interface's own text, so a name in any script or with an
+    // emoji shows as it does elsewhere.
+    const auto g = theme::layout_cached(theme::job(text, theme::active().text, ImGui::GetFontSize(), 400));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({g->width, g->height});
+    theme::paint_galley(ImGui::GetWindowDrawList(), *g, at);
     ImGui::EndTooltip();
 }
 

@@ -12,8 +12,9 @@ namespace tarnwick::ui::kit {
 // One line, as wide as its text.
 Response label(std::string_view text, Rgba colour, float size, int weight = 400);
 
-// The text wrapped at `width` (words kept whole, long ones broken), its rows
-// centred on each other when `centred`; as wide as its widest row.
+// The text wrapped at `width` (words kept whole, long ones broken); as wide
+// as its widest row, or, when `centred`, taking the whole width with every
+// row centred in it (the logged rectangle is the text's own).
 Response wrapped_label(std::string_view text, Rgba colour, float size, float width, int weight = 400,
                        bool centred = false);
 

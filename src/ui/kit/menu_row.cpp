@@ -18,7 +18,8 @@ bool menu_row(std::optional<icons::Icon> icon, std::string_view text, bool dange
     const theme::Palette& p = theme::active();
     const float offset = icon ? 37.f : 11.f;
     const float tw = theme::layout_cached(theme::job(text, p.text, 14, 500))->width;
-    const ImRect r = allocate({std::max({offset + tw + 16, available().x, 180.f}), 36});
+    // As wide as the menu's column: the menu's width is its own, not a floor's.
+    const ImRect r = allocate({std::max(offset + tw + 16, available().x), 36});
     const Response resp = interact(auto_id(text), r, Sense::Click, {Role::MenuItem, text});
     if (ImGui::IsRectVisible(r.Min, r.Max)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -12,6 +12,24 @@
 namespace tarnwick::ui::kit {
 namespace {
 
+// The floating layers (menus, cards) drawn in this frame and the last, with
+// the controls that opened them: what is under them answers no hover.
+struct Floating {
+    int frame = -1;
+    std::vector<FloatingLayer> last, now;
+};
+
+Floating& floating() {
+    static thread_local Floating f;
+    if (f.frame != ImGui::GetFrameCount()) {
+        // A frame that drew none leaves the next one clear.
+        f.last = f.frame == ImGui::GetFrameCount() - 1 ? std::move(f.now) : std::vector<FloatingLayer>{};
+        f.now.clear();
+        f.frame = ImGui::GetFrameCount();
+    }
+    return f;
+}
+
 struct OpenOverlay {
     Id id;
     ModalOptions modal;
@@ -176,7 +194,22 @@ PopupResult end_popup(const ImRect& anchor) {
     r.rect = end_area();
     if (!overlays().empty()) inner_rects().push_back(r.rect);
     r.close = p.close || pressed_outside({r.rect, anchor}) || escape_pressed(p.id);
+    if (!r.close) note_floating(r.rect, anchor);
     return r;
+}
+
+void note_floating(const ImRect& rect, const ImRect& opener) { floating().now.push_back({rect, opener}); }
+
+std::vector<FloatingLayer> floating_layers() {
+    Floating& f = floating();
+    std::vector<FloatingLayer> all = f.last;
+    all.insert(all.end(), f.now.begin(), f.now.end());
+    return all;
+}
+
+bool floating_open() {
+    const Floating& f = floating();
+    return !f.last.empty() || !f.now.empty();
 }
 
 }  // namespace tarnwick::ui::kit

@@ -13,6 +13,7 @@
 #include <imgui_internal.h>
 
 #include <optional>
+#include <vector>
 
 #include "ui/kit/colour.hpp"
 #include "ui/kit/id.hpp"
@@ -61,5 +62,17 @@ struct PopupResult {
 // Ends the popup. A press on the anchor never closes it: the anchor's own
 // toggle decides.
 PopupResult end_popup(const ImRect& anchor);
+
+// A floating layer over the screen (a popup menu, a profile card) and the
+// control that opened it. Popups note themselves; other floating cards call
+// note_floating() once drawn. Nothing outside an open layer answers hover
+// with a toolbar or a tooltip, and the opener shows no tooltip over it.
+struct FloatingLayer {
+    ImRect rect, opener;
+};
+void note_floating(const ImRect& rect, const ImRect& opener);
+// The layers noted in the last frame and so far in this one.
+std::vector<FloatingLayer> floating_layers();
+bool floating_open();
 
 }  // namespace tarnwick::ui::kit

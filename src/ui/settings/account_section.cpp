@@ -83,7 +83,7 @@ void deletion_box(app::App& app) {
     }
     kit::space(12);
     kit::begin_row(kit::id_of("delete-account-buttons"), kit::RowLayout::RightToLeft, {-1, 38});
-    const bool go = kit::danger(form.deleting ? "Deleting…" : "Delete my account", false, 38, 0).clicked;
+    const bool go = kit::danger_solid(form.deleting ? "Deleting…" : "Delete my account", 38).clicked;
     const bool cancel = kit::secondary(std::nullopt, "Cancel", false, 38, 0, p.text).clicked;
     kit::end_row();
     const ImRect content = kit::end_column();

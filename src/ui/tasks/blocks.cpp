@@ -9,6 +9,8 @@
 #include "theme/text_paint.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/focus.hpp"
+#include "ui/kit/memory.hpp"
+#include "ui/kit/scroll.hpp"
 
 namespace tarnwick::tasks {
 
@@ -38,7 +40,8 @@ void text_block(std::string_view text, kit::Rgba colour, float size, int weight,
 Confirmed confirm_strip(kit::Id id, std::string_view question) {
     const theme::Palette& p = theme::active();
     Confirmed out;
-    framed(p.danger_soft, std::nullopt, 12, {10, 10, 9, 9}, [&] {
+    const ImRect strip = framed(p.danger_soft, std::nullopt, 12, {10, 10, 9, 9}, [&] {
+        const float left = ImGui::GetCursorScreenPos().x;
         const float width = kit::available().x;
         const kit::ButtonSizes ds = kit::primary_sizes(30, false);
         const kit::ButtonSizes cs = kit::secondary_sizes(30, false);
@@ -59,12 +62,19 @@ Confirmed confirm_strip(kit::Id id, std::string_view question) {
         if (one_line) {
             auto g = theme::layout_cached(theme::job(question, p.text, 13, 400));
             // What is left of the row, the question at its left edge.
-            const ImRect r = kit::allocate({std::max(g->width, kit::available().x), g->height});
+            const ImRect rest = kit::allocate({std::max(g->width, kit::available().x), g->height});
+            // At the strip's inner margin: the row's space left runs past it by the spacing.
+            const ImRect r({std::max(rest.Min.x, left), rest.Min.y}, rest.Max);
             kit::interact(kit::id_of(id, "confirm-question"), r, kit::Sense::Hover, {kit::Role::Label, question});
             if (ImGui::IsRectVisible(r.Min, r.Max)) theme::paint_galley(ImGui::GetWindowDrawList(), *g, r.Min);
         }
         kit::end_row();
     });
+    // Opened near the bottom of the pane, it is brought into view once.
+    const kit::Id shown = kit::id_of(id, "confirm-shown");
+    const int frame = ImGui::GetFrameCount();
+    if (kit::recall<int>(shown).value_or(-10) < frame - 1) kit::scroll_to_rect(strip, kit::Align::Nearest);
+    kit::remember<int>(shown, frame);
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/task_actions.hpp"
+#include "app/text_rules.hpp"
 #include "protocol/ids.hpp"
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
@@ -44,25 +45,13 @@ void text_block(std::string_view text, kit::Rgba colour, float size, int weight,
     }
 }
 
-// The name a card shows for an assignee: the user's nickname for an
-// accepted contact, else the name the service sent, else nothing.
-std::string assignee_name(const app::App& app, const protocol::TaskItem& task) {
-    if (auto n = protocol::numeric_id(*task.assignee_id))
-        for (const auto& row : app.contact_rows)
-            if (row.user_id == *n && row.status == "accepted") {
-                if (row.nickname) return *row.nickname;
-                break;
-            }
-    return task.assignee_name.value_or("");
-}
-
 void task_row(app::App& app, const protocol::TaskItem& task, Acts& acts) {
     const theme::Palette& p = theme::active();
     const bool done = task.status == "done";
     kit::begin_row(pair_id("card-task", task.id), kit::RowLayout::LeftToRight, {.spacing = 9});
     if (check(pair_id("card-check", task.id), task.status, 18, task.text).clicked) acts.push_back({Act::Toggle{task.id}});
     std::optional<std::string> who;
-    if (task.assignee_id) who = "@" + assignee_name(app, task);
+    if (task.assignee_id) who = "@" + card_assignee(app, task);
     float who_w = 0;
     if (who) who_w = theme::layout_cached(theme::job(*who, p.accent_text, 12, 600))->width + 9;
     // The available width is counted before the row's spacing to the text.
@@ -79,6 +68,16 @@ void task_row(app::App& app, const protocol::TaskItem& task, Acts& acts) {
 }
 
 }  // namespace
+
+std::string card_assignee(const app::App& app, const protocol::TaskItem& task) {
+    if (auto n = protocol::numeric_id(*task.assignee_id))
+        for (const auto& row : app.contact_rows)
+            if (row.user_id == *n && row.status == "accepted") {
+                if (row.nickname) return *row.nickname;
+                break;
+            }
+    return app::name_or_deleted(task.assignee_name.value_or(""));
+}
 
 void card(app::App& app, std::int32_t list_id, std::string_view fallback) {
     if (!app.view.is_room()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.hpp"
+#include "app/text_rules.hpp"
 #include "protocol/ids.hpp"
 #include "protocol/text_fold.hpp"
 #include "ui/pictures.hpp"
@@ -78,7 +79,9 @@ Ctx Ctx::of(app::App& app) {
 std::string Ctx::person(std::string_view id, std::optional<std::string_view> fallback) const {
     for (const auto& [pid, name] : people)
         if (pid == id) return name;
-    return std::string(fallback.value_or("someone"));
+    // An empty name from the service: the account has been deleted.
+    if (fallback) return app::name_or_deleted(*fallback);
+    return "someone";
 }
 
 void face(ImDrawList* dl, const ImRect& square, const Ctx& ctx, std::string_view id, std::string_view name) {

@@ -159,8 +159,12 @@ void list_view(const protocol::TaskList& list, Tasks& tasks, Acts& acts, const C
         if (c.yes || c.no) tasks.confirm_list.reset();
         kit::space(6);
     }
+    bool open_before = false;
     for (const auto& item : list.items) {
         const bool open = tasks.expanded.contains(item.id);
+        // Two open tasks in a row stay two blocks, not one filled run.
+        if (open && open_before) kit::space(4);
+        open_before = open;
         // A task out of view takes the height it had when last drawn: a long
         // list costs what is seen of it.
         const kit::Id height_key = pair_id("task-height", item.id);

@@ -208,6 +208,12 @@ void pane_drawn(const PaneStart& start, const Tasks& tasks, const Ctx& ctx, ImGu
         const ImVec2 p = start.dl->VtxBuffer[i].pos;
         if (clip.Contains(p)) region.Add(p);
     }
+    // The scroll area reaches into the pane's margin, where its bar stands.
+    if (scroll) {
+        ImRect area_rect(scroll->Pos, {scroll->Pos.x + scroll->Size.x, scroll->Pos.y + scroll->Size.y});
+        area_rect.ClipWith(clip);
+        if (area_rect.GetWidth() > 0 && area_rect.GetHeight() > 0) region.Add(area_rect);
+    }
     last_region = region;
     const Area area = area_of(scroll);
     // The same place, palette, scale and fonts as the drawing before: the

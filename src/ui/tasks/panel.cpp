@@ -26,6 +26,8 @@
 namespace tarnwick::tasks {
 namespace {
 
+constexpr float k_bar_room = 10;  // the scroll bar's width and its gap to the rows
+
 struct Counts {
     unsigned open = 0, stuck = 0, done = 0;
 };
@@ -118,8 +120,13 @@ void panel(app::App& app, bool alone) {
         so.max_height = 420;
         so.shrink = true;
     }
+    // The overlay scroll bar stands in the pane's margin, right of the rows,
+    // so it covers no count, bin or button at their right edge.
+    const float rows_left = ImGui::GetCursorScreenPos().x, rows_width = kit::available().x;
+    kit::begin_column(rows_left, rows_width + k_bar_room);
     kit::begin_scroll(kit::id_of("tasks"), so);
     ImGuiWindow* area = ImGui::GetCurrentWindow();
+    kit::begin_column(rows_left, rows_width);
     // Drawing never changes the lists (only the service's answers do, after
     // the frame), so they are read in place rather than copied each frame.
     bool first = true;
@@ -141,7 +148,9 @@ void panel(app::App& app, bool alone) {
         }
         if (focus == list.id) kit::scroll_to_rect(r, kit::Align::Start, false);
     }
+    kit::end_column();
     kit::end_scroll();
+    kit::end_column();
     pane_drawn(start, tasks, ctx, area);
 
     ImGui::PopStyleVar();

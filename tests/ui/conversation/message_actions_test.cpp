@@ -54,10 +54,16 @@ TEST(MessageActions, TheToolbarStandsBesideTheBubbleOrUnderItOnAPhone) {
     EXPECT_FLOAT_EQ(theirs.Min.x, 410);
     const ImRect low({200, 100}, {400, 110});
     EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(low, w, false, 20, 1000, 0, 800).Min.y, 100) << "never above the anchor";
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(bubble, w, true, 150, 1000, 0, 800).Min.x, 150) << "kept in the list";
+    // No room beside: above the bubble's outer end, never over its edge.
+    const ImRect above_own = ui::chat::desktop_toolbar_rect(bubble, w, true, 150, 1000, 0, 800);
+    EXPECT_FLOAT_EQ(above_own.Min.x, 200);
+    EXPECT_FLOAT_EQ(above_own.Max.y, 96);
     const ImRect column({200, 100}, {900, 160});
-    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(column, w, false, 20, 920, 0, 800).Max.x, 920)
-        << "another's row without a bubble keeps its toolbar inside the list";
+    const ImRect above_theirs = ui::chat::desktop_toolbar_rect(column, w, false, 20, 920, 0, 800);
+    EXPECT_FLOAT_EQ(above_theirs.Max.x, 900) << "another's wide row: its toolbar ends where the row does";
+    EXPECT_FLOAT_EQ(above_theirs.Max.y, 96);
+    EXPECT_FLOAT_EQ(ui::chat::desktop_toolbar_rect(column, w, false, 20, 920, 80, 800).Min.y, 164)
+        << "the view's top too near: under the row";
     // A message taller than the view: centred in it the toolbar would be off
     // screen; it keeps to the part of the row that shows.
     const ImRect tall({200, -900}, {400, 700});

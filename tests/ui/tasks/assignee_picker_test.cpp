@@ -86,7 +86,7 @@ TEST(TaskPeople, ANameComesFromThePeopleThenTheFallbackThenSomeone) {
     const Ctx ctx = Ctx::of(h.app);
     EXPECT_EQ(ctx.person("db-4", "Dara Ito"), "Dee");
     EXPECT_EQ(ctx.person("db-99", "Zoe"), "Zoe");
-    EXPECT_EQ(ctx.person("db-99", ""), "");
+    EXPECT_EQ(ctx.person("db-99", ""), "Deleted user") << "the service names nobody for a deleted account";
     EXPECT_EQ(ctx.person("db-99", std::nullopt), "someone");
 }
 

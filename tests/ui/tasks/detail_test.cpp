@@ -83,6 +83,9 @@ TEST_F(TaskDetail, TheStatusChipsFollowTheStatus) {
         ASSERT_TRUE(d.click(c.first));
         d.frames(1);
         EXPECT_EQ(kinds(acts), std::vector<std::string>{c.sent});
+        // The next case's chip stands where this one was: a press there
+        // sooner would be the second half of a double-click.
+        d.advance(1.0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "account_routes.hpp"
 
+#include "json_text.hpp"
 #include "multipart.hpp"
 #include "news.hpp"
 #include "route_kit.hpp"
@@ -52,13 +53,14 @@ Reply upload_photo(Call& c) {
     f.bytes = part->data;
     f.uploader = c.me->id;
     f.created_at = now_rfc3339();
-    c.model.files.push_back(f);
+    f.photo = true;
     c.me->photo_url = "/photos/" + std::to_string(f.id);
+    c.model.files.push_back(std::move(f));
     c.model.broadcasts.push_back(profile_changed(*c.me, false, true));
     return json_reply(200, json{{"photo_url", *c.me->photo_url}});
 }
 
-Reply export_me(Call& c) { return Reply{200, export_json(c.model, *c.me).dump(2), "application/json"}; }
+Reply export_me(Call& c) { return Reply{200, json_text(export_json(c.model, *c.me), 2), "application/json"}; }
 
 Reply delete_me(Call& c) {
     if (auto pw = text_field(c.body, "password")) {
@@ -123,6 +125,9 @@ json export_json(const Model& m, const Account& a) {
 }
 
 void remove_account(Model& m, int32_t id) {
+    // The id stays used: a later account must not inherit this one's lines.
+    m.highest_account_id = std::max(m.highest_account_id, id);
+    m.gone_accounts.push_back(id);
     // The others' contact lists lose the account's row.
     for (const auto& k : m.contacts)
         if (k.from == id || k.to == id) contacts_changed(k.from == id ? k.to : k.from, m.account_news);

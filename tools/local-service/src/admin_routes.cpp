@@ -1,6 +1,7 @@
 #include "admin_routes.hpp"
 
 #include "account_routes.hpp"
+#include "json_text.hpp"
 #include "route_kit.hpp"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ Reply export_user(Call& c) {
     auto id = int_param(c, "id");
     const Account* a = id ? c.model.account(*id) : nullptr;
     if (!a) return error_reply(404, "No such user.");
-    return Reply{200, export_json(c.model, *a).dump(2), "application/json"};
+    return Reply{200, json_text(export_json(c.model, *a), 2), "application/json"};
 }
 
 // Only a super-administrator gives or takes roles, and never their own.

@@ -22,8 +22,10 @@ Reply login(Call& c) {
     auto login = text_field(c.body, "email");
     auto password = text_field(c.body, "password");
     if (!login || !password) return error_reply(400, "Email and password are required.");
-    Account* a = c.model.find_login(trimmed(*login));
-    if (!a || !verify_password(a->password, *password)) return error_reply(401, "Invalid email or password.");
+    const std::string name = trimmed(*login);
+    auto checked = check_sign_in(c.model, c.model.find_login(name), name, *password, c.req.peer);
+    if (!checked.account) return error_reply(checked.status, checked.error);
+    Account* a = checked.account;
     std::string token = c.model.issue_token(a->id);
     if (token.empty()) return error_reply(500, "Could not start a session.");
     return json_reply(200, json{{"token", token}, {"user", user_info_json(*a)}});
@@ -84,6 +86,21 @@ Reply password_reset(Call& c) {
 Reply me(Call& c) { return json_reply(200, user_info_json(*c.me)); }
 
 }  // namespace
+
+PasswordSignIn check_sign_in(Model& m, Account* a, const std::string& login, const std::string& password,
+                             const std::string& peer) {
+    // Unknown logins count too, under their text: a refusal never tells whether an account exists.
+    std::string what = "sign-in:";
+    if (a) what += std::to_string(a->id);
+    else for (unsigned char ch : login) what.push_back(static_cast<char>(std::tolower(ch)));
+    if (auto wait = password_wait(m.password_guard, what, peer)) return {nullptr, 429, password_wait_text(*wait)};
+    if (!a || !verify_password(a->password, password)) {
+        note_wrong_password(m.password_guard, what, peer);
+        return {nullptr, 401, "Invalid email or password."};
+    }
+    note_right_password(m.password_guard, what, peer);
+    return {a, 200, ""};
+}
 
 void add_auth_routes(Router& router) {
     router.add({"POST", "/auth/locate", false, BodyKind::Json, locate});

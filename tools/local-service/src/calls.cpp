@@ -174,7 +174,12 @@ void on_resume(Model&, Hub& hub, LiveConn& c, const json& msg) {
     }
 }
 
+// Kept for the tests, the latest ones only: a client that sends them without end fills no memory.
+constexpr size_t k_kept_diags = 10000;
+
 void on_diag(Model&, Hub& hub, LiveConn& c, const json& msg) {
+    auto& diags = hub.calls.diags;
+    if (diags.size() >= k_kept_diags) diags.erase(diags.begin(), diags.begin() + k_kept_diags / 10);
     hub.calls.diags.push_back(CallDiagRecord{chat_id(c.account), text_of(msg, "call_id"), text_of(msg, "event"),
                                              msg.contains("data") ? msg["data"] : json(nullptr)});
 }

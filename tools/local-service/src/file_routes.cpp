@@ -1,6 +1,7 @@
 #include "file_routes.hpp"
 
 #include "emoji_pictures.hpp"
+#include "file_access.hpp"
 #include "multipart.hpp"
 #include "route_kit.hpp"
 
@@ -28,8 +29,8 @@ Reply store_upload(Call& c, std::optional<int32_t> room_id) {
     f.uploader = c.me->id;
     f.room_id = room_id;
     f.created_at = now_rfc3339();
-    c.model.files.push_back(f);
-    return json_reply(200, file_ref_json(f));
+    c.model.files.push_back(std::move(f));  // the one copy the service keeps
+    return json_reply(200, file_ref_json(c.model.files.back()));
 }
 
 Room* member_room(Call& c) {
@@ -44,12 +45,11 @@ Reply room_files(Call& c) {
     json out = json::array();
     for (auto& f : c.model.files) {
         if (f.room_id != r->id) continue;
-        const Account* a = c.model.account(f.uploader);
         out.push_back(json{{"id", f.id},
                            {"filename", f.filename},
                            {"mime", f.mime},
                            {"size", static_cast<int64_t>(f.bytes.size())},
-                           {"uploader", a ? a->name : ""},
+                           {"uploader", c.model.name_of(f.uploader)},
                            {"created_at", f.created_at}});
     }
     return json_reply(200, out);
@@ -70,16 +70,18 @@ Reply pm_upload(Call& c) {
 Reply file(Call& c) {
     auto id = int_param(c, "id");
     StoredFile* f = id ? c.model.file(*id) : nullptr;
-    if (!f) return error_reply(404, "No such file.");
+    // A file the caller may not read is not there for them.
+    if (!f || !may_read_file(c.model, *f, c.me->id)) return error_reply(404, "No such file.");
     if (c.req.query.count("thumb") && f->thumb) return bytes_reply(*f->thumb, "image/jpeg");
     return bytes_reply(f->bytes, f->mime);
 }
 
-// Profile photos are public, like pictures on a web page.
+// Profile photos are public, like pictures on a web page (the client fetches
+// them without its token); nothing else is served here.
 Reply photo(Call& c) {
     auto id = int_param(c, "id");
     StoredFile* f = id ? c.model.file(*id) : nullptr;
-    if (!f) return error_reply(404, "No such photo.");
+    if (!f || !is_profile_picture(c.model, *f)) return error_reply(404, "No such photo.");
     return bytes_reply(f->bytes, f->mime);
 }
 

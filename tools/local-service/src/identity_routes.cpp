@@ -3,6 +3,8 @@
 // request or an account is escaped before it goes into one.
 #include "identity_routes.hpp"
 
+#include "auth_routes.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -111,9 +113,17 @@ Reply chooser(const Model& m, uint16_t port, const std::string& state, unsigned 
     std::string body = "<h1>Choose an account</h1><p>to continue to Tarnwick</p>";
     for (const Account& a : m.accounts) {
         const std::string handle = !a.username.empty() ? "@" + a.username : a.email;
+        // A sample account comes with its password, like a browser that remembers it;
+        // any other account asks for it.
+        const std::string password =
+            a.sample_password
+                ? "<input type=\"hidden\" name=\"password\" value=\"" + html_escaped(*a.sample_password) + "\">"
+                : "<input name=\"password\" type=\"password\" placeholder=\"Password\" "
+                  "autocomplete=\"current-password\">";
         body += "<form method=\"post\" action=\"/auth/google\">" + carried(port, state) +
-                "<input type=\"hidden\" name=\"account\" value=\"" + std::to_string(a.id) + "\"><button type=\"submit\">" +
-                html_escaped(a.name) + "<br><small>" + html_escaped(handle) + "</small></button></form>";
+                "<input type=\"hidden\" name=\"account\" value=\"" + std::to_string(a.id) + "\">" + password +
+                "<button type=\"submit\">" + html_escaped(a.name) + "<br><small>" + html_escaped(handle) +
+                "</small></button></form>";
     }
     body += "<p>Or use another account:</p>";
     if (!error.empty()) body += "<p class=\"error\">" + html_escaped(error) + "</p>";
@@ -142,11 +152,11 @@ Reply sign_in_choice(Call& c) {
         if (ec == std::errc{} && end == text.data() + text.size()) a = c.model.account(id);
         if (!a) return chooser(c.model, port, state, 400, "That account is not here any more.");
     } else {
-        std::string login = field(fields, "login");
-        a = c.model.find_login(login);
-        if (!a || !verify_password(a->password, field(fields, "password")))
-            return chooser(c.model, port, state, 401, "Invalid email or password.");
+        a = c.model.find_login(field(fields, "login"));
     }
+    // Picked or typed, an account is entered only with its password.
+    auto checked = check_sign_in(c.model, a, field(fields, "login"), field(fields, "password"), c.req.peer);
+    if (!checked.account) return chooser(c.model, port, state, checked.status, checked.error);
     const std::string token = c.model.issue_token(a->id);
     if (token.empty()) return html(500, page("Sign-in failed", "<h1>Could not start a session</h1>"));
     // The desktop app's listener takes the token only with its own state.

@@ -1,12 +1,17 @@
 // Client messages and the service's answers, as a table keyed by "type".
 #include "live.hpp"
 
+#include "client_input.hpp"
+#include "file_access.hpp"
+#include "history_bound.hpp"
 #include "news.hpp"
+#include "private_lines.hpp"
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace local_service {
@@ -132,12 +137,19 @@ json history_of(const Model& m, const Room& r) {
     return json{{"type", "RoomHistory"}, {"room_id", r.id}, {"messages", lines}, {"has_more", from > 0}};
 }
 
-// Why this account may not enter the room, or none.
-std::optional<std::string> join_refusal(Room& r, int32_t account, const json& password) {
-    if (!r.is_private || r.members.count(account)) return std::nullopt;
-    if (!r.password) return "This room is invite-only.";
+// Why this connection's account may not enter the room, or none. A room
+// with a password asks it of everyone not yet a member, public or private.
+std::optional<std::string> join_refusal(Model& m, Room& r, const LiveConn& c, const json& password) {
+    if (r.members.count(c.account) || r.owner_id == c.account) return std::nullopt;
+    if (!r.password) return r.is_private ? std::optional<std::string>("This room is invite-only.") : std::nullopt;
     if (!password.is_string() || password.get<std::string>().empty()) return "This room needs a password.";
-    if (!verify_password(*r.password, password.get<std::string>())) return "Wrong password.";
+    const std::string what = "room:" + std::to_string(r.id);
+    if (auto wait = password_wait(m.password_guard, what, c.address)) return password_wait_text(*wait);
+    if (!verify_password(*r.password, password.get<std::string>())) {
+        note_wrong_password(m.password_guard, what, c.address);
+        return "Wrong password.";
+    }
+    note_right_password(m.password_guard, what, c.address);
     return std::nullopt;
 }
 
@@ -150,7 +162,7 @@ void on_join_room(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (m.kicked.count({r->id, c.account}))
         return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", "You were removed from this room for a day."}});
     json password = msg.contains("password") ? msg["password"] : json(nullptr);
-    if (auto why = join_refusal(*r, c.account, password))
+    if (auto why = join_refusal(m, *r, c, password))
         return hub.send(c, json{{"type", "RoomJoinError"}, {"reason", *why}});
     const bool new_member = r->members.insert(c.account).second;
     if (c.room != r->id) leave_current_room(hub, c);
@@ -192,6 +204,7 @@ void on_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     if (!r) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "not_in_room"}});
     RoomLine line{m.next_message_id("m-"), now_rfc3339(), c.account, text, opt_text(msg, "reply_to")};
     r->lines.push_back(line);
+    keep_history_bound(m, *r);
     json out{{"type", "UserChat"}, {"id", chat_id(c.account)}, {"message_id", line.id}, {"message", text}};
     if (line.reply_to) {
         json ref = reply_ref_json(m, *r, *line.reply_to);
@@ -207,9 +220,9 @@ void on_private_chat(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     auto to = account_of_chat_id(to_id);
     if (text.empty()) return;
     if (!to || !m.account(*to)) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "unknown_user"}});
-    PrivateMessage pm{opt_text(msg, "id").value_or(m.next_message_id("p-")), now_rfc3339(), c.account, *to, text,
-                      opt_text(msg, "reply_to")};
-    json ref = pm.reply_to ? reply_ref_json(m, *pm.reply_to) : json(nullptr);
+    PrivateMessage pm{private_message_id(m, opt_text(msg, "id")), now_rfc3339(), c.account, *to, text,
+                      conversation_reply(m, opt_text(msg, "reply_to"), c.account, *to)};
+    json ref = reply_ref_json(m, pm);
     m.private_messages.push_back(pm);
     json sent{{"type", "PrivateMessageSent"}, {"to", to_id},        {"id", pm.id},
               {"message", text},              {"files", json::array()}, {"ts", pm.ts}};
@@ -237,32 +250,21 @@ void on_typing(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     }
     if (!c.room) return;
     out["room_id"] = *c.room;
-    const std::string frame = out.dump();
+    const std::string frame = json_text(out);
     for (auto& [id, other] : hub.conns)
         if (other->room == c.room && other->account != c.account) other->send(frame);
-}
-
-// The ids of `msg`'s "file_ids" that name stored files, in their order.
-std::vector<int32_t> known_files(const Model& m, const json& msg) {
-    std::vector<int32_t> out;
-    auto ids = msg.find("file_ids");
-    if (ids == msg.end() || !ids->is_array()) return out;
-    for (auto& id : *ids)
-        if (id.is_number_integer())
-            for (auto& f : m.files)
-                if (f.id == id.get<int64_t>()) out.push_back(f.id);
-    return out;
 }
 
 void on_file_message(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     Room* r = c.room ? m.room(*c.room) : nullptr;
     if (!r) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "not_in_room"}});
-    auto files = known_files(m, msg);
+    auto files = own_files(m, msg, c.account);
     if (files.empty()) return;
     RoomLine line{m.next_message_id("m-"), now_rfc3339(), c.account, trimmed(opt_text(msg, "message").value_or("")),
                   opt_text(msg, "reply_to")};
     r->lines.push_back(line);
     m.message_files[line.id] = files;
+    keep_history_bound(m, *r);
     json out{{"type", "UserFile"}, {"id", chat_id(c.account)}, {"message_id", line.id},
              {"files", files_json(m, line.id)}, {"message", line.message}};
     if (line.reply_to) {
@@ -277,17 +279,18 @@ void on_private_file(Model& m, Hub& hub, LiveConn& c, const json& msg) {
     std::string to_id = opt_text(msg, "to").value_or("");
     auto to = account_of_chat_id(to_id);
     if (!to || !m.account(*to)) return hub.send(c, json{{"type", "SendRejected"}, {"reason", "unknown_user"}});
-    auto files = known_files(m, msg);
+    auto files = own_files(m, msg, c.account);
     if (files.empty()) return;
-    PrivateMessage pm{opt_text(msg, "id").value_or(m.next_message_id("p-")), now_rfc3339(), c.account, *to,
-                      trimmed(opt_text(msg, "message").value_or("")), opt_text(msg, "reply_to")};
+    PrivateMessage pm{private_message_id(m, opt_text(msg, "id")), now_rfc3339(), c.account, *to,
+                      trimmed(opt_text(msg, "message").value_or("")),
+                      conversation_reply(m, opt_text(msg, "reply_to"), c.account, *to)};
     m.private_messages.push_back(pm);
     m.message_files[pm.id] = files;
     json refs = files_json(m, pm.id);
     json sent{{"type", "PrivateMessageSent"}, {"to", to_id}, {"id", pm.id}, {"message", pm.message}, {"files", refs}, {"ts", pm.ts}};
     json incoming{{"type", "UserPrivateFile"}, {"from", chat_id(c.account)}, {"id", pm.id}, {"files", refs},
                   {"message", pm.message}, {"ts", pm.ts}};
-    json ref = pm.reply_to ? reply_ref_json(m, *pm.reply_to) : json(nullptr);
+    json ref = reply_ref_json(m, pm);
     if (!ref.is_null()) sent["reply_to"] = incoming["reply_to"] = ref;
     hub.to_account(c.account, sent);
     if (*to != c.account) {
@@ -365,9 +368,7 @@ std::optional<int32_t> partner(const Model& m, const json& msg) {
 
 // The private message with this id between the two accounts, either way, or none.
 PrivateMessage* private_between(Model& m, const std::string& id, int32_t one, int32_t other) {
-    for (auto& p : m.private_messages)
-        if (p.id == id && ((p.from == one && p.to == other) || (p.from == other && p.to == one))) return &p;
-    return nullptr;
+    return const_cast<PrivateMessage*>(local_service::private_between(std::as_const(m), id, one, other));
 }
 
 // Each side of a conversation hears of the change under the other side's id.
@@ -478,19 +479,19 @@ const std::map<std::string, Handler>& handlers() {
 }  // namespace
 
 void Hub::to_account(int32_t account, const json& msg) {
-    std::string frame = msg.dump();
+    std::string frame = json_text(msg);
     for (auto& [id, c] : conns)
         if (c->account == account) c->send(frame);
 }
 
 void Hub::to_room(int32_t room, const json& msg) {
-    std::string frame = msg.dump();
+    std::string frame = json_text(msg);
     for (auto& [id, c] : conns)
         if (c->room == room) c->send(frame);
 }
 
 void Hub::to_joined(const json& msg, uint64_t except) {
-    std::string frame = msg.dump();
+    std::string frame = json_text(msg);
     for (auto& [id, c] : conns)
         if (c->joined && id != except) c->send(frame);
 }
@@ -512,9 +513,12 @@ void open_connection(Model&, Hub& hub, std::shared_ptr<LiveConn> c) {
 }
 
 void client_frame(Model& m, Hub& hub, LiveConn& c, const std::string& text) {
-    json msg = json::parse(text, nullptr, false);
-    if (msg.is_discarded() || !msg.is_object() || !msg.contains("type") || !msg["type"].is_string()) return;
-    auto it = handlers().find(msg["type"].get<std::string>());
+    // A connection the service let go of, or one whose account is gone, is heard no more.
+    if (!hub.conns.count(c.id) || !m.account(c.account)) return;
+    auto read = read_frame(text);
+    if (!read) return;
+    const json& msg = *read;
+    auto it = handlers().find(msg.at("type").get<std::string>());
     if (it == handlers().end()) return;
     try {
         it->second(m, hub, c, msg);
@@ -537,6 +541,16 @@ void close_connection(Model& m, Hub& hub, uint64_t id) {
         hub.deliver(out);
     } else {
         leave_current_room(hub, *c);
+    }
+}
+
+void end_account(Model& m, Hub& hub, int32_t account) {
+    std::vector<std::shared_ptr<LiveConn>> ending;
+    for (auto& [id, c] : hub.conns)
+        if (c->account == account) ending.push_back(c);
+    for (auto& c : ending) {
+        close_connection(m, hub, c->id);
+        c->end();
     }
 }
 

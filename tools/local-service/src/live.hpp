@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calls.hpp"
+#include "json_text.hpp"
 #include "model.hpp"
 
 #include <cstdint>
@@ -24,9 +25,12 @@ public:
     virtual void send(std::string frame) = 0;  // one text frame, queued in order
     virtual void close() = 0;                  // abrupt: the socket goes, no Close frame
     virtual void stall(bool on) = 0;           // stop (or resume) reading and answering
+    // Closes once what is queued has gone out, reading nothing more.
+    virtual void end() { close(); }
 
     uint64_t id = 0;
     int32_t account = 0;
+    std::string address;             // the client's
     bool joined = false;             // sent Join: counts as present
     std::optional<int32_t> room;     // the room this connection has joined
 };
@@ -35,7 +39,7 @@ struct Hub {
     std::map<uint64_t, std::shared_ptr<LiveConn>> conns;
     CallDesk calls;
 
-    void send(LiveConn& c, const json& msg) { c.send(msg.dump()); }
+    void send(LiveConn& c, const json& msg) { c.send(json_text(msg)); }
     void to_account(int32_t account, const json& msg);
     void to_room(int32_t room, const json& msg);
     void to_joined(const json& msg, uint64_t except = 0);
@@ -53,5 +57,7 @@ void close_connection(Model& m, Hub& hub, uint64_t id);
 // Takes every connection of the account out of the room (a kick); the room
 // hears that the user left.
 void evict(Hub& hub, int32_t room, int32_t account);
+// The account is gone: its connections are closed once what they were sent has gone out.
+void end_account(Model& m, Hub& hub, int32_t account);
 
 }  // namespace local_service

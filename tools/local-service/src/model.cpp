@@ -32,6 +32,11 @@ const Account* Model::account(int32_t id) const {
     return nullptr;
 }
 
+std::string Model::name_of(int32_t id) const {
+    const Account* a = account(id);
+    return a ? a->name : "Deleted user";
+}
+
 Account* Model::find_login(const std::string& login) {
     std::string wanted = lower(login);
     for (auto& a : accounts)
@@ -71,14 +76,28 @@ std::string Model::issue_token(int32_t account_id) {
     return token;
 }
 
-int32_t Model::next_account_id() const {
-    int32_t top = 0;
-    for (auto& a : accounts) top = std::max(top, a.id);
-    return top + 1;
+int32_t Model::next_account_id() {
+    for (auto& a : accounts) highest_account_id = std::max(highest_account_id, a.id);
+    return ++highest_account_id;
 }
 
 std::string Model::next_message_id(const char* prefix) {
-    return std::string(prefix) + std::to_string(next_line++);
+    for (;;) {
+        std::string id = std::string(prefix) + std::to_string(next_line++);
+        if (!message_files.count(id) && !reactions.count(id)) return id;
+    }
+}
+
+void Model::note_message_id(const std::string& id) {
+    if (!service_made_id(id)) return;
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(id.data() + 2, id.data() + id.size(), n);
+    if (ec == std::errc{} && n >= next_line) next_line = n + 1;
+}
+
+bool service_made_id(const std::string& id) {
+    if (id.size() < 3 || (id[0] != 'm' && id[0] != 'p' && id[0] != 'c') || id[1] != '-') return false;
+    return std::all_of(id.begin() + 2, id.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 std::string chat_id(int32_t account_id) { return "db-" + std::to_string(account_id); }
@@ -128,17 +147,17 @@ json user_data_json(const Account& a) {
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id) {
     for (auto& l : room.lines)
         if (l.id == line_id) {
-            const Account* s = m.account(l.sender);
-            return reply_of(l.id, s ? s->name : "", l.message);
+            return reply_of(l.id, m.name_of(l.sender), l.message);
         }
     return nullptr;
 }
 
-json reply_ref_json(const Model& m, const std::string& pm_id) {
+json reply_ref_json(const Model& m, const PrivateMessage& reply) {
+    if (!reply.reply_to) return nullptr;
     for (auto& p : m.private_messages)
-        if (p.id == pm_id) {
-            const Account* s = m.account(p.from);
-            return reply_of(p.id, s ? s->name : "", p.message);
+        if (p.id == *reply.reply_to && ((p.from == reply.from && p.to == reply.to) ||
+                                        (p.from == reply.to && p.to == reply.from))) {
+            return reply_of(p.id, m.name_of(p.from), p.message);
         }
     return nullptr;
 }
@@ -190,7 +209,7 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
     json j{{"id", line.id},
            {"ts", line.ts},
            {"sender_id", chat_id(line.sender)},
-           {"sender_name", s ? s->name : ""},
+           {"sender_name", m.name_of(line.sender)},
            {"sender_role", s ? s->role : ""},
            {"message", line.message},
            {"msg_type", line.task_list ? "tasks" : ""},
@@ -209,11 +228,11 @@ json chat_entry_json(const Model& m, const Room& room, const RoomLine& line) {
 json pm_entry_json(const Model& m, const PrivateMessage& p) {
     const Account* s = m.account(p.from);
     json j{{"id", p.id}, {"ts", p.ts}, {"sender_id", chat_id(p.from)}, {"recipient_id", chat_id(p.to)},
-           {"sender_name", s ? s->name : ""}, {"sender_role", s ? s->role : ""}, {"message", p.message},
+           {"sender_name", m.name_of(p.from)}, {"sender_role", s ? s->role : ""}, {"message", p.message},
            {"msg_type", p.msg_type}, {"files", files_json(m, p.id)}, {"reactions", reactions_json(m, p.id)},
            {"edited", p.edited}, {"deleted", false}};
     if (p.reply_to) {
-        json r = reply_ref_json(m, *p.reply_to);
+        json r = reply_ref_json(m, p);
         if (!r.is_null()) j["reply_to"] = r;
     }
     return j;

@@ -5,6 +5,7 @@
 
 #include "crypto.hpp"
 #include "emoji_catalogue.hpp"
+#include "password_guard.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,9 @@ struct Account {
     std::optional<std::string> theme;
     bool accepted_terms = false;
     PasswordHash password;
+    // A sample account's password as the seed gives it: the stand-in sign-in
+    // page fills it in when the account is picked. None for accounts made here.
+    std::optional<std::string> sample_password;
 };
 
 struct RoomLine {
@@ -121,12 +125,14 @@ struct StoredFile {
     int32_t uploader = 0;
     std::optional<int32_t> room_id;    // none for private files and photos
     std::string created_at;
+    bool photo = false;                // a profile picture, which anyone may see
 };
 
 struct Model {
     int hash_iterations = 100000;
     std::vector<StoredFile> files;
     size_t max_upload = size_t{10} << 20;  // the client's own limit; larger files are answered 413
+    size_t history_limit = 20000;          // lines a room keeps; the oldest go first
     std::chrono::milliseconds call_ring_timeout{30000};  // an unanswered call ends with "timeout"
     std::chrono::milliseconds call_rejoin_grace{10000};  // a side that lost its connection may resume
     json emoji = emoji_catalogue();  // a test may put a small one in its place
@@ -159,6 +165,10 @@ struct Model {
     std::vector<std::pair<int32_t, json>> account_news;
     // (room, account) pairs whose live connections a change took out of the room.
     std::vector<std::pair<int32_t, int32_t>> evictions;
+    // Accounts deleted by a change, whose live connections are to be closed.
+    std::vector<int32_t> gone_accounts;
+    int32_t highest_account_id = 0;  // the highest id given or deleted, never given again
+    PasswordGuard password_guard;    // sign-in and room passwords
     // Accounts with a live connection that sent Join; member and contact
     // records show them online.
     std::set<int32_t> online;
@@ -171,6 +181,9 @@ struct Model {
 
     Account* account(int32_t id);
     const Account* account(int32_t id) const;
+    // The name shown for an account's lines, tasks and files: "Deleted user"
+    // once the account is gone.
+    std::string name_of(int32_t id) const;
     // By e-mail (any case) or user name (any case, leading "@" ignored).
     Account* find_login(const std::string& login);
     Account* find_username(const std::string& username);
@@ -179,8 +192,13 @@ struct Model {
     Account* account_for_token(const std::string& token);
     // Empty when the random source fails.
     std::string issue_token(int32_t account_id);
-    int32_t next_account_id() const;
+    // An id no account ever had, not even a deleted one.
+    int32_t next_account_id();
+    // A new id of the service's own shape ("m-7", "p-8", "c-9") that nothing holds.
     std::string next_message_id(const char* prefix);
+    // An id of the service's shape that came from elsewhere (a seed): the
+    // counter moves past it, so it is never given again.
+    void note_message_id(const std::string& id);
     int32_t fresh_id() { return next_id++; }
 };
 
@@ -194,7 +212,10 @@ std::string now_rfc3339();
 json user_info_json(const Account& a);
 json user_data_json(const Account& a);
 json reply_ref_json(const Model& m, const Room& room, const std::string& line_id);  // null when unknown
-json reply_ref_json(const Model& m, const std::string& pm_id);                      // null when unknown
+// The quote of a private reply: the line it names in its own conversation, or null.
+json reply_ref_json(const Model& m, const PrivateMessage& reply);
+// Whether an id has the shape the service gives its own lines: "m-", "p-" or "c-" and digits.
+bool service_made_id(const std::string& id);
 json chat_entry_json(const Model& m, const Room& room, const RoomLine& line);
 json pm_entry_json(const Model& m, const PrivateMessage& p);
 json file_ref_json(const StoredFile& f);

@@ -113,6 +113,8 @@ Reply leave(Call& c) {
     r->members.erase(c.me->id);
     // An owner who leaves gives the room up.
     if (r->owner_id == c.me->id) r->owner_id.reset();
+    // The account's live connections leave with it.
+    c.model.evictions.emplace_back(r->id, c.me->id);
     Reply rep = json_reply(200, json{{"ok", true}});
     tell_members_changed(rep, *r);
     return rep;

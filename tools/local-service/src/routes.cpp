@@ -1,6 +1,9 @@
 // Route matching, body reading and session checks.
 #include "routes.hpp"
 
+#include "client_input.hpp"
+#include "json_text.hpp"
+
 #include <sstream>
 
 namespace local_service {
@@ -42,20 +45,20 @@ json read_body(const Request& req, BodyKind kind, std::optional<Reply>& error) {
         for (auto& [k, v] : parse_query(req.body)) obj[k] = v;
         return obj;
     }
-    json body;
-    try {
-        body = json::parse(req.body);
-    } catch (const json::parse_error& e) {
-        error = error_reply(400, std::string("Malformed JSON: ") + e.what());
+    std::string why;
+    auto read = read_json_body(req.body, why);
+    if (!read) {
+        error = error_reply(400, why);
         return {};
     }
+    json body = std::move(*read);
     if (!body.is_object()) error = error_reply(400, "The body must be a JSON object.");
     return body;
 }
 
 }  // namespace
 
-Reply json_reply(unsigned status, const json& body) { return Reply{status, body.dump(), "application/json"}; }
+Reply json_reply(unsigned status, const json& body) { return Reply{status, json_text(body), "application/json"}; }
 
 Reply error_reply(unsigned status, const std::string& text) { return json_reply(status, json{{"error", text}}); }
 

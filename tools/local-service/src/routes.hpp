@@ -22,6 +22,7 @@ struct Request {
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     std::chrono::steady_clock::time_point at{};  // when the service logged it
+    std::string peer = {};                       // the client's address
 };
 
 struct Reply {

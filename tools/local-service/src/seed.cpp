@@ -18,6 +18,8 @@
 //                     (each list's line is added to its room's messages)
 #include "seed.hpp"
 
+#include "private_lines.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,6 +102,7 @@ void read_accounts(Model& m, const json& seed) {
         if (m.find_username(a.username)) throw SeedFault(at + ": the user name \"" + a.username + "\" is taken");
         a.password = hash_password(password, m.hash_iterations);
         if (a.password.hash.empty()) throw SeedFault(at + ": the password could not be hashed");
+        a.sample_password = password;
         if (flag(l[i], at, "online")) m.online.insert(a.id);
         m.accounts.push_back(std::move(a));
     }
@@ -224,6 +227,15 @@ void read_link_previews(Model& m, const json& seed) {
     }
 }
 
+// A message's own id, or a new one; every line holds an id no other line holds.
+std::string seeded_message_id(Model& m, const json& msg, const std::string& at, const char* prefix) {
+    auto id = opt_text(msg, at, "id");
+    if (!id) return m.next_message_id(prefix);
+    if (message_id_held(m, *id)) throw SeedFault(at + ": the id \"" + *id + "\" is taken");
+    m.note_message_id(*id);
+    return *id;
+}
+
 void read_messages(Model& m, const json& seed) {
     const json& l = list(seed, "messages");
     for (size_t i = 0; i < l.size(); ++i) {
@@ -234,7 +246,7 @@ void read_messages(Model& m, const json& seed) {
         line.sender = account_by_name(m, at, text(l[i], at, "from"));
         line.message = text(l[i], at, "text");
         line.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
-        line.id = opt_text(l[i], at, "id").value_or(m.next_message_id("m-"));
+        line.id = seeded_message_id(m, l[i], at, "m-");
         line.reply_to = opt_text(l[i], at, "reply_to");
         if (auto it = l[i].find("pinned"); it != l[i].end()) {
             if (!it->is_boolean()) throw SeedFault(at + ": \"pinned\" must be true or false");
@@ -254,7 +266,7 @@ void read_private_messages(Model& m, const json& seed) {
         p.to = account_by_name(m, at, text(l[i], at, "to"));
         p.message = text(l[i], at, "text");
         p.ts = opt_text(l[i], at, "ts").value_or(now_rfc3339());
-        p.id = opt_text(l[i], at, "id").value_or(m.next_message_id("p-"));
+        p.id = seeded_message_id(m, l[i], at, "p-");
         p.reply_to = opt_text(l[i], at, "reply_to");
         if (flag(l[i], at, "call")) p.msg_type = "call";
         read_attachments(m, l[i], at, p.id);

@@ -3,10 +3,13 @@
 
 #include "auth_routes.hpp"
 #include "contact_routes.hpp"
+#include "deliver.hpp"
 #include "room_routes.hpp"
 #include "task_routes.hpp"
 #include "file_routes.hpp"
 #include "account_routes.hpp"
+#include "bounded_log.hpp"
+#include "address_slots.hpp"
 #include "admin_routes.hpp"
 #include "identity_routes.hpp"
 #include "sessions.hpp"
@@ -30,12 +33,14 @@ struct Service::Impl : Host {
     Model model;
     Hub hub;
     std::map<std::string, std::deque<Scripted>> scripts;
-    std::vector<Request> requests;
-    std::vector<ClientFrame> frames;
+    // Bounded, so that a long run or big uploads do not fill the memory.
+    BoundedLog<Request> requests{size_t{8} << 20, size_t{256} << 10};
+    BoundedLog<ClientFrame> frames{size_t{8} << 20, size_t{1} << 20};
     uint64_t next_conn = 1;
 
     // Declared before the io_context so that they outlive every stream.
     std::optional<asio::ssl::context> tls;
+    std::shared_ptr<AddressSlots> slots = std::make_shared<AddressSlots>();
     asio::io_context ioc;
     asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
     std::shared_ptr<tcp::acceptor> acceptor;          // network thread only
@@ -48,6 +53,7 @@ struct Service::Impl : Host {
     std::thread thread;
 
     Impl(Model m, Options o) : opt(std::move(o)), model(std::move(m)) {
+        slots->limit = opt.max_connections_per_address;
         add_auth_routes(router);
         add_room_routes(router);
         add_contact_routes(router);
@@ -96,20 +102,42 @@ struct Service::Impl : Host {
     void accept_next() {
         auto a = acceptor;
         a->async_accept([this, a](error_code ec, tcp::socket socket) {
-            if (ec || !a->is_open()) return;
-            // Small frames go out at once; tests and the client see no Nagle delay.
-            socket.set_option(tcp::no_delay(true), ec);
-            if (tls) {
-                auto s = std::make_shared<HttpSession<TlsStream>>(*this, TlsStream(std::move(socket), *tls));
-                track(s);
-                s->run();
-            } else {
-                auto s = std::make_shared<HttpSession<PlainStream>>(*this, PlainStream(std::move(socket)));
-                track(s);
-                s->run();
-            }
+            if (ec == asio::error::operation_aborted || !a->is_open()) return;
+            // Out of descriptors, say: the waiting connections are taken once some have closed.
+            if (ec) return accept_later(a);
+            serve(std::move(socket));
             accept_next();
         });
+    }
+
+    void accept_later(const std::shared_ptr<tcp::acceptor>& a) {
+        auto timer = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(100));
+        std::erase_if(timers, [](auto& w) { return w.expired(); });
+        timers.push_back(timer);
+        timer->async_wait([this, a, timer](error_code ec) {
+            if (!ec && a == acceptor && a->is_open()) accept_next();
+        });
+    }
+
+    void serve(tcp::socket socket) {
+        error_code ec;
+        auto from = socket.remote_endpoint(ec);
+        auto slot = ec ? nullptr : take_slot(slots, from.address().to_string());
+        if (!slot) {
+            socket.close(ec);
+            return;
+        }
+        // Small frames go out at once; tests and the client see no Nagle delay.
+        socket.set_option(tcp::no_delay(true), ec);
+        if (tls) {
+            auto s = std::make_shared<HttpSession<TlsStream>>(*this, TlsStream(std::move(socket), *tls), std::move(slot));
+            track(s);
+            s->run();
+        } else {
+            auto s = std::make_shared<HttpSession<PlainStream>>(*this, PlainStream(std::move(socket)), std::move(slot));
+            track(s);
+            s->run();
+        }
     }
 
     Result<uint16_t> listen(uint16_t wanted) {
@@ -163,8 +191,9 @@ struct Service::Impl : Host {
 
     void log_request(const Request& r) override {
         std::lock_guard lock(mu);
-        requests.push_back(r);
-        requests.back().at = std::chrono::steady_clock::now();
+        Request logged = r;
+        logged.at = std::chrono::steady_clock::now();
+        requests.push(std::move(logged), &Request::body);
         changed.notify_all();
     }
 
@@ -189,18 +218,13 @@ struct Service::Impl : Host {
         for (const auto& [id, conn] : hub.conns)
             if (conn->room) model.present.emplace_back(conn->account, *conn->room);
         Reply rep = router.dispatch(model, r, opt.public_base_url.empty() ? base() : opt.public_base_url);
-        for (auto& [account, msg] : rep.pushes) hub.to_account(account, msg);
-        rep.pushes.clear();
-        for (const json& msg : model.broadcasts) hub.to_joined(msg);
-        model.broadcasts.clear();
-        hub.deliver(model.account_news);
-        model.account_news.clear();
-        for (auto [room, account] : model.evictions) evict(hub, room, account);
-        model.evictions.clear();
+        deliver(model, hub, rep);
         return rep;
     }
 
     bool stall_new() override { return stall_new_conns; }
+    std::chrono::milliseconds idle_timeout() override { return opt.idle_timeout; }
+    size_t max_queued_bytes() override { return opt.max_queued_bytes; }
 
     void left_while_held() override {
         std::lock_guard lock(mu);
@@ -218,7 +242,7 @@ struct Service::Impl : Host {
 
     void live_frame(LiveConn& c, const std::string& text) override {
         std::lock_guard lock(mu);
-        frames.push_back(ClientFrame{c.id, chat_id(c.account), text});
+        frames.push(ClientFrame{c.id, chat_id(c.account), text}, &ClientFrame::text);
         client_frame(model, hub, c, text);
         changed.notify_all();
     }
@@ -234,8 +258,9 @@ struct Service::Impl : Host {
         return it == hub.conns.end() ? nullptr : it->second;
     }
 
-    template <class T, class Pred>
-    std::optional<T> wait_in(const std::vector<T>& log, const Pred& match, Ms timeout) const {
+    template <class Log, class Pred>
+    auto wait_in(const Log& log, const Pred& match, Ms timeout) const {
+        using T = typename Log::value_type;
         std::unique_lock lock(mu);
         std::optional<T> found;
         changed.wait_for(lock, timeout, [&] {
@@ -360,12 +385,12 @@ bool Service::stall(uint64_t connection, bool on) {
 
 std::vector<Request> Service::requests() const {
     std::lock_guard lock(impl_->mu);
-    return impl_->requests;
+    return impl_->requests.copy();
 }
 
 std::vector<ClientFrame> Service::frames() const {
     std::lock_guard lock(impl_->mu);
-    return impl_->frames;
+    return impl_->frames.copy();
 }
 
 std::vector<ConnectionInfo> Service::connections() const {
@@ -381,7 +406,7 @@ void Service::clear_log() {
 }
 
 std::optional<Request> Service::wait_request(const std::function<bool(const Request&)>& match, Ms timeout) const {
-    return impl_->wait_in(impl_->requests, match, timeout);
+    return impl_->wait_in(impl_->requests.entries(), match, timeout);
 }
 
 std::optional<Request> Service::wait_request(const std::string& method, const std::string& path, Ms timeout) const {
@@ -390,7 +415,7 @@ std::optional<Request> Service::wait_request(const std::string& method, const st
 
 std::optional<ClientFrame> Service::wait_frame(const std::function<bool(const ClientFrame&)>& match,
                                                Ms timeout) const {
-    return impl_->wait_in(impl_->frames, match, timeout);
+    return impl_->wait_in(impl_->frames.entries(), match, timeout);
 }
 
 std::optional<ClientFrame> Service::wait_frame_type(const std::string& type, Ms timeout) const {

@@ -57,6 +57,12 @@ struct Options {
     std::string host_name = "127.0.0.1";  // the host in base_url(); "localhost" to match a certificate
     std::string listen_address = "127.0.0.1";  // another for clients on another network
     std::string public_base_url;  // what /auth/locate answers; default: this service's own base
+    // An HTTP connection that sends no whole request for this long is closed.
+    std::chrono::milliseconds idle_timeout{std::chrono::seconds(120)};
+    // Connections open at once from one address; more are closed on arrival.
+    size_t max_connections_per_address = 256;
+    // Bytes waiting to go out to one live connection; past them it is closed.
+    size_t max_queued_bytes = size_t{16} << 20;
 };
 
 struct Scripted {

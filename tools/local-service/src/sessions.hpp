@@ -49,6 +49,8 @@ struct Host {
     virtual std::optional<int32_t> token_account(const std::string& token) = 0;
     virtual Reply dispatch(const Request& r) = 0;
     virtual bool stall_new() = 0;  // a new live connection starts stalled
+    virtual std::chrono::milliseconds idle_timeout() = 0;
+    virtual size_t max_queued_bytes() = 0;  // a live connection that lets more pile up is closed
     virtual void live_opened(std::shared_ptr<LiveConn> c) = 0;
     virtual void live_frame(LiveConn& c, const std::string& text) = 0;
     virtual void live_closed(uint64_t id) = 0;
@@ -59,6 +61,12 @@ inline void close_socket(beast::tcp_stream& s) {
     error_code ec;
     s.socket().shutdown(tcp::socket::shutdown_both, ec);
     s.socket().close(ec);
+}
+
+inline std::string peer_address(beast::tcp_stream& s) {
+    error_code ec;
+    auto at = s.socket().remote_endpoint(ec);
+    return ec ? std::string() : at.address().to_string();
 }
 
 inline Request to_request(const http::request<http::string_body>& req) {
@@ -80,14 +88,18 @@ inline Request to_request(const http::request<http::string_body>& req) {
 template <class Stream>
 class WsSession : public LiveConn, public Closable, public std::enable_shared_from_this<WsSession<Stream>> {
 public:
-    WsSession(Host& host, Stream&& stream, int32_t account_id) : host_(host), ws_(std::move(stream)) {
+    WsSession(Host& host, Stream&& stream, int32_t account_id, std::shared_ptr<void> slot)
+        : host_(host), ws_(std::move(stream)), slot_(std::move(slot)) {
         account = account_id;
+        address = peer_address(beast::get_lowest_layer(ws_));
     }
 
     void start(http::request<http::string_body> req) {
         req_ = std::move(req);
         beast::get_lowest_layer(ws_).expires_never();
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        // Far above any message a client writes; a longer one closes the connection.
+        ws_.read_message_max(size_t{4} << 20);
         ws_.async_accept(req_, [self = this->shared_from_this()](error_code ec) {
             if (ec) return;
             self->open_ = true;
@@ -99,7 +111,10 @@ public:
     }
 
     void send(std::string frame) override {
-        if (stalled_ || !open_) return;
+        if (stalled_ || !open_ || ending_) return;
+        queued_ += frame.size();
+        // A peer that reads nothing would make the queue grow without end.
+        if (queued_ > host_.max_queued_bytes()) return close();
         out_.push_back(std::move(frame));
         if (!writing_) write_next();
     }
@@ -107,6 +122,12 @@ public:
     void close() override {
         open_ = false;
         close_socket(beast::get_lowest_layer(ws_));
+    }
+
+    void end() override {
+        if (!open_ || ending_) return;
+        ending_ = true;
+        if (!writing_) close_gracefully();
     }
 
     void stall(bool on) override {
@@ -154,15 +175,25 @@ private:
         writing_ = true;
         ws_.text(true);
         ws_.async_write(asio::buffer(out_.front()), [self = this->shared_from_this()](error_code ec, size_t) {
+            self->queued_ -= self->out_.front().size();
             self->out_.pop_front();
             if (ec) {
                 self->out_.clear();
+                self->queued_ = 0;
                 self->writing_ = false;
             } else if (self->out_.empty()) {
                 self->writing_ = false;
+                if (self->ending_) self->close_gracefully();
             } else {
                 self->write_next();
             }
+        });
+    }
+
+    // A Close frame after the last queued frame; the socket goes when the peer answers or the time is up.
+    void close_gracefully() {
+        ws_.async_close(websocket::close_code::normal, [self = this->shared_from_this()](error_code) {
+            self->close();
         });
     }
 
@@ -171,7 +202,9 @@ private:
     http::request<http::string_body> req_;
     beast::flat_buffer buf_;
     std::deque<std::string> out_;
-    bool open_ = false, reading_ = false, writing_ = false, stalled_ = false, watching_ = false;
+    size_t queued_ = 0;  // bytes in out_
+    std::shared_ptr<void> slot_;  // counts this connection against its address while it lives
+    bool open_ = false, reading_ = false, writing_ = false, stalled_ = false, watching_ = false, ending_ = false;
 };
 
 template <class Stream>
@@ -179,7 +212,8 @@ class HttpSession : public Closable, public std::enable_shared_from_this<HttpSes
 public:
     static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
 
-    HttpSession(Host& host, Stream&& stream) : host_(host), stream_(std::move(stream)), timer_(host.io()) {}
+    HttpSession(Host& host, Stream&& stream, std::shared_ptr<void> slot)
+        : host_(host), stream_(std::move(stream)), timer_(host.io()), slot_(std::move(slot)) {}
 
     void run() {
         if constexpr (tls) {
@@ -203,7 +237,7 @@ private:
     void read() {
         parser_.emplace();
         parser_->body_limit(16 * 1024 * 1024);
-        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(120));
+        beast::get_lowest_layer(stream_).expires_after(host_.idle_timeout());
         http::async_read(stream_, buf_, *parser_,
                          [self = this->shared_from_this()](error_code ec, size_t) { self->on_read(ec); });
     }
@@ -217,6 +251,7 @@ private:
         }
         auto req = parser_->release();
         Request r = to_request(req);
+        r.peer = peer_address(beast::get_lowest_layer(stream_));
         host_.log_request(r);
         unsigned version = req.version();
         bool keep_alive = req.keep_alive();
@@ -238,7 +273,7 @@ private:
         auto account = it == r.query.end() ? std::nullopt : host_.token_account(it->second);
         if (!account) return answer(error_reply(401, "Invalid or expired token."), req.version(), false);
         handed_over_ = true;
-        auto ws = std::make_shared<WsSession<Stream>>(host_, std::move(stream_), *account);
+        auto ws = std::make_shared<WsSession<Stream>>(host_, std::move(stream_), *account, std::move(slot_));
         host_.track(ws);
         ws->start(std::move(req));
     }
@@ -341,6 +376,7 @@ private:
     http::response<http::string_body> res_;
     std::string raw_;
     asio::steady_timer timer_;
+    std::shared_ptr<void> slot_;
     bool handed_over_ = false;
 };
 

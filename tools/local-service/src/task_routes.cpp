@@ -1,5 +1,6 @@
 #include "task_routes.hpp"
 
+#include "history_bound.hpp"
 #include "news.hpp"
 #include "route_kit.hpp"
 
@@ -8,15 +9,12 @@
 namespace local_service {
 namespace {
 
-const std::string& name_of(const Model& m, int32_t id) {
-    static const std::string none;
-    const Account* a = m.account(id);
-    return a ? a->name : none;
-}
+std::string name_of(const Model& m, int32_t id) { return m.name_of(id); }
 
 json item_json(const Model& m, const TaskList& l, const TaskItem& it, int32_t position) {
     int64_t comments = 0;
-    for (auto& k : m.task_comments) comments += k.item_id == it.id;
+    // Written comments only: the thread also holds the status changes.
+    for (auto& k : m.task_comments) comments += k.item_id == it.id && k.kind == "comment";
     json j{{"id", it.id}, {"list_id", l.id}, {"text", it.text}, {"status", it.status}, {"position", position},
            {"updated_at", it.updated_at}, {"comment_count", comments}};
     if (it.assignee) {
@@ -92,6 +90,7 @@ void post_line(Call& c, Reply& rep, const TaskList& l) {
     RoomLine line{c.model.next_message_id("m-"), l.created_at, l.created_by, l.title};
     line.task_list = l.id;
     r->lines.push_back(std::move(line));
+    keep_history_bound(c.model, *r);
     tell_room(c, rep, r->id,
               json{{"type", "TaskListPosted"}, {"room_id", r->id}, {"entry", chat_entry_json(c.model, *r, r->lines.back())}});
     line_posted(c.model, *r, inside_room(c.model, r->id), rep.pushes);

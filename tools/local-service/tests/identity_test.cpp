@@ -53,7 +53,7 @@ TEST_F(ServiceTest, ASampleAccountOrItsPasswordSendsTheBrowserBackWithATokenAndT
         const char* user;
     };
     const Case cases[] = {
-        {"picked", {{"account", "2"}}, "brook"},
+        {"picked", {{"account", "2"}, {"password", "secret-brook"}}, "brook"},
         {"by e-mail", {{"login", "ada@example.test"}, {"password", "secret-ada"}}, "ada"},
         {"by user name", {{"login", "cyrus"}, {"password", "secret-cyrus"}}, "cyrus"},
     };
@@ -64,7 +64,7 @@ TEST_F(ServiceTest, ASampleAccountOrItsPasswordSendsTheBrowserBackWithATokenAndT
         EXPECT_EQ(signed_in_as(port, a.location, k_state), c.user) << a.location;
     }
     // Any state the app made up comes back as it was: only the app can judge it.
-    auto odd = choose(port, {{"account", "1"}}, "51234", "a.B_c~d-9");
+    auto odd = choose(port, {{"account", "1"}, {"password", "secret-ada"}}, "51234", "a.B_c~d-9");
     EXPECT_EQ(signed_in_as(port, odd.location, "a.B_c~d-9"), "ada") << odd.location;
 }
 
@@ -73,6 +73,9 @@ TEST_F(ServiceTest, AWrongPasswordOrAnUnknownAccountShowsTheChooserAgainWithoutL
         {{{"login", "ada"}, {"password", "secret-brook"}}, 401},
         {{{"login", "nobody"}, {"password", "secret-ada"}}, 401},
         {{{"login", ""}, {"password", ""}}, 401},
+        {{{"account", "1"}}, 401},
+        {{{"account", "1"}, {"password", "secret-brook"}}, 401},
+        {{{"account", "1"}, {"login", "brook"}, {"password", "secret-brook"}}, 401},
         {{{"account", "99"}}, 400},
         {{{"account", "two"}}, 400},
     };
@@ -85,6 +88,35 @@ TEST_F(ServiceTest, AWrongPasswordOrAnUnknownAccountShowsTheChooserAgainWithoutL
         EXPECT_NE(a.body.find(status == 401 ? "Invalid email or password." : "That account is not here any more."),
                   std::string::npos);
     }
+}
+
+TEST_F(ServiceTest, NoAccountIsEnteredWithoutItsPasswordAndOneMadeHereIsAskedForIt) {
+    auto made = call(port, "POST", "/signup",
+                     form({{"name", "Nell Quiet"}, {"username", "nell"}, {"email", "nell@example.test"},
+                           {"password", "quiet-pass-9"}, {"password_confirm", "quiet-pass-9"}, {"accept_terms", "on"}}),
+                     {}, k_form);
+    ASSERT_EQ(made.status, 200u) << made.body;
+    int32_t nell = 0;
+    svc->with_model([&](local_service::Model& m) {
+        nell = m.find_username("nell")->id;
+        m.find_username("ada")->role = "superadmin";
+    });
+    const auto page = call(port, "GET", sign_in_target("51234", k_state));
+    const auto at = page.body.find("name=\"account\" value=\"" + std::to_string(nell) + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string nell_form = page.body.substr(at, page.body.find("</form>", at) - at);
+    EXPECT_NE(nell_form.find("type=\"password\""), std::string::npos) << "the page asks for the password";
+    EXPECT_EQ(nell_form.find("quiet-pass-9"), std::string::npos) << "a password made here is never shown";
+
+    for (const std::string& id : {std::to_string(nell), std::string("1")}) {
+        SCOPED_TRACE(id);
+        auto bare = choose(port, {{"account", id}});
+        EXPECT_EQ(bare.status, 401u);
+        EXPECT_TRUE(bare.location.empty()) << "no token without the password";
+    }
+    auto typed = choose(port, {{"account", std::to_string(nell)}, {"password", "quiet-pass-9"}});
+    ASSERT_EQ(typed.status, 303u) << typed.body;
+    EXPECT_EQ(signed_in_as(port, typed.location, k_state), "nell");
 }
 
 TEST_F(ServiceTest, ASignInAddressWithoutAUsablePortOrStateIsRefusedWithAPage) {
@@ -142,7 +174,10 @@ TEST(ShippedSeed, EachSampleSignInWorksInTheBrowserAsItDoesWithAPassword) {
         auto typed = choose(service, {{"login", login}, {"password", password}});
         ASSERT_EQ(typed.status, 303u) << typed.body;
         EXPECT_EQ(signed_in_as(service, typed.location, k_state), login);
-        auto picked = choose(service, {{"account", std::to_string(user.value("id", 0))}});
+        // Picked, the sample account comes with its password filled in.
+        const std::string filled = "name=\"password\" value=\"" + std::string(password) + "\"";
+        EXPECT_NE(chooser.body.find(filled), std::string::npos) << "the sample's password is filled in";
+        auto picked = choose(service, {{"account", std::to_string(user.value("id", 0))}, {"password", password}});
         ASSERT_EQ(picked.status, 303u) << picked.body;
         EXPECT_EQ(signed_in_as(service, picked.location, k_state), login);
     }

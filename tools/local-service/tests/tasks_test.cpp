@@ -1,6 +1,7 @@
 // Task lists on the service: a new list's line in its room, every change
 // pushed to the room's members, and who may rename, delete and remove
 // comments.
+#include "account_routes.hpp"
 #include "fixture.hpp"
 
 namespace {
@@ -130,6 +131,45 @@ TEST_F(TaskListsTest, CommentsGoByTheirAuthorOrThoseWhoManageTheList) {
     EXPECT_EQ(as("cyrus", "DELETE", "/task-comments/" + comment_by("cyrus")).status, 204u);
     EXPECT_EQ(as("brook", "DELETE", "/task-comments/" + comment_by("cyrus")).status, 204u) << "the list's creator";
     EXPECT_EQ(as("ada", "DELETE", "/task-comments/" + comment_by("cyrus")).status, 204u) << "the room's owner";
+    (void)list;
+}
+
+// A task's count is of written comments; its status changes are not.
+TEST_F(TaskListsTest, TheCommentCountCountsWrittenCommentsOnly) {
+    auto [list, task] = made_by("ada");
+    const std::string t = std::to_string(task);
+    ASSERT_EQ(as("ada", "PATCH", "/task-items/" + t, R"({"status": "done"})").status, 200u);
+    ASSERT_EQ(as("ada", "POST", "/task-items/" + t + "/comments", R"({"body": "hi"})").status, 201u);
+    auto lists = as("ada", "GET", "/rooms/1/tasks").body_json();
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists[0]["items"][0]["comment_count"], 1) << lists[0]["items"][0];
+    EXPECT_EQ(as("ada", "GET", "/task-items/" + t + "/comments").body_json().size(), 2u) << "the thread holds both";
+    (void)list;
+}
+
+// What a deleted account wrote or was given stays, under "Deleted user".
+TEST_F(TaskListsTest, ADeletedAccountIsNamedDeletedUser) {
+    auto [list, task] = made_by("ada");
+    const std::string t = std::to_string(task);
+    ASSERT_EQ(as("ada", "PATCH", "/task-items/" + t, R"({"assignee_id": "db-2"})").status, 200u);
+    ASSERT_EQ(as("brook", "POST", "/task-items/" + t + "/comments", R"({"body": "on it"})").status, 201u);
+    auto brook = joined("brook");
+    brook->send({{"type", "JoinRoom"}, {"room_id", 1}});
+    ASSERT_TRUE(brook->next_of("RoomHistory"));
+    brook->send({{"type", "Chat"}, {"message", "bye"}});
+    ASSERT_TRUE(brook->next_of("UserChat"));
+    svc->with_model([](local_service::Model& m) { local_service::remove_account(m, 2); });
+
+    auto lists = as("ada", "GET", "/rooms/1/tasks").body_json();
+    EXPECT_EQ(lists[0]["items"][0]["assignee_name"], "Deleted user") << lists[0]["items"][0];
+    auto thread = as("ada", "GET", "/task-items/" + t + "/comments").body_json();
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_EQ(thread[0]["user_name"], "Deleted user");
+    auto ada = joined("ada");
+    ada->send({{"type", "JoinRoom"}, {"room_id", 1}});
+    auto history = ada->next_of("RoomHistory");
+    ASSERT_TRUE(history);
+    EXPECT_EQ((*history)["messages"].back()["sender_name"], "Deleted user") << (*history)["messages"].back();
     (void)list;
 }
 
