@@ -297,7 +297,7 @@ std::optional<Tile> tile(std::u32string_view cluster, int height_px) {
         if (pixels.empty()) {
             std::string parts;
             for (char32_t c : cluster) parts += fmt::format(" U+{:04X}", static_cast<unsigned>(c));
-            log::get("theme")->debug("no emoji picture for{} ({} glyphs)", parts, glyphs.size());
+            log::get("theme")->warn("the emoji font has no picture for{} ({} glyphs); it shows as text", parts, glyphs.size());
         }
         if (!pixels.empty()) {
             if (const auto at = a.place(w, height_px)) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/shell.hpp"
+#include "support/glyph_reference.hpp"
 #include "support/screenshot.hpp"
 #include "theme/fonts.hpp"
 #include "theme/painters.hpp"
@@ -141,6 +142,104 @@ TEST(TextScreenshot, SymbolsDrawAsThemselves) {
         EXPECT_GT(lit, 60) << symbol << " drew nothing";
         EXPECT_GT(differ, 60u) << symbol << " drew as a missing glyph";
     }
+}
+
+// Words in Hebrew, Arabic and Japanese and emoji, large, white on black:
+// each must look like the same characters drawn straight from the font that
+// has them (Arabic in its joined forms, both right to left), not like the
+// "?" or box a missing glyph gets; an emoji is in its own colours, one
+// picture however many characters spell it.
+TEST(TextScreenshot, ScriptsAndEmojiDrawAsThemselves) {
+    auto options = shell::default_options();
+    options.width = 640;
+    options.height = 200;
+    std::string error;
+    auto shell = shell::Shell::open(options, error);
+    ASSERT_TRUE(shell) << error;
+    theme::apply();
+    OneCharacter app;
+    auto shot = [&](const std::string& text, int& w) {
+        app.text = text;
+        for (int i = 0; i < 4; ++i) shell->frame(app, i == 3);  // glyphs are baked between frames
+        int h = 0;
+        return shell->read_pixels(w, h);
+    };
+    const int em = 40;  // Inter's em at 48 points: the size is its line box
+    const std::string noto = "/usr/share/fonts/truetype/noto/";
+    struct Word {
+        const char* what;
+        std::string text;
+        std::string font;
+        std::u32string seen;  // as it reads on screen, left to right
+    };
+    const Word words[] = {
+        {"Hebrew", "\u05e9\u05dc\u05d5\u05dd", noto + "NotoSansHebrew-Regular.ttf", U"\u05dd\u05d5\u05dc\u05e9"},
+        {"Arabic", "\u0645\u0631\u062d\u0628\u0627", noto + "NotoSansArabic-Regular.ttf",
+         U"\ufe8e\ufe92\ufea3\ufeae\ufee3"},
+        {"Japanese", "\u65e5\u672c\u8a9e", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+         U"\u65e5\u672c\u8a9e"},
+    };
+    for (const Word& word : words) {
+        int w = 0;
+        const auto px = shot(word.text, w);
+        const test::Ink seen = test::screen_ink(px, w, 0, 0, w, 150);
+        const test::Ink want = test::reference_ink(word.font, 0, word.seen, em);
+        ASSERT_GT(want.count(), 100) << word.what << ": no reference from " << word.font;
+        const test::Ink marks = test::reference_ink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0,
+                                                    std::u32string(word.seen.size(), U'?'), em);
+        const test::Ink boxes = test::reference_ink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0,
+                                                    std::u32string(word.seen.size(), U'\u25a1'), em);
+        const double like = test::likeness(seen, want);
+        EXPECT_GT(like, 0.45) << word.what << " does not look like its letters";
+        EXPECT_GT(like, test::likeness(seen, marks) + 0.15) << word.what << " looks like question marks";
+        EXPECT_GT(like, test::likeness(seen, boxes) + 0.15) << word.what << " looks like missing-glyph boxes";
+    }
+    // The logical order drawn left to right reads wrongly: the mirror of the
+    // Hebrew word is less like the screen than the word as it reads.
+    {
+        int w = 0;
+        const auto px = shot(words[0].text, w);
+        const test::Ink seen = test::screen_ink(px, w, 0, 0, w, 150);
+        const test::Ink logical = test::reference_ink(words[0].font, 0, U"\u05e9\u05dc\u05d5\u05dd", em);
+        const test::Ink visual = test::reference_ink(words[0].font, 0, words[0].seen, em);
+        EXPECT_GT(test::likeness(seen, visual), test::likeness(seen, logical) + 0.1) << "Hebrew is shown left to right";
+    }
+
+    struct Emoji {
+        const char* what;
+        std::string text;
+        char32_t reference;  // 0: no single-character reference
+    };
+    const Emoji emoji[] = {
+        {"party popper", "\U0001F389", 0x1F389},
+        {"grinning face", "\U0001F600", 0x1F600},
+        {"thumbs up with a skin tone", "\U0001F44D\U0001F3FD", 0},
+        {"flag of Japan", "\U0001F1EF\U0001F1F5", 0},
+        {"woman technologist", "\U0001F469\u200D\U0001F4BB", 0},
+    };
+    for (const Emoji& e : emoji) {
+        int w = 0;
+        const auto px = shot(e.text, w);
+        ASSERT_TRUE(test::write_png(test::screenshot_dir() + "/text_emoji_" + std::to_string(&e - emoji) + ".png", px, w,
+                                    200, error))
+            << error;
+        const test::Colour got = test::colourful_mean(px, w, 0, 0, w, 150);
+        EXPECT_GT(got.count, 150) << e.what << " is not in colour";
+        if (e.reference) {
+            const test::Colour want = test::emoji_reference_colour(e.reference);
+            ASSERT_GT(want.count, 100) << e.what;
+            EXPECT_LT(test::colour_distance(got, want), 60) << e.what << " is not in its own colours";
+        }
+        const test::Ink ink = test::screen_ink(px, w, 0, 0, w, 150);
+        int x0 = ink.width, x1 = 0;
+        for (int y = 0; y < ink.height; ++y)
+            for (int x = 0; x < ink.width; ++x)
+                if (ink.on[static_cast<std::size_t>(y) * ink.width + x]) x0 = std::min(x0, x), x1 = std::max(x1, x);
+        EXPECT_LT(x1 - x0, 75) << e.what << " is drawn as more than one picture";
+    }
+    int w = 0;
+    const auto px = shot("\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 \u65e5\u672c \U0001F389", w);
+    ASSERT_TRUE(test::write_png(test::screenshot_dir() + "/text_scripts.png", px, w, 200, error)) << error;
 }
 
 }  // namespace
