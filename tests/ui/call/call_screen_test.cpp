@@ -144,6 +144,9 @@ TEST_F(CallViews, TheButtonsCallTheCallActions) {
     EXPECT_EQ(h.app.call->phase, 2);
     EXPECT_EQ(h.sent().back(), "Ws:CallAccept");
     frame();
+    // End stands where Accept stood: a press sooner would be the second half
+    // of a double-click.
+    d.advance(1.0);
     ASSERT_TRUE(d.click("End"));
     EXPECT_FALSE(h.app.call);
     EXPECT_EQ(h.sent().back(), "Ws:CallHangup:c-7");
@@ -170,6 +173,7 @@ TEST_F(CallViews, MuteWaitsInTheStateUntilAnEngineRunsAndThenGoesToIt) {
     auto [events_tx, events_rx] = make_channel<call::CallEvent>();
     auto [commands_tx, commands_rx] = make_channel<call::engine::EngineCommand>();
     h.app.call->handle.emplace(std::move(events_rx), commands_tx);
+    d.advance(1.0);  // Unmute stands where Mute stood
     ASSERT_TRUE(d.click("Unmute"));
     EXPECT_FALSE(h.app.call->muted);
     auto sent = commands_rx.try_recv();

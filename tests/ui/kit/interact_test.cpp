@@ -65,6 +65,9 @@ TEST(Interact, ADisabledWidgetSensesHoverButNeverAClick) {
     EXPECT_FALSE(s.disabled.clicked);
     s.enabled = true;
     d.frame();
+    // The widget became another since the last press: a press sooner would
+    // be the second half of a double-click.
+    d.advance(1.0);
     d.mouse_down();
     d.mouse_up();
     EXPECT_TRUE(s.disabled.clicked);

@@ -107,6 +107,9 @@ TEST(Areas, LaterAreasStandInFrontAndAnAreaWithoutInputLetsThePointerThrough) {
     EXPECT_EQ(under_clicks, 0);
     front_input = false;
     d.frames(2);
+    // A press sooner would be the second half of a double-click whose first
+    // went to the front area.
+    d.advance(1.0);
     d.press_at({170, 130});
     EXPECT_EQ(under_clicks, 1) << "an area without input still caught the pointer";
 }

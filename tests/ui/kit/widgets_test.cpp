@@ -115,6 +115,9 @@ TEST(Buttons, ADisabledPrimaryHoversButNeverClicks) {
     EXPECT_EQ(clicks, 0);
     enabled = true;
     d.frame();
+    // The button became another since the last press: a press sooner would
+    // be the second half of a double-click.
+    d.advance(1.0);
     d.click("Sign in");
     EXPECT_EQ(clicks, 1);
 }
