@@ -1,6 +1,8 @@
-// Chords typed as auto-typers, remote desktops and on-screen keyboards send
-// them: the modifier and the key in the same millisecond, with no hold. Each
-// must act as a chord, in single-line fields and in the composer alike.
+// Keys typed as auto-typers, remote desktops and on-screen keyboards send
+// them: every event at once, with no hold, so that a chord's key comes in
+// the same millisecond as the same key pressed just before it (the "a" that
+// ends a word and the Ctrl+A after it, two line breaks of a code block).
+// Each press must act, in single-line fields and in the composer alike.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,13 +28,6 @@ const char* k_seed = R"({
   "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
 })";
 
-struct Chord {
-    const char* name;
-    unsigned long key, held;
-};
-const Chord k_select_all{"Ctrl+A", XK_a, XK_Control_L};
-const Chord k_select_to_start{"Shift+Home", XK_Home, XK_Shift_L};
-
 TEST(KeyChords, ChordsSentInOneMillisecondActInASingleLineField) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
@@ -42,19 +37,31 @@ TEST(KeyChords, ChordsSentInOneMillisecondActInASingleLineField) {
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_TRUE(keys.click_into(*c, "sign-in-email"));
     // Each round types over what stands in the field after choosing it all
-    // with the chord; a chord lost leaves the old text in front.
-    std::string before;
+    // with a chord sent in the same batch as the keys before it; a chord
+    // lost leaves the old text in front.
+    struct Chord {
+        const char* name;
+        void (*send)(test::XInput&);
+    };
+    const Chord chords[] = {
+        {"Ctrl+A after a word ending in a", [](test::XInput& x) {
+             x.type(" data", false);
+             x.tap(XK_a, XK_Control_L);
+         }},
+        {"Shift+Home after Home and End", [](test::XInput& x) {
+             x.tap(XK_Home, 0, false);
+             x.tap(XK_End, 0, false);
+             x.tap(XK_Home, XK_Shift_L);
+         }},
+    };
     for (int round = 0; round < 5; ++round) {
-        for (const Chord& chord : {k_select_all, k_select_to_start}) {
-            const std::string old = "old" + std::to_string(round), fresh = "ada" + std::to_string(round);
-            keys.type(old);
-            ASSERT_TRUE(c->wait_value("sign-in-email", before + old, 10s)) << "the typing did not land";
-            keys.tap(chord.key, chord.held);
+        for (const Chord& chord : chords) {
+            const std::string fresh = "ada" + std::to_string(round);
+            chord.send(keys);
             keys.type(fresh);
             EXPECT_TRUE(c->wait_value("sign-in-email", fresh, 10s))
                 << chord.name << " did not choose the text, round " << round << ": the field holds "
                 << c->widget_id("sign-in-email")->value;
-            before = c->widget_id("sign-in-email")->value;
         }
     }
 }
@@ -71,29 +78,26 @@ TEST(KeyChords, ChordsSentInOneMillisecondActInTheComposer) {
     ASSERT_TRUE(keys.click_into(*c, "composer-field"));
     for (int round = 0; round < 5; ++round) {
         const std::string n = std::to_string(round);
-        // An old draft, chosen whole and typed over; then a line break that
-        // must not send half of the message.
-        keys.type("old draft " + n);
-        ASSERT_TRUE(c->wait_value("composer-field", "old draft " + n, 10s)) << "the typing did not land";
-        keys.tap(k_select_all.key, k_select_all.held);
-        keys.type("first " + n);
-        ASSERT_TRUE(c->wait_value("composer-field", "first " + n, 10s))
-            << "Ctrl+A did not choose the draft, round " << round << ": the composer holds "
-            << c->widget_id("composer-field")->value;
-        keys.tap(XK_Return, XK_Shift_L);
-        keys.type("second " + n);
-        ASSERT_TRUE(c->wait_value("composer-field", "first " + n + "\\nsecond " + n, 10s))
-            << "Shift+Enter did not break the line, round " << round << ": the composer holds "
-            << c->widget_id("composer-field")->value;
+        // An old draft, chosen whole and typed over; then a code block of
+        // three lines, its line breaks sent one right after the other.
+        keys.type("old draft " + n + " with data", false);
+        keys.tap(XK_a, XK_Control_L, false);
+        keys.type("one", false);
+        keys.tap(XK_Return, XK_Shift_L, false);
+        keys.tap(XK_Return, XK_Shift_L, false);
+        keys.type("two " + n);
+        const std::string block = "one\\n\\ntwo " + n;
+        ASSERT_TRUE(c->wait_value("composer-field", block, 10s))
+            << "round " << round << ": the composer holds " << c->widget_id("composer-field")->value;
         keys.tap(XK_Return);
-        const std::string sent = "first " + n + "\nsecond " + n;
+        const std::string sent = "one\n\ntwo " + n;
         auto chat = world.service->wait_frame(
             [&](const local_service::ClientFrame& f) {
                 auto j = nlohmann::json::parse(f.text, nullptr, false);
                 return j.is_object() && j.value("type", "") == "Chat" && j.value("message", "") == sent;
             },
             10s);
-        EXPECT_TRUE(chat) << "Enter did not send the two lines, round " << round;
+        EXPECT_TRUE(chat) << "Enter did not send the block, round " << round;
         ASSERT_TRUE(c->wait_value("composer-field", "", 10s)) << "the composer kept the sent text";
     }
 }

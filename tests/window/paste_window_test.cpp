@@ -102,10 +102,12 @@ TEST_F(PasteWindow, TheFirstCtrlVAfterAnotherProgramCopiedPastesWhatItCopied) {
     ASSERT_TRUE(c->wait("1 file(s) attached \xE2\x80\x94 not sent yet", 10s)) << "the copied picture was not attached";
     EXPECT_EQ(value(*c, "composer-field"), "words from elsewhere") << "the picture's paste typed text too";
 
+    // Pasted twice at once, as an auto-typer sends it: both land.
     copy_elsewhere("text: and more");
+    keys.tap(XK_v, XK_Control_L, false);
     keys.tap(XK_v, XK_Control_L);
-    EXPECT_TRUE(c->wait_value("composer-field", "words from elsewhere and more", 10s))
-        << "the paste after the picture gave '" << value(*c, "composer-field") << "'";
+    EXPECT_TRUE(c->wait_value("composer-field", "words from elsewhere and more and more", 10s))
+        << "the pastes after the picture gave '" << value(*c, "composer-field") << "'";
 
     // A single-line field: the history search.
     auto search = c->control("search");
