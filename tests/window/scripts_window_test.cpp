@@ -100,8 +100,9 @@ Shot shoot(test::RigClient& c, const std::string& name) {
 
 // The first drawn widget whose label is exactly `label` and passes `keep`.
 std::optional<test::RigWidget> find(test::RigClient& c, const std::string& label,
-                                    const std::function<bool(const test::RigWidget&)>& keep = {}) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
+                                    const std::function<bool(const test::RigWidget&)>& keep = {},
+                                    std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     do {
         for (const auto& w : c.log())
             if (w.label == label && w.x1 - w.x0 > 2 && (!keep || keep(w))) return w;
@@ -169,16 +170,18 @@ void shows_emoji(const Shot& s, const test::RigWidget& w, char32_t emoji, const 
     }
 }
 
-// A list row is logged whole (its avatar, name, preview and time): its name
-// line is the area right of the avatar, above the row's middle, short of the time.
-test::RigWidget name_line(const test::RigWidget& row) {
+// A list row is logged whole (its picture, name, preview and time): its name
+// line is the area right of the picture, short of the time, above the row's
+// middle when a preview line is under it (a conversation), else around it
+// (a room).
+test::RigWidget name_line(const test::RigWidget& row, bool with_preview) {
     if (row.role != "button" || row.y1 - row.y0 < 40) return row;
     const float avatar = row.y1 - row.y0 - 16, cy = (row.y0 + row.y1) / 2;
     test::RigWidget w = row;
     w.x0 = row.x0 + 8 + avatar + 11;
     w.x1 = row.x1 - 60;
-    w.y0 = cy - 19;
-    w.y1 = cy;
+    w.y0 = with_preview ? cy - 19 : cy - 12;
+    w.y1 = with_preview ? cy : cy + 12;
     return w;
 }
 
@@ -190,23 +193,26 @@ TEST(ScriptsWindow, EveryScriptAndEmojiWhereverTextIsShown) {
     for (const char* size : {"wide", "narrow"}) {
         const bool wide = std::string(size) == "wide";
         ASSERT_TRUE(ada->size(wide ? 1180 : 560, 780));
-        ASSERT_TRUE(ada->wait(k_party)) << "the rooms list shows no " << k_party;
+        // Wide, every list is shown; narrow, one tab of them: what is drawn is checked.
+        if (wide) ASSERT_TRUE(ada->wait(k_party)) << "the rooms list shows no " << k_party;
+        else ASSERT_TRUE(ada->wait(k_hanako)) << "the conversations show no " << k_hanako;
+        const auto limit = wide ? std::chrono::milliseconds(10s) : std::chrono::milliseconds(1s);
         for (const char* palette : k_palettes) {
             ASSERT_TRUE(ada->theme(palette));
             const Shot s = shoot(*ada, fmt::format("scripts-dashboard-{}-{}", palette, size));
-            if (auto w = find(*ada, k_party)) shows_emoji(s, name_line(*w), 0x1F389, "the room " + k_party);
-            else ADD_FAILURE() << "no row " << k_party;
-            if (auto w = find(*ada, k_shalom)) looks_like(s, name_line(*w), k_hebrew, k_shalom_seen, "the room " + k_shalom);
-            else ADD_FAILURE() << "no row " << k_shalom;
-            if (auto w = find(*ada, k_marhaba))
-                looks_like(s, name_line(*w), k_arabic, k_marhaba_seen, "the room " + k_marhaba);
-            else ADD_FAILURE() << "no row " << k_marhaba;
-            if (auto w = find(*ada, k_nihongo))
-                looks_like(s, name_line(*w), k_cjk, U"\u65e5\u672c\u8a9e", "the room " + k_nihongo);
-            else ADD_FAILURE() << "no row " << k_nihongo;
-            if (auto w = find(*ada, k_hanako))
-                looks_like(s, name_line(*w), k_cjk, U"\u5c71\u7530\u82b1\u5b50", "the conversation with " + k_hanako);
-            else ADD_FAILURE() << "no row " << k_hanako;
+            auto row = [&](const std::string& name) {
+                auto w = find(*ada, name, {}, limit);
+                if (!w && wide) ADD_FAILURE() << "no row " << name;
+                return w;
+            };
+            if (auto w = row(k_party)) shows_emoji(s, name_line(*w, false), 0x1F389, "the room " + k_party);
+            if (auto w = row(k_shalom)) looks_like(s, name_line(*w, false), k_hebrew, k_shalom_seen, "the room " + k_shalom);
+            if (auto w = row(k_marhaba))
+                looks_like(s, name_line(*w, false), k_arabic, k_marhaba_seen, "the room " + k_marhaba);
+            if (auto w = row(k_nihongo))
+                looks_like(s, name_line(*w, false), k_cjk, U"\u65e5\u672c\u8a9e", "the room " + k_nihongo);
+            if (auto w = row(k_hanako))
+                looks_like(s, name_line(*w, true), k_cjk, U"\u5c71\u7530\u82b1\u5b50", "the conversation with " + k_hanako);
         }
     }
 
