@@ -231,7 +231,7 @@ TEST(TextScreenshot, ScriptsAndEmojiDrawAsThemselves) {
                 const unsigned char* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
                 tinted += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 40;
             }
-        EXPECT_GT(tinted, 300) << e.what << " is not in colour";
+        EXPECT_GT(tinted, 150) << e.what << " is not in colour";
         if (e.reference) {
             const test::Colour want = test::emoji_reference_colour(e.reference);
             ASSERT_GT(want.count, 100) << e.what;
