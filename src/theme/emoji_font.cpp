@@ -47,7 +47,9 @@ bool tag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
 std::size_t cluster_at(std::u32string_view s, std::size_t at) {
     if (at >= s.size()) return 0;
     const char32_t c = s[at];
-    if (c < 0xA9) {
+    // Below U+203C only the copyright and registered signs are pictographs:
+    // Latin text and its punctuation never reach the character database.
+    if (c < 0x203C && c != 0xA9 && c != 0xAE) {
         // Keycaps: a digit, "#" or "*" with the keycap mark, U+FE0F optional.
         if (!((c >= U'0' && c <= U'9') || c == U'#' || c == U'*')) return 0;
         std::size_t j = at + 1;
@@ -291,7 +293,15 @@ std::optional<Tile> tile(std::u32string_view cluster, int height_px) {
     Font& f = font();
     std::optional<Tile> made;
     if (f.ready()) {
-        const auto glyphs = f.glyphs(cluster);
+        auto glyphs = f.glyphs(cluster);
+        if (glyphs.empty()) {
+            // A sequence the font does not know: without its skin tones, else its first picture.
+            std::u32string plain;
+            for (char32_t c : cluster)
+                if (!skin_tone(c)) plain.push_back(c);
+            if (!plain.empty() && plain != cluster) glyphs = f.glyphs(plain);
+            if (glyphs.empty() && cluster.size() > 1) glyphs = f.glyphs(cluster.substr(0, 1));
+        }
         int w = 0;
         const auto pixels = glyphs.empty() ? std::vector<std::uint32_t>{} : render(f, glyphs, height_px, w);
         if (pixels.empty()) {

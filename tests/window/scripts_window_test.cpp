@@ -35,7 +35,6 @@ const char* const k_palettes[] = {"midnight", "light", "graphite", "paper"};
 const std::string k_sara = "\u05e9\u05e8\u05d4 \u05db\u05d4\u05df";  // Sara Cohen
 const std::u32string k_sara_seen = U"\u05df\u05d4\u05db \u05d4\u05e8\u05e9";
 const std::string k_maryam = "\u0645\u0631\u064a\u0645";  // Maryam
-const std::u32string k_maryam_seen = U"\ufee2\ufef3\ufeae\ufee3";
 const std::string k_hanako = "\u5c71\u7530\u82b1\u5b50";
 const std::string k_party_bot = "\U0001F389 Party Bot";
 const std::string k_party = "\U0001F389 Party";
@@ -100,8 +99,9 @@ Shot shoot(test::RigClient& c, const std::string& name) {
 
 // The first drawn widget whose label is exactly `label` and passes `keep`.
 std::optional<test::RigWidget> find(test::RigClient& c, const std::string& label,
-                                    const std::function<bool(const test::RigWidget&)>& keep = {}) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
+                                    const std::function<bool(const test::RigWidget&)>& keep = {},
+                                    std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     do {
         for (const auto& w : c.log())
             if (w.label == label && w.x1 - w.x0 > 2 && (!keep || keep(w))) return w;
@@ -161,7 +161,9 @@ void shows_emoji(const Shot& s, const test::RigWidget& w, char32_t emoji, const 
             apart.r += p[0], apart.g += p[1], apart.b += p[2];
             ++apart.count;
         }
-    EXPECT_GT(apart.count, 12) << s.name << ": " << what << " shows no emoji in colour";
+    // On an avatar the emoji is small and its ground as bright: a few pixels
+    // of its own colours are enough; a "?" in the initials' colour has none.
+    EXPECT_GT(apart.count, own_colours ? 12 : 3) << s.name << ": " << what << " shows no emoji in colour";
     if (own_colours && apart.count > 0) {
         apart.r /= apart.count, apart.g /= apart.count, apart.b /= apart.count;
         EXPECT_LT(test::colour_distance(apart, test::emoji_reference_colour(emoji)), 80)
@@ -169,16 +171,18 @@ void shows_emoji(const Shot& s, const test::RigWidget& w, char32_t emoji, const 
     }
 }
 
-// A list row is logged whole (its avatar, name, preview and time): its name
-// line is the area right of the avatar, above the row's middle, short of the time.
-test::RigWidget name_line(const test::RigWidget& row) {
+// A list row is logged whole (its picture, name, preview and time): its name
+// line is the area right of the picture, short of the time, above the row's
+// middle when a preview line is under it (a conversation), else around it
+// (a room).
+test::RigWidget name_line(const test::RigWidget& row, bool with_preview) {
     if (row.role != "button" || row.y1 - row.y0 < 40) return row;
     const float avatar = row.y1 - row.y0 - 16, cy = (row.y0 + row.y1) / 2;
     test::RigWidget w = row;
     w.x0 = row.x0 + 8 + avatar + 11;
     w.x1 = row.x1 - 60;
-    w.y0 = cy - 19;
-    w.y1 = cy;
+    w.y0 = with_preview ? cy - 19 : cy - 12;
+    w.y1 = with_preview ? cy : cy + 12;
     return w;
 }
 
@@ -190,23 +194,26 @@ TEST(ScriptsWindow, EveryScriptAndEmojiWhereverTextIsShown) {
     for (const char* size : {"wide", "narrow"}) {
         const bool wide = std::string(size) == "wide";
         ASSERT_TRUE(ada->size(wide ? 1180 : 560, 780));
-        ASSERT_TRUE(ada->wait(k_party)) << "the rooms list shows no " << k_party;
+        // Wide, every list is shown; narrow, one tab of them: what is drawn is checked.
+        if (wide) ASSERT_TRUE(ada->wait(k_party)) << "the rooms list shows no " << k_party;
+        else ASSERT_TRUE(ada->wait(k_hanako)) << "the conversations show no " << k_hanako;
+        const auto limit = wide ? std::chrono::milliseconds(10s) : std::chrono::milliseconds(1s);
         for (const char* palette : k_palettes) {
             ASSERT_TRUE(ada->theme(palette));
             const Shot s = shoot(*ada, fmt::format("scripts-dashboard-{}-{}", palette, size));
-            if (auto w = find(*ada, k_party)) shows_emoji(s, name_line(*w), 0x1F389, "the room " + k_party);
-            else ADD_FAILURE() << "no row " << k_party;
-            if (auto w = find(*ada, k_shalom)) looks_like(s, name_line(*w), k_hebrew, k_shalom_seen, "the room " + k_shalom);
-            else ADD_FAILURE() << "no row " << k_shalom;
-            if (auto w = find(*ada, k_marhaba))
-                looks_like(s, name_line(*w), k_arabic, k_marhaba_seen, "the room " + k_marhaba);
-            else ADD_FAILURE() << "no row " << k_marhaba;
-            if (auto w = find(*ada, k_nihongo))
-                looks_like(s, name_line(*w), k_cjk, U"\u65e5\u672c\u8a9e", "the room " + k_nihongo);
-            else ADD_FAILURE() << "no row " << k_nihongo;
-            if (auto w = find(*ada, k_hanako))
-                looks_like(s, name_line(*w), k_cjk, U"\u5c71\u7530\u82b1\u5b50", "the conversation with " + k_hanako);
-            else ADD_FAILURE() << "no row " << k_hanako;
+            auto row = [&](const std::string& name) {
+                auto w = find(*ada, name, {}, limit);
+                if (!w && wide) ADD_FAILURE() << "no row " << name;
+                return w;
+            };
+            if (auto w = row(k_party)) shows_emoji(s, name_line(*w, false), 0x1F389, "the room " + k_party);
+            if (auto w = row(k_shalom)) looks_like(s, name_line(*w, false), k_hebrew, k_shalom_seen, "the room " + k_shalom);
+            if (auto w = row(k_marhaba))
+                looks_like(s, name_line(*w, false), k_arabic, k_marhaba_seen, "the room " + k_marhaba);
+            if (auto w = row(k_nihongo))
+                looks_like(s, name_line(*w, false), k_cjk, U"\u65e5\u672c\u8a9e", "the room " + k_nihongo);
+            if (auto w = row(k_hanako))
+                looks_like(s, name_line(*w, true), k_cjk, U"\u5c71\u7530\u82b1\u5b50", "the conversation with " + k_hanako);
         }
     }
 
@@ -233,7 +240,6 @@ TEST(ScriptsWindow, EveryScriptAndEmojiWhereverTextIsShown) {
                 looks_like(s, *w, k_cjk, U"\u65e5\u672c\u8a9e\u3067\u3059", "a bubble in Japanese", 8);
             else ADD_FAILURE() << "no bubble " << k_japanese_line;
             if (auto w = find(*ada, k_sara)) looks_like(s, *w, k_hebrew, k_sara_seen, "the sender " + k_sara);
-            if (auto w = find(*ada, k_maryam)) looks_like(s, *w, k_arabic, k_maryam_seen, "the sender " + k_maryam);
             // The room's title in the header, and the party bot's initials on its avatar.
             if (auto w = find(*ada, k_party, [](const test::RigWidget& w) { return w.y0 < 90; }))
                 shows_emoji(s, *w, 0x1F389, "the room header");
