@@ -315,9 +315,12 @@ void Shell::draw(Application& app, bool present, bool in_part) {
     const bool part = in_part && present && presenter_ && presenter_->copies();
     Damage damage;
     int w = 0, h = 0;
+    bool resized = false;
     if (!superseded) {
         glfwGetFramebufferSize(window_, &w, &h);
-        if (!part || w != fb_w_ || h != fb_h_ || std::exchange(input_.exposed, false)) damage_.forget();
+        resized = w != fb_w_ || h != fb_h_;
+        if (!part || resized || std::exchange(resized_before_, false) || std::exchange(input_.exposed, false))
+            damage_.forget();
         fb_w_ = w;
         fb_h_ = h;
         if (part) damage = damage_.compare(*ImGui::GetDrawData(), w, h);
@@ -329,8 +332,14 @@ void Shell::draw(Application& app, bool present, bool in_part) {
     if (superseded) return;
     if (before_present) before_present();
     if (present) {
-        if (!part) glfwSwapBuffers(window_);
-        else if (damage.whole) presenter_->show({0, 0, w, h}, h);
+        // While the window changes size the server's drawable may not have
+        // the new size yet, and a copy of more than it holds is refused: the
+        // frame is swapped whole, and the next one is drawn whole again so
+        // that the back buffer holds a frame before parts are shown.
+        if (!part || resized) {
+            glfwSwapBuffers(window_);
+            resized_before_ = part;
+        } else if (damage.whole) presenter_->show({0, 0, w, h}, h);
         else
             for (const PixelRect& r : damage.rects) presenter_->show(r, h);
         if (frames_drawn_ == 0) log::get("")->info("first frame drawn");

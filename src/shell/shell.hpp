@@ -141,6 +141,7 @@ private:
     std::optional<Presenter> presenter_;
     DamageTracker damage_;
     int fb_w_ = 0, fb_h_ = 0;
+    bool resized_before_ = false;  // the last frame was swapped whole while resizing
     bool checking_ = false;
     PartialCheck check_;
 

@@ -180,6 +180,7 @@ void RigEngine::after_draw(app::App& app, app::Context& ctx) {
             serial_ = serial;
             current_ = command;
             phase_ = 0;
+            started_ = std::chrono::steady_clock::now();
         }
     }
     waiting_ = false;
@@ -343,7 +344,9 @@ bool RigEngine::step(app::App& app, app::Context& ctx) {
             int fw = 0, fh = 0;
             glfwGetWindowSize(shell_.window(), &fw, &fh);
             if (fw != std::stoi(w) || fh != std::stoi(h) || io.DisplaySize.x != fw) {
-                if (phase_ > 600) {
+                // Bounded by time, not frames: a frame that changes nothing
+                // is quick, and a loaded X server may take a while to resize.
+                if (std::chrono::steady_clock::now() - started_ > std::chrono::seconds(60)) {
                     reply("error the window stays " + std::to_string(fw) + "x" + std::to_string(fh));
                     return true;
                 }

@@ -23,6 +23,7 @@
 //   partial-check [on]: frames drawn in part, each compared with the same frame drawn whole
 //     ("partial <whole> <partial> <differing> <most pixels differing>")
 #pragma once
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,7 @@ private:
     std::string serial_;   // of the current command, repeated in its answer
     std::string current_;
     int phase_ = 0;
+    std::chrono::steady_clock::time_point started_;  // when the current command began
     bool waiting_ = false;  // the current command waits for the screens, not for input
     std::string shot_path_;
     std::string last_screen_;

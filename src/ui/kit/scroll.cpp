@@ -168,6 +168,8 @@ void begin_scroll(Id id, const ScrollOptions& options) {
     open_areas().push_back(o);
 }
 
+bool inside_scroll_area() { return !open_areas().empty(); }
+
 void scroll_to_rect(const ImRect& rect, Align align, bool animate) {
     IM_ASSERT(!open_areas().empty() && "scroll_to_rect outside a scroll area");
     auto& o = open_areas().back();

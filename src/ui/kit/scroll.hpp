@@ -43,6 +43,9 @@ void begin_scroll(Id id, const ScrollOptions& options = {});
 
 enum class Align { Start, Centre, End, Nearest };
 
+// Whether a scroll area is open (drawing inside one).
+bool inside_scroll_area();
+
 // Inside the innermost open area: scroll so `rect` (screen coordinates of
 // this frame) lies at `align` of the visible part, animated or at once. The
 // move is applied from the next frame on (a repaint is requested).

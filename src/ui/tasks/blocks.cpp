@@ -73,7 +73,8 @@ Confirmed confirm_strip(kit::Id id, std::string_view question) {
     // Opened near the bottom of the pane, it is brought into view once.
     const kit::Id shown = kit::id_of(id, "confirm-shown");
     const int frame = ImGui::GetFrameCount();
-    if (kit::recall<int>(shown).value_or(-10) < frame - 1) kit::scroll_to_rect(strip, kit::Align::Nearest);
+    if (kit::inside_scroll_area() && kit::recall<int>(shown).value_or(-10) < frame - 1)
+        kit::scroll_to_rect(strip, kit::Align::Nearest);
     kit::remember<int>(shown, frame);
     return out;
 }
