@@ -18,6 +18,23 @@ Msg* pm_line(App& app, const std::string& peer, const std::string& id) {
     return it == list->second.end() ? nullptr : &*it;
 }
 
+// Own lines sent to `peer` that the service has not confirmed yet. A page
+// asked for before they went up cannot hold them, and they must not vanish
+// from the list until their confirmation comes.
+std::vector<Msg> waiting_lines(App& app, const std::string& peer, const std::vector<Msg>& page) {
+    std::vector<Msg> out;
+    auto list = app.pm_msgs.find(peer);
+    if (list == app.pm_msgs.end()) return out;
+    for (const auto& sent : app.unconfirmed) {
+        if (sent.pm_id.empty() || sent.view != View::pm_of(peer)) continue;
+        auto in = [&](const Msg& m) { return protocol::same_line_id(m.id, sent.pm_id); };
+        if (std::any_of(page.begin(), page.end(), in)) continue;
+        auto it = std::find_if(list->second.begin(), list->second.end(), in);
+        if (it != list->second.end()) out.push_back(*it);
+    }
+    return out;
+}
+
 }  // namespace
 
 void react(Scope& s, const M::PrivateMessageEdited& m) {
@@ -85,6 +102,7 @@ void react(Scope& s, const M::PrivateHistory& m) {
         }
         page = std::move(*back);
     }
+    for (auto& line : waiting_lines(app, peer, page)) page.push_back(std::move(line));
     app.pm_more[peer] = m.has_more;
     const bool open = app.view == here;
     if (open) {

@@ -122,6 +122,7 @@ TEST_F(SendingService, PrivateEditsAndReactionsReachThePartner) {
     a->app.composer_text = "are you in?";
     a->app.submit();
     ASSERT_TRUE(until([&] { return !b->app.pm_msgs["db-1"].empty(); }));
+    ASSERT_EQ(a->app.pm_msgs["db-2"].size(), 1u) << "the local copy outlives the first page";
     const std::string id = a->app.pm_msgs["db-2"].back().id;
     EXPECT_EQ(b->app.pm_msgs["db-1"].back().id, id) << "the client-made id is the message's id";
 

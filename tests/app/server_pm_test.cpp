@@ -156,6 +156,30 @@ TEST(PmHistoryPush, AfterAReconnectionAnOverlappingPageMerges) {
     EXPECT_FALSE(f.app.open_after_join);
 }
 
+// A line sent before the first page came back is not in that page; it stays
+// in the list, once, until and after its confirmation.
+TEST(PmHistoryPush, ALineSentBeforeThePageCameBackStaysInTheList) {
+    for (bool with_older : {false, true}) {
+        AppHarness f{SignedIn::ada};
+        f.app.conn = ConnState::Connected;
+        f.app.open_pm("db-2");
+        f.app.composer_text = "are you in?";
+        f.app.submit();
+        ASSERT_EQ(f.app.pm_msgs["db-2"].size(), 1u);
+        const std::string id = f.app.pm_msgs["db-2"][0].id;
+        std::vector<protocol::PmEntry> page;
+        if (with_older) page.push_back(test::pm_entry("p-1"));
+        f.server(M::PrivateHistory{"db-2", page, true, false});
+        Strings want = with_older ? Strings{"p-1", id} : Strings{id};
+        EXPECT_EQ(ids_of(f.app.pm_msgs["db-2"]), want) << with_older;
+        f.server(M::PrivateMessageSent{"db-2", id, "are you in?", {}, "", std::nullopt});
+        EXPECT_EQ(ids_of(f.app.pm_msgs["db-2"]), want) << with_older << ": confirmed, still once";
+        f.server(M::PrivateHistory{"db-2", page, true, false});
+        EXPECT_EQ(ids_of(f.app.pm_msgs["db-2"]), with_older ? Strings{"p-1"} : Strings{})
+            << with_older << ": once confirmed, the service's page is the whole truth";
+    }
+}
+
 TEST(UnreadSummaries, CreateAndUpdatePartnersThenSort) {
     AppHarness f{SignedIn::ada};
     f.server(M::UnreadPrivateNotifications{{
