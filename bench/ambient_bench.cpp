@@ -10,9 +10,9 @@
 #include "bench_window.hpp"
 #include "theme/painters.hpp"
 #include "ui/ambient.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/login_cards.hpp"
+#include "kit/colour.hpp"
+#include "kit/panels.hpp"
+#include "ui/sign_in/login_cards.hpp"
 
 namespace {
 

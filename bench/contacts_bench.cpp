@@ -15,7 +15,7 @@
 
 #include "bench_window.hpp"
 #include "ui/home/home.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/panels.hpp"
 
 namespace {
 

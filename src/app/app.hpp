@@ -23,7 +23,7 @@
 #include "app/decoder.hpp"
 #include "app/msg.hpp"
 #include "app/types.hpp"
-#include "call/ice_server.hpp"
+#include "call_signal/ice_server.hpp"
 #include "config/config.hpp"
 #include "config/token_store.hpp"
 #include "base/channel.hpp"

@@ -6,7 +6,7 @@
 
 #include "call/apart/media_process.hpp"
 #include "call/engine/engine.hpp"
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "base/log.hpp"
 #include "base/thread_name.hpp"
 

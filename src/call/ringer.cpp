@@ -4,7 +4,7 @@
 #include "base/result.hpp"
 #include "base/thread_name.hpp"
 #include "call/audio/opener.hpp"
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "call/ring_tones.hpp"
 
 #include <atomic>

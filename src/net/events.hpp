@@ -1,7 +1,7 @@
 // net::NetEvent: every result, failure and push that the network client
 // hands to the main thread. Plain data; a server push is held by pointer.
 #pragma once
-#include "call/ice_server.hpp"
+#include "call_signal/ice_server.hpp"
 #include "protocol/chat_entries.hpp"
 #include "protocol/chat_parts.hpp"
 #include "protocol/emoji_records.hpp"

@@ -1,6 +1,6 @@
 #include "net/live.hpp"
 
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "base/log.hpp"
 #include "net/http.hpp"
 #include "net/ws_transport.hpp"

@@ -3,7 +3,7 @@
 // requests. Plain data, read by the protocol engine through the field tables
 // in reply_records.cpp (a key given twice and out-of-range numbers fail).
 #pragma once
-#include "call/ice_server.hpp"
+#include "call_signal/ice_server.hpp"
 #include "protocol/chat_entries.hpp"
 #include "protocol/chat_parts.hpp"
 #include "protocol/reader.hpp"

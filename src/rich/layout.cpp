@@ -9,9 +9,9 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/input.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/colour.hpp"
+#include "kit/input.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::rich {
 namespace {

@@ -18,8 +18,8 @@
 #include "rich/pictures.hpp"
 #include "theme/color.hpp"
 #include "theme/text_layout.hpp"
-#include "ui/kit/id.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/id.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::rich {
 

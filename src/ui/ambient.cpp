@@ -8,7 +8,7 @@
 
 #include "app/app.hpp"
 #include "theme/painters.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/panels.hpp"
 
 namespace tarnwick::ui {
 namespace {

@@ -7,10 +7,10 @@
 #include "app/app.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::ui {
 

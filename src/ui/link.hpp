@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "icons/icon.hpp"
-#include "ui/kit/colour.hpp"
+#include "kit/colour.hpp"
 
 namespace tarnwick::ui {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "rich/pictures.hpp"
-#include "ui/kit/avatars.hpp"
+#include "kit/avatars.hpp"
 
 namespace tarnwick::app {
 struct App;

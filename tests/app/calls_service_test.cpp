@@ -12,7 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "call/ring_tones.hpp"
 #include "call/ringer.hpp"
 #include "notify/notify.hpp"

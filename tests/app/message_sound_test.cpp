@@ -3,7 +3,7 @@
 // makes no sound at all.
 #include <gtest/gtest.h>
 
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "call/ringer.hpp"
 #include "support/app_harness.hpp"
 #include "support/fake_speaker.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "support/recording_session.hpp"
 
 namespace tarnwick::call {

@@ -6,7 +6,7 @@
 #include "call/audio/fake_device.hpp"
 #include "call/engine/peer_session.hpp"
 #include "call/engine/runtime.hpp"
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #include "call/ringer.hpp"
 
 #include "base/log.hpp"
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "call/ring_tones.hpp"
 #include "support/fake_speaker.hpp"
 #include "support/log_capture.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "call/live_registry.hpp"
+#include "call_signal/live_registry.hpp"
 #include "support/log_capture.hpp"
 #include "support/net_harness.hpp"
 #include "support/scratch_dir.hpp"

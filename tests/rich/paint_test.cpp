@@ -11,8 +11,8 @@
 #include "support/fake_metrics.hpp"
 #include "support/fake_pictures.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/colour.hpp"
+#include "kit/panels.hpp"
 
 namespace tarnwick::rich {
 namespace {

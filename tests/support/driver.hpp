@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/kit/input.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/input.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::test {
 

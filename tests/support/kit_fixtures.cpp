@@ -2,9 +2,9 @@
 
 #include <misc/cpp/imgui_stdlib.h>
 
-#include "ui/kit/colour.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/colour.hpp"
+#include "kit/focus.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/kit/id.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/id.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::test {
 

@@ -13,7 +13,7 @@
 #include "config/config.hpp"
 #include "seed.hpp"
 #include "support/screenshot.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::test {
 namespace {

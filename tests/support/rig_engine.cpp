@@ -21,9 +21,9 @@
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/focus.hpp"
+#include "kit/focus.hpp"
 #include "base/repaint.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "support/screenshot.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/context.hpp"
+#include "kit/context.hpp"
 
 namespace tarnwick::test {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "app/app.hpp"
 #include "shell/shell.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::test {
 

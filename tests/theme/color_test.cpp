@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/driver.hpp"
-#include "ui/kit/colour.hpp"
+#include "kit/colour.hpp"
 
 namespace tarnwick {
 namespace {

@@ -10,10 +10,10 @@
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/home/contacts_card.hpp"
 #include "ui/home/home.hpp"
-#include "ui/kit/id.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/requests_pill.hpp"
+#include "kit/id.hpp"
+#include "kit/overlay.hpp"
+#include "kit/panels.hpp"
+#include "ui/home/requests_pill.hpp"
 
 namespace tarnwick {
 namespace {

@@ -11,10 +11,10 @@
 #include "theme/theme.hpp"
 #include "ui/ambient.hpp"
 #include "ui/draw.hpp"
-#include "ui/email_reminder.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/login_cards.hpp"
+#include "ui/home/email_reminder.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
+#include "ui/sign_in/login_cards.hpp"
 
 namespace tarnwick {
 namespace {

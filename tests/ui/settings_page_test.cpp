@@ -17,8 +17,8 @@
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/email_reminder.hpp"
-#include "ui/kit/id.hpp"
+#include "ui/home/email_reminder.hpp"
+#include "kit/id.hpp"
 #include "ui/settings/settings.hpp"
 
 namespace tarnwick {

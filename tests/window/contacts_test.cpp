@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "support/rig.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

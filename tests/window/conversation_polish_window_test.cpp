@@ -10,7 +10,7 @@
 
 #include "support/router_frame.hpp"
 #include "support/screen_window.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/panels.hpp"
 
 namespace tarnwick {
 namespace {

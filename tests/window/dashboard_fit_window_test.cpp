@@ -14,7 +14,7 @@
 #include "support/real_input.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

@@ -30,7 +30,7 @@
 #include "support/session_bus.hpp"
 #include "support/sound_server.hpp"
 #include "support/x_input.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

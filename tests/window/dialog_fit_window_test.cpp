@@ -11,7 +11,7 @@
 #include "support/palette_shots.hpp"
 #include "support/real_input.hpp"
 #include "support/rig.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

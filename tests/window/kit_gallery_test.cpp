@@ -10,12 +10,12 @@
 #include "shell/shell.hpp"
 #include "support/kit_fixtures.hpp"
 #include "support/screenshot.hpp"
-#include "ui/kit/anim.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/scroll.hpp"
+#include "kit/anim.hpp"
+#include "kit/colour.hpp"
+#include "kit/layout.hpp"
+#include "kit/overlay.hpp"
+#include "kit/panels.hpp"
+#include "kit/scroll.hpp"
 
 namespace tarnwick {
 namespace {

@@ -21,7 +21,7 @@
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

@@ -21,7 +21,7 @@
 #include "emoji_catalogue.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

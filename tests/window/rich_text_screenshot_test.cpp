@@ -20,8 +20,8 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
 
 namespace tarnwick {
 namespace {

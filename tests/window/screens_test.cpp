@@ -10,7 +10,7 @@
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick {
 namespace {

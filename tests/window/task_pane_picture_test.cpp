@@ -26,7 +26,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 #include "ui/tasks/pane_picture.hpp"
 #include "ui/tasks/widgets.hpp"
 

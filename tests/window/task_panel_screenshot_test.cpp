@@ -11,7 +11,7 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick {
 namespace {

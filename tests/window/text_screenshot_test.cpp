@@ -15,7 +15,7 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick {
 namespace {

@@ -5,7 +5,7 @@
 #include "shell/shell.hpp"
 #include "support/screenshot.hpp"
 #include "theme/theme.hpp"
-#include "ui/splash.hpp"
+#include "ui/splash/splash.hpp"
 
 namespace tarnwick {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "base/result.hpp"
 #include "call/call_event.hpp"
-#include "call/engine/engine_command.hpp"
-#include "call/ice_server.hpp"
+#include "call_signal/engine_command.hpp"
+#include "call_signal/ice_server.hpp"
 #include "call/role.hpp"
 
 namespace tarnwick::call::apart {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "call/engine/engine_command.hpp"
+#include "call_signal/engine_command.hpp"
 #include "base/channel.hpp"
 #include "net/wakeup.hpp"
 

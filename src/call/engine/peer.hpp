@@ -4,7 +4,7 @@
 // answer on the caller's thread; the callbacks run on the stack's threads.
 #pragma once
 #include "call/engine/opus_media.hpp"
-#include "call/ice_server.hpp"
+#include "call_signal/ice_server.hpp"
 #include "base/result.hpp"
 
 #include <nlohmann/json.hpp>

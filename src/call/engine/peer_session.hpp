@@ -18,11 +18,11 @@
 #include "call/audio/audio_io.hpp"
 #include "call/call_event.hpp"
 #include "call/call_handle.hpp"
-#include "call/engine/engine_command.hpp"
+#include "call_signal/engine_command.hpp"
 #include "call/engine/media_shared.hpp"
 #include "call/engine/peer.hpp"
 #include "call/engine/session.hpp"
-#include "call/ice_server.hpp"
+#include "call_signal/ice_server.hpp"
 #include "call/role.hpp"
 
 namespace tarnwick::call::engine {

@@ -18,8 +18,8 @@
 
 #include "call/call_event.hpp"
 #include "call/call_handle.hpp"
-#include "call/engine/engine_command.hpp"
-#include "call/ice_server.hpp"
+#include "call_signal/engine_command.hpp"
+#include "call_signal/ice_server.hpp"
 #include "call/role.hpp"
 #include "base/channel.hpp"
 

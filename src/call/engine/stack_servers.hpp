@@ -4,7 +4,7 @@
 // "stun://host:port"; "turn:host:port?transport=tcp" with its user becomes
 // "turn://user:credential@host:port?transport=tcp".
 #pragma once
-#include "call/ice_server.hpp"
+#include "call_signal/ice_server.hpp"
 
 #include <optional>
 #include <string>

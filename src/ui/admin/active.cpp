@@ -10,11 +10,11 @@
 #include "ui/admin/admin.hpp"
 #include "ui/admin/rows.hpp"
 #include "ui/admin/table.hpp"
-#include "ui/kit/badges.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/badges.hpp"
+#include "kit/buttons.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {

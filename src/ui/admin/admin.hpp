@@ -24,8 +24,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "icons/icon.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/colour.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::app {
 struct App;

@@ -10,8 +10,8 @@
 #include "ui/admin/admin.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {

@@ -9,12 +9,12 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "ui/admin/admin.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::ui::admin {
 

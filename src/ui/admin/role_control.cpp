@@ -10,13 +10,13 @@
 #include "theme/text.hpp"
 #include "ui/admin/admin.hpp"
 #include "ui/admin/rows.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/menu_row.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/raised.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/menu_row.hpp"
+#include "kit/overlay.hpp"
+#include "kit/raised.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {

@@ -10,9 +10,9 @@
 #include "ui/admin/admin.hpp"
 #include "ui/admin/rows.hpp"
 #include "ui/admin/table.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/buttons.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {

@@ -8,10 +8,10 @@
 #include "theme/text.hpp"
 #include "theme/text_layout.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {

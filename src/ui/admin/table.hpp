@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/kit/colour.hpp"
-#include "ui/kit/id.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/colour.hpp"
+#include "kit/id.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::ui::admin {
 

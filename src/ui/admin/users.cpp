@@ -10,10 +10,10 @@
 #include "ui/admin/rows.hpp"
 #include "ui/admin/table.hpp"
 #include "ui/admin/user_search.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/input.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/field.hpp"
+#include "kit/input.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::ui::admin {
 namespace {

@@ -10,10 +10,10 @@
 #include "theme/palette.hpp"
 #include "theme/scale.hpp"
 #include "ui/call/call_status.hpp"
-#include "ui/kit/anim.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/anim.hpp"
+#include "kit/layout.hpp"
 #include "ui/link.hpp"
-#include "ui/login_card.hpp"
+#include "ui/sign_in/login_card.hpp"
 
 namespace tarnwick::ui {
 namespace {

@@ -3,7 +3,7 @@
 // Drawn every frame from `App::call`; acts only through the application's
 // call actions and the engine handle, and keeps nothing of its own.
 #pragma once
-#include "ui/kit/avatars.hpp"
+#include "kit/avatars.hpp"
 
 namespace tarnwick::app {
 struct App;

@@ -11,10 +11,10 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "ui/call/call_status.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui {
 namespace {

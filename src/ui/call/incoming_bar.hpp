@@ -2,7 +2,7 @@
 // window is wide, a top panel over the usual screen. Drawn every frame from
 // `App::call`; acts only through the application's call actions.
 #pragma once
-#include "ui/kit/avatars.hpp"
+#include "kit/avatars.hpp"
 
 namespace tarnwick::app {
 struct App;

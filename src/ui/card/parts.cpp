@@ -4,9 +4,9 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/colour.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::card {
 namespace {

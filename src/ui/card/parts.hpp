@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "icons/icon.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::ui::card {
 

@@ -11,10 +11,10 @@
 #include "theme/text_paint.hpp"
 #include "theme/theme.hpp"
 #include "ui/conversation/row_parts.hpp"
-#include "ui/kit/flow.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/flow.hpp"
+#include "kit/interact.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

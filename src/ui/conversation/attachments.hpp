@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/msg.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::app {
 struct App;

@@ -2,7 +2,7 @@
 
 #include "app/app.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::chat {
 

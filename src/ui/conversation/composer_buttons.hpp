@@ -5,7 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/kit/interact.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::app {
 struct App;

@@ -16,11 +16,11 @@
 #include "ui/conversation/message_list.hpp"
 #include "ui/conversation/quick_reactions.hpp"
 #include "ui/details/details.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

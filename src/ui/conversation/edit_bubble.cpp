@@ -9,13 +9,13 @@
 #include "theme/theme.hpp"
 #include "ui/conversation/message_actions.hpp"
 #include "ui/conversation/row_parts.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/editor.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/input.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/paint_slot.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/buttons.hpp"
+#include "kit/editor.hpp"
+#include "kit/focus.hpp"
+#include "kit/input.hpp"
+#include "kit/layout.hpp"
+#include "kit/paint_slot.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::chat {
 

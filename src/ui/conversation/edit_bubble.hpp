@@ -7,7 +7,7 @@
 #include <imgui_internal.h>
 
 #include "app/msg.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::app {
 struct App;

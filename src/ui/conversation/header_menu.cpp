@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/raised.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/overlay.hpp"
+#include "kit/raised.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

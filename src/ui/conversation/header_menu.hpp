@@ -4,8 +4,8 @@
 #pragma once
 #include <functional>
 
-#include "ui/kit/id.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/id.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::ui::chat {
 

@@ -12,8 +12,8 @@
 #include "theme/theme.hpp"
 #include "ui/conversation/pictures.hpp"
 #include "ui/conversation/row_parts.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/interact.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

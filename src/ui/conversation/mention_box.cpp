@@ -11,12 +11,12 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "ui/conversation/pictures.hpp"
-#include "ui/kit/avatars.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/avatars.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

@@ -7,13 +7,13 @@
 #include "theme/theme.hpp"
 #include "ui/conversation/plan.hpp"
 #include "ui/conversation/row_parts.hpp"
-#include "ui/kit/anim.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/anim.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/overlay.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/msg.hpp"
 #include "icons/icon.hpp"
 #include "ui/conversation/message_row.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::app {
 struct App;

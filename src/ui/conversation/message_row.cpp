@@ -22,10 +22,10 @@
 #include "ui/conversation/reactions.hpp"
 #include "ui/conversation/task_card.hpp"
 #include "ui/conversation/plan.hpp"
-#include "ui/kit/avatars.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/avatars.hpp"
+#include "kit/interact.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

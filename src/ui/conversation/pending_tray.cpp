@@ -12,13 +12,13 @@
 #include "theme/text_paint.hpp"
 #include "theme/theme.hpp"
 #include "ui/conversation/row_parts.hpp"
-#include "ui/kit/flow.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/paint_slot.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/flow.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/paint_slot.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

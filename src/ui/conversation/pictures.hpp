@@ -3,7 +3,7 @@
 // Until a picture has arrived the painters show their placeholders.
 #pragma once
 #include "rich/pictures.hpp"
-#include "ui/kit/avatars.hpp"
+#include "kit/avatars.hpp"
 
 namespace tarnwick::app {
 struct App;

@@ -8,10 +8,10 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "ui/conversation/header_menu.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/menu_row.hpp"
-#include "ui/kit/tool_ink.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/menu_row.hpp"
+#include "kit/tool_ink.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

@@ -7,11 +7,11 @@
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
 #include "ui/conversation/pictures.hpp"
-#include "ui/kit/input.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/input.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::chat {
 

@@ -10,14 +10,14 @@
 #include "theme/theme.hpp"
 #include "ui/conversation/pictures.hpp"
 #include "ui/conversation/row_parts.hpp"
-#include "ui/kit/flow.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/flow.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/panels.hpp"
+#include "kit/scroll.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

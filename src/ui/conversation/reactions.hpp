@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/msg.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::app {
 struct App;

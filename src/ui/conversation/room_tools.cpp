@@ -13,10 +13,10 @@
 #include "theme/text.hpp"
 #include "ui/conversation/header_menu.hpp"
 #include "ui/conversation/pm_bell.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/menu_row.hpp"
-#include "ui/kit/tool_ink.hpp"
+#include "kit/buttons.hpp"
+#include "kit/layout.hpp"
+#include "kit/menu_row.hpp"
+#include "kit/tool_ink.hpp"
 
 namespace tarnwick::ui::chat {
 namespace {

@@ -6,9 +6,9 @@
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
 #include "ui/tasks/card.hpp"
 
 namespace tarnwick::ui::chat {

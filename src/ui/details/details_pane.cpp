@@ -7,12 +7,12 @@
 #include "theme/text.hpp"
 #include "ui/conversation/conversation.hpp"
 #include "ui/details/details.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/cards.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/tool_ink.hpp"
+#include "kit/buttons.hpp"
+#include "kit/cards.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/tool_ink.hpp"
 #include "ui/tasks/panel.hpp"
 
 namespace tarnwick::ui {

@@ -14,14 +14,14 @@
 #include "theme/text_paint.hpp"
 #include "ui/conversation/pictures.hpp"
 #include "ui/details/details.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/fold.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/keep.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/buttons.hpp"
+#include "kit/fold.hpp"
+#include "kit/interact.hpp"
+#include "kit/keep.hpp"
+#include "kit/layout.hpp"
+#include "kit/scroll.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui {
 namespace {

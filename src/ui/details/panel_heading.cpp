@@ -5,12 +5,12 @@
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
 #include "ui/details/details.hpp"
-#include "ui/kit/badges.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/badges.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 #include "icons/button.hpp"
 
 namespace tarnwick::ui {

@@ -13,14 +13,14 @@
 #include "ui/conversation/pictures.hpp"
 #include "ui/conversation/plan.hpp"
 #include "ui/details/details.hpp"
-#include "ui/kit/cards.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/paint_slot.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/cards.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/paint_slot.hpp"
+#include "kit/scroll.hpp"
+#include "kit/shapes.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::ui {
 namespace {

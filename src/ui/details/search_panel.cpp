@@ -11,14 +11,14 @@
 #include "theme/text.hpp"
 #include "ui/conversation/pictures.hpp"
 #include "ui/details/details.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/paint_slot.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/field.hpp"
+#include "kit/focus.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/paint_slot.hpp"
+#include "kit/scroll.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui {
 namespace {

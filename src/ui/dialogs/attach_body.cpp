@@ -3,9 +3,9 @@
 #include "app/app.hpp"
 #include "theme/palette.hpp"
 #include "ui/dialogs/dialogs.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/overlay.hpp"
+#include "kit/buttons.hpp"
+#include "kit/layout.hpp"
+#include "kit/overlay.hpp"
 #include "ui/dialogs/modal.hpp"
 
 namespace tarnwick::ui::attach_menu {

@@ -2,9 +2,9 @@
 #include "theme/palette.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/overlay.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/overlay.hpp"
 
 namespace tarnwick::ui::dialogs {
 

@@ -13,7 +13,7 @@
 #include "ui/dialogs/media_viewer.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/dialogs/requests_body.hpp"
-#include "ui/kit/memory.hpp"
+#include "kit/memory.hpp"
 
 namespace tarnwick::ui::dialogs {
 namespace {

@@ -7,13 +7,13 @@
 #include "protocol/file_name.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/anim.hpp"
-#include "ui/kit/cards.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/raised.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/anim.hpp"
+#include "kit/cards.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/overlay.hpp"
+#include "kit/raised.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::dialogs {
 namespace {

@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "theme/palette.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/input.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/overlay.hpp"
-#include "ui/kit/raised.hpp"
-#include "ui/kit/scroll.hpp"
+#include "kit/buttons.hpp"
+#include "kit/input.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/overlay.hpp"
+#include "kit/raised.hpp"
+#include "kit/scroll.hpp"
 #include "ui/modal_title.hpp"
 
 namespace tarnwick::ui::dialogs {

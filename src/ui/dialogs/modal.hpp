@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::ui::dialogs {
 

@@ -6,12 +6,12 @@
 #include "theme/palette.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/modal.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/overlay.hpp"
+#include "kit/field.hpp"
+#include "kit/focus.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/overlay.hpp"
 
 namespace tarnwick::ui::dialogs {
 

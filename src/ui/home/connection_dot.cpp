@@ -4,9 +4,9 @@
 #include "app/app.hpp"
 #include "theme/palette.hpp"
 #include "ui/home/home.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::home {
 

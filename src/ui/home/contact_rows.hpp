@@ -14,9 +14,9 @@
 #include "icons/icon.hpp"
 #include "protocol/user_records.hpp"
 #include "ui/home/contact_act.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/id.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/colour.hpp"
+#include "kit/id.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::app {
 struct App;

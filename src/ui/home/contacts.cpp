@@ -6,11 +6,11 @@
 #include "app/app.hpp"
 #include "ui/home/contacts_card.hpp"
 #include "ui/home/home.hpp"
-#include "ui/kit/cards.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/segmented.hpp"
+#include "kit/cards.hpp"
+#include "kit/field.hpp"
+#include "kit/layout.hpp"
+#include "kit/scroll.hpp"
+#include "kit/segmented.hpp"
 
 namespace tarnwick::ui::home {
 

@@ -12,8 +12,8 @@
 
 #include "icons/icon.hpp"
 #include "ui/home/contact_act.hpp"
-#include "ui/kit/id.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/id.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::app {
 struct App;

@@ -10,11 +10,11 @@
 #include "theme/text.hpp"
 #include "ui/home/home.hpp"
 #include "ui/home/row_parts.hpp"
-#include "ui/kit/avatars.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/avatars.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 #include "ui/pictures.hpp"
 
 namespace tarnwick::ui::home {

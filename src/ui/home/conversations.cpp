@@ -5,10 +5,10 @@
 #include "ui/home/home.hpp"
 #include "ui/home/row_parts.hpp"
 #include "ui/home/rows.hpp"
-#include "ui/kit/cards.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/cards.hpp"
+#include "kit/layout.hpp"
+#include "kit/scroll.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::ui::home {
 

@@ -8,12 +8,12 @@
 #include "theme/palette.hpp"
 #include "ui/home/home.hpp"
 #include "ui/home/placement.hpp"
-#include "ui/kit/cards.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/segmented.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/cards.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/segmented.hpp"
+#include "kit/shapes.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick::ui::home {
 namespace {

@@ -8,12 +8,12 @@
 #include "theme/text_paint.hpp"
 #include "ui/home/home.hpp"
 #include "ui/home/row_parts.hpp"
-#include "ui/kit/badges.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/badges.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::home {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "icons/icon.hpp"
 #include "protocol/room_records.hpp"
-#include "ui/kit/segmented.hpp"
+#include "kit/segmented.hpp"
 
 namespace tarnwick::app {
 struct App;

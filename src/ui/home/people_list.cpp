@@ -8,8 +8,8 @@
 #include "ui/home/contact_rows.hpp"
 #include "ui/home/contacts_card.hpp"
 #include "ui/home/home.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::ui::home {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "theme/color.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick::app {
 struct App;

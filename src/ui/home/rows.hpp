@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "ui/kit/layout.hpp"
+#include "kit/layout.hpp"
 
 namespace tarnwick::ui::home {
 

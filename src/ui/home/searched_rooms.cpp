@@ -9,9 +9,9 @@
 #include "theme/palette.hpp"
 #include "ui/home/home.hpp"
 #include "ui/home/row_parts.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::home {
 namespace {

@@ -10,14 +10,14 @@
 #include "ui/home/home.hpp"
 #include "ui/home/row_parts.hpp"
 #include "ui/home/rows.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/new_chip.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/scroll.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/field.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/new_chip.hpp"
+#include "kit/panels.hpp"
+#include "kit/scroll.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 
 namespace tarnwick::ui::home {
 namespace {

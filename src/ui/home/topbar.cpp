@@ -4,10 +4,10 @@
 #include "app/app.hpp"
 #include "theme/palette.hpp"
 #include "ui/home/home.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
-#include "ui/requests_pill.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
+#include "ui/home/requests_pill.hpp"
 
 namespace tarnwick::ui::home {
 

@@ -11,12 +11,12 @@
 #include "app/app.hpp"
 #include "app/text_rules.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/paint_slot.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/buttons.hpp"
+#include "kit/field.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/paint_slot.hpp"
+#include "kit/shapes.hpp"
 #include "ui/settings/settings.hpp"
 
 namespace tarnwick::ui::account {

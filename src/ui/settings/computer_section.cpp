@@ -4,9 +4,9 @@
 #include "app/app.hpp"
 #include "config/autostart.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/toggles.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/toggles.hpp"
 #include "ui/settings/settings.hpp"
 
 namespace tarnwick::ui::account {

@@ -7,11 +7,11 @@
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/labels.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
-#include "ui/kit/text_routines.hpp"
+#include "kit/interact.hpp"
+#include "kit/labels.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
+#include "kit/text_routines.hpp"
 #include "ui/settings/settings.hpp"
 
 namespace tarnwick::ui {

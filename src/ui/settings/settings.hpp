@@ -26,7 +26,7 @@
 
 #include "icons/icon.hpp"
 #include "theme/palette.hpp"
-#include "ui/kit/colour.hpp"
+#include "kit/colour.hpp"
 
 namespace tarnwick::app {
 struct App;

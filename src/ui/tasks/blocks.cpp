@@ -7,10 +7,10 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/scroll.hpp"
+#include "kit/buttons.hpp"
+#include "kit/focus.hpp"
+#include "kit/memory.hpp"
+#include "kit/scroll.hpp"
 
 namespace tarnwick::tasks {
 

@@ -9,11 +9,11 @@
 #include <imgui_internal.h>
 
 #include "tasks/state.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/interact.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/colour.hpp"
+#include "kit/interact.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::tasks {
 

@@ -13,9 +13,9 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/buttons.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/buttons.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
 #include "ui/tasks/widgets.hpp"
 
 namespace tarnwick::tasks {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/kit/avatars.hpp"
+#include "kit/avatars.hpp"
 
 namespace tarnwick::app {
 struct App;

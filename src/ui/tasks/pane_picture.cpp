@@ -9,11 +9,11 @@
 #include "theme/fonts.hpp"
 #include "theme/palette.hpp"
 #include "theme/scale.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/keep.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/memory.hpp"
-#include "ui/kit/snapshot.hpp"
+#include "kit/focus.hpp"
+#include "kit/keep.hpp"
+#include "kit/layout.hpp"
+#include "kit/memory.hpp"
+#include "kit/snapshot.hpp"
 
 namespace tarnwick::tasks {
 namespace {

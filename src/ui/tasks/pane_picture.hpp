@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tasks/state.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 #include "ui/tasks/ctx.hpp"
 
 namespace tarnwick::tasks {

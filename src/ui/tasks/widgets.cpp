@@ -7,9 +7,9 @@
 #include "theme/palette.hpp"
 #include "theme/text.hpp"
 #include "theme/text_paint.hpp"
-#include "ui/kit/field.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/shapes.hpp"
+#include "kit/field.hpp"
+#include "kit/layout.hpp"
+#include "kit/shapes.hpp"
 
 namespace tarnwick::tasks {
 namespace {

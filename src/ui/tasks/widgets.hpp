@@ -10,9 +10,9 @@
 
 #include "icons/icon.hpp"
 #include "protocol/task_records.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/editor.hpp"
-#include "ui/kit/interact.hpp"
+#include "kit/colour.hpp"
+#include "kit/editor.hpp"
+#include "kit/interact.hpp"
 
 namespace tarnwick::tasks {
 

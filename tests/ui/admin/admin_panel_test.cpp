@@ -13,7 +13,7 @@
 #include "ui/admin/rows.hpp"
 #include "ui/admin/user_search.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

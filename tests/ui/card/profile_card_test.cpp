@@ -8,7 +8,7 @@
 #include "theme/theme.hpp"
 #include "ui/card/card.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

@@ -14,8 +14,8 @@
 #include "support/scratch_dir.hpp"
 #include "ui/conversation/emoji_picker.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/focus.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

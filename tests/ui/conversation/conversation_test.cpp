@@ -16,8 +16,8 @@
 #include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/colour.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

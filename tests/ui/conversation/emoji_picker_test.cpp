@@ -13,7 +13,7 @@
 #include "ui/conversation/emoji_picker.hpp"
 #include "ui/conversation/emoji_search.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

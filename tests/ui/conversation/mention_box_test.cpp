@@ -9,9 +9,9 @@
 #include "support/open_room.hpp"
 #include "ui/conversation/mention_box.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/editor.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/editor.hpp"
+#include "kit/focus.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

@@ -13,7 +13,7 @@
 #include "ui/conversation/message_actions.hpp"
 #include "ui/conversation/quick_reactions.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

@@ -18,8 +18,8 @@
 #include "ui/conversation/link_card.hpp"
 #include "ui/conversation/reactions.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/flow.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/flow.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

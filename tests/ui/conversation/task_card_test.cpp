@@ -11,7 +11,7 @@
 #include "theme/text.hpp"
 #include "ui/conversation/task_card.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 #include "ui/tasks/widgets.hpp"
 
 namespace tarnwick {

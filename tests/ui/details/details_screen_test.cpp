@@ -12,9 +12,9 @@
 #include "support/open_room.hpp"
 #include "theme/theme.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/colour.hpp"
-#include "ui/kit/id.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/colour.hpp"
+#include "kit/id.hpp"
+#include "kit/widget_log.hpp"
 
 namespace tarnwick {
 namespace {

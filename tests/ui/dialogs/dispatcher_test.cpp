@@ -9,8 +9,8 @@
 #include "theme/theme.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/focus.hpp"
-#include "ui/kit/memory.hpp"
+#include "kit/focus.hpp"
+#include "kit/memory.hpp"
 
 namespace tarnwick {
 namespace {

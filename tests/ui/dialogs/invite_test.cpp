@@ -6,7 +6,7 @@
 #include "theme/theme.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/draw.hpp"
-#include "ui/kit/id.hpp"
+#include "kit/id.hpp"
 
 namespace tarnwick {
 namespace {

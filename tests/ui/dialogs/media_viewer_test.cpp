@@ -9,7 +9,7 @@
 #include "support/fake_dialogs.hpp"
 #include "theme/palette.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/colour.hpp"
+#include "kit/colour.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/dialogs/media_viewer.hpp"
 

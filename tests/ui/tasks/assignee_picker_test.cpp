@@ -8,8 +8,8 @@
 
 #include "support/app_harness.hpp"
 #include "support/driver.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
 
 namespace tarnwick::tasks {
 namespace {

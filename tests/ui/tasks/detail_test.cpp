@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "task_views_fixture.hpp"
-#include "ui/kit/focus.hpp"
+#include "kit/focus.hpp"
 
 namespace tarnwick::tasks {
 namespace {

@@ -7,10 +7,10 @@
 #include "support/driver.hpp"
 #include "tasks/act.hpp"
 #include "tasks/state.hpp"
-#include "ui/kit/layout.hpp"
-#include "ui/kit/panels.hpp"
+#include "kit/layout.hpp"
+#include "kit/panels.hpp"
 #include "ui/tasks/ctx.hpp"
-#include "ui/kit/widget_log.hpp"
+#include "kit/widget_log.hpp"
 #include "ui/tasks/widgets.hpp"
 
 namespace tarnwick::tasks::testing {
