@@ -77,7 +77,11 @@ TEST(PictureBounds, EightHugeRepliesAtOnceStayWithinThePool) {
     // connection a little after the client has moved on to the next.
     EXPECT_LE(flood.most.load(), int(timing.pictures_held / timing.picture_bytes) + 1)
         << "more pictures at once than the pool holds";
+    // Under AddressSanitizer freed memory sits in quarantine and every block
+    // carries red zones: resident memory says nothing of the program there.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(grown, 160 * MiB) << "picture downloads held " << grown / MiB << " MiB";
+#endif
     // Nothing of them reached the application.
     for (const auto& e : h.gather(200ms)) EXPECT_FALSE(e.is<E::Avatar>()) << test::kind_name(e);
 }

@@ -29,6 +29,11 @@ bool answers_within(uint16_t port, std::chrono::seconds limit) {
 }
 
 TEST(ConnectionLimits, AfterRunningOutOfDescriptorsTheServiceAcceptsAgainOnceConnectionsClose) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers test whether memory can be read through a pipe: out of
+    // descriptors, their type checks fail on sound objects and end the service.
+    GTEST_SKIP() << "not under the sanitizers: their own checks need descriptors";
+#endif
     service_process::Child svc(64);
     ASSERT_NE(svc.port, 0) << "the service did not start";
     ASSERT_EQ(timed_get(svc.port, "/privacy", 10s), 200u);

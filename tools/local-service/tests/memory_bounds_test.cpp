@@ -66,8 +66,12 @@ TEST_F(ServiceTest, AnUploadIsKeptOnceAndARefusedOneNotAtAll) {
     RecordProperty("stored_mib", std::to_string(stored));
     RecordProperty("grown_mib", std::to_string(grown));
     RecordProperty("refused_grown_mib", std::to_string(refused_grown));
+    // Under AddressSanitizer freed memory sits in quarantine and every block
+    // carries red zones: resident memory says nothing of the service there.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(grown, stored * 1.3) << "20 uploads of " << accepted / MiB << " MiB grew the service by " << grown << " MiB";
     EXPECT_LT(refused_grown, 40.0) << "20 refused uploads grew the service by " << refused_grown << " MiB";
+#endif
 }
 
 TEST_F(ServiceTest, ARoomKeepsItsLatestLinesAndAConnectionThatReadsNothingIsClosed) {
@@ -89,7 +93,9 @@ TEST_F(ServiceTest, ARoomKeepsItsLatestLinesAndAConnectionThatReadsNothingIsClos
     }
     const double grown = double(resident() - before) / MiB;
     RecordProperty("grown_mib", std::to_string(grown));
+#ifndef __SANITIZE_ADDRESS__  // quarantine and red zones, as above
     EXPECT_LT(grown, 48.0) << lines << " lines of 8 KiB grew the service by " << grown << " MiB";
+#endif
     EXPECT_TRUE(svc->wait_connections(1, 10s)) << "the connection that reads nothing is still open";
     svc->with_model([&](local_service::Model& m) {
         const auto& kept = m.room(1)->lines;
