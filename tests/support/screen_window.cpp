@@ -147,8 +147,12 @@ bool ScreenWindow::point_at(app::App& state, float x, float y) {
         const ImVec2 at = ImGui::GetIO().MousePos;
         if (std::abs(at.x - x) < 1.5f && std::abs(at.y - y) < 1.5f) return true;
     }
-    std::fprintf(stderr, "the pointer is at %.1f,%.1f, not at %.1f,%.1f\n", ImGui::GetIO().MousePos.x,
-                 ImGui::GetIO().MousePos.y, x, y);
+    double cx = 0, cy = 0;
+    glfwGetCursorPos(shell_->window(), &cx, &cy);
+    std::fprintf(stderr, "the pointer is at %.1f,%.1f, not at %.1f,%.1f (the window system has it at %.1f,%.1f; %s, %s)\n",
+                 ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y, x, y, cx, cy,
+                 glfwGetWindowAttrib(shell_->window(), GLFW_FOCUSED) ? "focused" : "not focused",
+                 glfwGetWindowAttrib(shell_->window(), GLFW_HOVERED) ? "hovered" : "not hovered");
     return false;
 }
 
@@ -187,6 +191,21 @@ void ScreenWindow::wheel(app::App& state, int notches) {
         glfwWaitEventsTimeout(0.02);
         shell_->frame(router, true);
     }
+}
+
+bool ScreenWindow::focus(app::App& state) {
+    const char* display = std::getenv("DISPLAY");
+    RealInput input(display ? display : "");
+    if (!input.ready()) return false;
+    input.focus(shell_->x11_window());
+    RouterFrame router(state, *shell_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        glfwWaitEventsTimeout(0.05);
+        shell_->frame(router, true);
+        if (glfwGetWindowAttrib(shell_->window(), GLFW_FOCUSED)) return true;
+    }
+    return false;
 }
 
 bool ScreenWindow::point_away(app::App& state) {

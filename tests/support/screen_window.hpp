@@ -70,6 +70,9 @@ public:
     bool point_at(app::App& state, float x, float y);
     // Takes the pointer out of the window (onto the root beside it).
     bool point_away(app::App& state);
+    // Gives the window the keyboard, as a click on it does under a window
+    // manager; true once the window system says it has it.
+    bool focus(app::App& state);
     // A real click (XTest) at a window point; true once the window's input
     // saw the button go down and up there.
     bool click_at(app::App& state, float x, float y);

@@ -80,8 +80,7 @@ protected:
     test::ScreenWindow win;
 };
 
-// Off until the fixture holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_AReplyQuoteShowsItsExcerptAsOnePlainLineWithoutUnderline) {
+TEST_F(ConversationPolish, AReplyQuoteShowsItsExcerptAsOnePlainLineWithoutUnderline) {
     for (const char* palette : test::k_four_palettes) {
         app::App s;
         in_general(s);
@@ -98,8 +97,7 @@ TEST_F(ConversationPolish, DISABLED_AReplyQuoteShowsItsExcerptAsOnePlainLineWith
     }
 }
 
-// Off until the fixture holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_TheEmptyBellMenuIsItsWidthUnderTheBellWithItsEmptyState) {
+TEST_F(ConversationPolish, TheEmptyBellMenuIsItsWidthUnderTheBellWithItsEmptyState) {
     app::App s;
     in_general(s);
     test::Drawn d = win.draw(s, {1180, 780, "light"});
@@ -120,8 +118,7 @@ TEST_F(ConversationPolish, DISABLED_TheEmptyBellMenuIsItsWidthUnderTheBellWithIt
     }
 }
 
-// Off until it passes on the whole tree: the card it opens does not show there yet.
-TEST_F(ConversationPolish, DISABLED_NoToolbarOpensForARowWhileAProfileCardIsOpen) {
+TEST_F(ConversationPolish, NoToolbarOpensForARowWhileAProfileCardIsOpen) {
     app::App s;
     in_general(s);
     test::Drawn d = win.draw(s, {1180, 780, "light"});
@@ -147,8 +144,7 @@ TEST_F(ConversationPolish, DISABLED_NoToolbarOpensForARowWhileAProfileCardIsOpen
     win.again(s, 2, "toolbar-under-card-light");
 }
 
-// Off until it passes on the whole tree: the menu it opens does not show there yet.
-TEST_F(ConversationPolish, DISABLED_AMenuButtonShowsNoTooltipOverItsOpenMenu) {
+TEST_F(ConversationPolish, AMenuButtonShowsNoTooltipOverItsOpenMenu) {
     app::App s;
     in_general(s);
     test::Drawn d = win.draw(s, {1180, 780, "light"});
@@ -168,8 +164,7 @@ TEST_F(ConversationPolish, DISABLED_AMenuButtonShowsNoTooltipOverItsOpenMenu) {
     win.again(s, 2, "room-menu-open-light");
 }
 
-// Off until it holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
+TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
     for (const int width : {1180, 900}) {
         app::App s;
         in_general(s);
@@ -190,8 +185,7 @@ TEST_F(ConversationPolish, DISABLED_TheToolbarOfAWideBubbleLeavesTheBubbleUncove
     }
 }
 
-// Off until it holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePointerLeft) {
+TEST_F(ConversationPolish, NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePointerLeft) {
     app::App s;
     in_general(s);
     test::Drawn d = win.draw(s, {1180, 780, "light"});

@@ -43,8 +43,7 @@ protected:
     test::ScreenWindow win;
 };
 
-// Off until it passes on the whole tree.
-TEST_F(HomePolish, DISABLED_AContactsMoreMenuIsItsOwnWidthBesideItsButton) {
+TEST_F(HomePolish, AContactsMoreMenuIsItsOwnWidthBesideItsButton) {
     for (const int width : {1180, 560}) {
         app::App s;
         test::sign_in_ada(s);
@@ -90,8 +89,7 @@ TEST_F(HomePolish, TheRoleMenuIsItsOwnWidthUnderItsButton) {
     }
 }
 
-// Off until it passes on the whole tree: the narrow card still shows the name whole.
-TEST_F(HomePolish, DISABLED_AProfileCardsSecondNameEndsWithAnEllipsisInsideTheCard) {
+TEST_F(HomePolish, AProfileCardsSecondNameEndsWithAnEllipsisInsideTheCard) {
     for (const int width : {1180, 560}) {
         for (const char* palette : test::k_four_palettes) {
             app::App s;
@@ -146,8 +144,7 @@ TEST_F(HomePolish, TheNicknameEditorKeepsTheRowsAvatarInPlace) {
     }
 }
 
-// Off until it holds beside the whole suite.
-TEST_F(HomePolish, DISABLED_DeleteMyAccountReadsAtAGlanceOnItsBox) {
+TEST_F(HomePolish, DeleteMyAccountReadsAtAGlanceOnItsBox) {
     for (const char* palette : test::k_four_palettes) {
         app::App s;
         test::sign_in_ada(s);
