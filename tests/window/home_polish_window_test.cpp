@@ -95,8 +95,8 @@ TEST_F(HomePolish, AProfileCardsSecondNameEndsWithAnEllipsisInsideTheCard) {
             app::App s;
             test::sign_in_ada(s);
             s.contact_rows = {brook()};
-            // Longer than even a phone-wide card.
-            s.contact_rows.front().name = k_long_name + " and of the Far Hills beyond the River";
+            // Longer than even a phone-wide card (about 80 letters fill it).
+            s.contact_rows.front().name = k_long_name + " and of the Far Hills beyond the River, by the Old Mill at the Ford";
             s.open_profile_card("db-2", app::Rect{300, 200, 380, 220}, s.contact_rows.front().name, std::nullopt, "");
             const std::string name = std::string("profile-card-second-name-") + palette + "-" + (width > 600 ? "wide" : "narrow");
             const test::Drawn d = win.draw(s, {width, 780, palette, 10, name});
