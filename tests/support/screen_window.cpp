@@ -123,6 +123,22 @@ Drawn ScreenWindow::hold(app::App& state, double seconds, const std::string& sho
     return read(shot);
 }
 
+std::optional<Drawn> ScreenWindow::until(app::App& state, const std::function<bool(const Widgets&)>& held, double limit,
+                                         const std::string& shot) {
+    RouterFrame router(state, *shell_);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (std::chrono::steady_clock::now() < end) {
+        glfwWaitEventsTimeout(0.015);
+        shell_->frame(router, true);
+        if (held(ui::kit::widget_log())) {
+            // The frame that showed it is read back drawn, not swapped.
+            shell_->frame(router, false);
+            return read(shot);
+        }
+    }
+    return std::nullopt;
+}
+
 Drawn ScreenWindow::read(const std::string& shot) {
     Drawn d;
     d.rgba = shell_->read_pixels(d.width, d.height);

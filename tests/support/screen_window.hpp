@@ -11,6 +11,7 @@
 //   auto edge = d.pixel(bubble->rect.Min.x, bubble->rect.GetCenter().y);
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,12 @@ public:
     // Draws frames for `seconds` of real time (animations, tooltip delays)
     // with the input as it comes, and reads the last.
     Drawn hold(app::App& state, double seconds, const std::string& shot = "");
+    // Draws frames with the input as it comes until `held` is true of a
+    // frame's widgets (or of anything else the frame changed), at most for
+    // `limit` seconds, and reads that frame; nothing when it never held.
+    using Widgets = std::vector<ui::kit::WidgetEntry>;
+    std::optional<Drawn> until(app::App& state, const std::function<bool(const Widgets&)>& held, double limit = 30,
+                               const std::string& shot = "");
     // Moves the real pointer to a window point (XTest) and waits until the
     // window's input has it; false when it never arrives.
     bool point_at(app::App& state, float x, float y);
@@ -91,6 +98,15 @@ private:
     std::string error_;
     std::string palette_;
 };
+
+// A test for `until`: a widget with this label and role is drawn.
+inline std::function<bool(const ScreenWindow::Widgets&)> shows(std::string label, ui::kit::Role role) {
+    return [label = std::move(label), role](const ScreenWindow::Widgets& log) {
+        for (const auto& e : log)
+            if (e.label == label && e.role == role) return true;
+        return false;
+    };
+}
 
 // The palettes' names in the order the shots are taken.
 inline constexpr const char* k_four_palettes[] = {"light", "paper", "midnight", "graphite"};

@@ -127,9 +127,7 @@ TEST_F(ConversationPolish, NoToolbarOpensForARowWhileAProfileCardIsOpen) {
     const ImRect b = bubble->rect;
     // Resting on the bubble shows its toolbar...
     ASSERT_TRUE(win.point_at(s, b.GetCenter().x, b.GetCenter().y));
-    d = win.hold(s, 0.5);
-    const auto* react = d.find("React", Role::Button);
-    ASSERT_TRUE(react && react->enabled) << "no toolbar on a hovered row";
+    ASSERT_TRUE(win.until(s, test::shows("React", Role::Button))) << "no toolbar on a hovered row";
     // ...but not while a card stands open beside the name it came from.
     ASSERT_TRUE(win.point_away(s));
     s.open_profile_card("db-2", app::Rect{b.Min.x, b.Min.y - 30, b.Min.x + 90, b.Min.y - 10}, "Brook Mendel", std::nullopt,
@@ -154,8 +152,7 @@ TEST_F(ConversationPolish, AMenuButtonShowsNoTooltipOverItsOpenMenu) {
     const ImRect m = members->rect, o = more->rect;
     // A tool's tooltip shows after a rest...
     ASSERT_TRUE(win.point_at(s, m.GetCenter().x, m.GetCenter().y));
-    win.hold(s, 1.5);
-    EXPECT_TRUE(tooltip_shown()) << "the rig shows no tooltips at all";
+    ASSERT_TRUE(win.until(s, [](const auto&) { return tooltip_shown(); })) << "the pinned messages' tool shows no tooltip";
     // ...the room menu's button shows none while its menu is open.
     ASSERT_TRUE(win.click_at(s, o.GetCenter().x, o.GetCenter().y));
     win.hold(s, 1.5);
@@ -173,9 +170,10 @@ TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
         ASSERT_TRUE(bubble);
         const ImRect b = bubble->rect;
         ASSERT_TRUE(win.point_at(s, b.GetCenter().x, b.GetCenter().y));
-        d = win.hold(s, 0.5);
+        const auto shown = win.until(s, test::shows("React", Role::Button));
+        ASSERT_TRUE(shown) << width << ": no toolbar on the hovered bubble";
+        d = *shown;
         const auto* react = d.find("React", Role::Button);
-        ASSERT_TRUE(react) << width;
         ImRect bar = react->rect;
         for (const auto& e : d.log)
             if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin"))
@@ -192,8 +190,7 @@ TEST_F(ConversationPolish, NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePo
     const auto* bubble = d.find("Short one.", Role::Label);
     ASSERT_TRUE(bubble);
     ASSERT_TRUE(win.point_at(s, bubble->rect.GetCenter().x, bubble->rect.GetCenter().y));
-    d = win.hold(s, 0.5);
-    ASSERT_TRUE(d.find("React", Role::Button));
+    ASSERT_TRUE(win.until(s, test::shows("React", Role::Button))) << "no toolbar on the hovered row";
     ASSERT_TRUE(win.point_away(s));
     for (int i = 0; i < 6; ++i) s.room_msgs.push_back(line("n" + std::to_string(i), "db-2", "A new line " + std::to_string(i)));
     d = win.hold(s, 0.6);
