@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
+#include "support/child_process.hpp"
 #include "support/real_input.hpp"
 #include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
@@ -77,6 +79,21 @@ ScreenWindow::ScreenWindow() {
     // Xvfb, and closing it at exit can spin in the driver.
     static shell::Shell* shared = nullptr;
     static std::string why;
+    // The pointer is one for the whole display: tests of other processes
+    // that move it on the same server would take it from under this one.
+    // Each process has an X server of its own, stopped when the process ends.
+    static std::unique_ptr<ChildProcess> server;
+    if (!shared && why.empty()) {
+        std::map<std::string, std::string> env;
+        if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+        server = std::make_unique<ChildProcess>(
+            "/usr/bin/Xvfb",
+            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"}, env);
+        std::size_t from = 0;
+        const auto number = server->next_line("", from, std::chrono::seconds(20));
+        if (number && !number->empty()) setenv("DISPLAY", (":" + *number).c_str(), 1);
+        else why = "the private X server did not start";
+    }
     if (!shared && why.empty()) {
         shared = shell::Shell::open(shell::default_options(), why).release();
         if (shared) theme::apply();
