@@ -173,12 +173,17 @@ TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
         const auto shown = win.until(s, test::shows("React", Role::Button));
         ASSERT_TRUE(shown) << width << ": no toolbar on the hovered bubble";
         d = *shown;
+        // The bubble as that frame drew it: the list may still have been
+        // easing to its end when the pointer was placed.
+        bubble = d.find(k_long, Role::Label);
+        ASSERT_TRUE(bubble) << width;
+        const ImRect drawn = bubble->rect;
         const auto* react = d.find("React", Role::Button);
         ImRect bar = react->rect;
         for (const auto& e : d.log)
             if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin"))
                 bar.Add(e.rect);
-        EXPECT_FALSE(bar.Overlaps(b)) << width << ": the toolbar covers the bubble";
+        EXPECT_FALSE(bar.Overlaps(drawn)) << width << ": the toolbar covers the bubble";
         win.again(s, 2, "toolbar-wide-bubble-" + std::to_string(width));
     }
 }
@@ -196,6 +201,31 @@ TEST_F(ConversationPolish, NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePo
     d = win.hold(s, 0.6);
     EXPECT_FALSE(d.find("React", Role::Button)) << "a toolbar stays where its row was";
     win.again(s, 2, "toolbar-after-new-lines-light");
+}
+
+
+// A notice over an open conversation floats centred on its list (as the day
+// chip is) just above the composer, in every palette, wide and narrow.
+TEST_F(ConversationPolish, ANoticeStandsOverTheListJustAboveTheComposer) {
+    for (const int width : {1180, 560}) {
+        for (const char* palette : test::k_four_palettes) {
+            app::App s;
+            in_general(s);
+            s.toast = app::Toast{"The call was declined.", 1e9, true};
+            const std::string name = std::string("notice-in-conversation-") + palette + (width > 600 ? "-wide" : "-narrow");
+            const test::Drawn d = win.draw(s, {width, 780, palette, 8, name});
+            const auto* notice = d.find("The call was declined.");
+            const auto* chip = d.find("Mar 5, 2024", Role::Label);
+            const ui::kit::WidgetEntry* field = nullptr;
+            for (const auto& e : d.log)
+                if (e.role == Role::TextEdit && (!field || e.rect.Min.y > field->rect.Min.y)) field = &e;
+            ASSERT_TRUE(notice && chip && field) << name;
+            EXPECT_NEAR(notice->rect.GetCenter().x, chip->rect.GetCenter().x, 2) << name << ": not centred on the list";
+            EXPECT_LE(notice->rect.Max.y, field->rect.Min.y) << name << ": the notice covers the composer";
+            EXPECT_GE(notice->rect.Max.y, field->rect.Min.y - 48)
+                << name << ": the notice stands " << field->rect.Min.y - notice->rect.Max.y << " points above the composer";
+        }
+    }
 }
 
 }  // namespace
