@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
-#include "support/child_process.hpp"
+#include "support/private_display.hpp"
 #include "support/real_input.hpp"
 #include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
@@ -79,20 +78,13 @@ ScreenWindow::ScreenWindow() {
     // Xvfb, and closing it at exit can spin in the driver.
     static shell::Shell* shared = nullptr;
     static std::string why;
-    // The pointer is one for the whole display: tests of other processes
-    // that move it on the same server would take it from under this one.
-    // Each process has an X server of its own, stopped when the process ends.
-    static std::unique_ptr<ChildProcess> server;
     if (!shared && why.empty()) {
-        std::map<std::string, std::string> env;
-        if (const char* path = std::getenv("PATH")) env["PATH"] = path;
-        server = std::make_unique<ChildProcess>(
-            "/usr/bin/Xvfb",
-            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"}, env);
-        std::size_t from = 0;
-        const auto number = server->next_line("", from, std::chrono::seconds(20));
-        if (number && !number->empty()) setenv("DISPLAY", (":" + *number).c_str(), 1);
-        else why = "the private X server did not start";
+        // The window's own X server: the real pointer these tests move must
+        // not land in another test's window on the suite's shared display.
+        // Left running, it ends with this process's connection.
+        static std::unique_ptr<ChildProcess>* server = new std::unique_ptr<ChildProcess>();
+        const std::string display = start_private_display(*server, "1600x1200", why, /*end_with_last_client=*/true);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     }
     if (!shared && why.empty()) {
         shared = shell::Shell::open(shell::default_options(), why).release();
