@@ -148,6 +148,20 @@ std::optional<Drawn> ScreenWindow::until(app::App& state, const std::function<bo
     return std::nullopt;
 }
 
+std::optional<Drawn> ScreenWindow::settled(app::App& state, std::string_view label, ui::kit::Role role, double limit) {
+    std::optional<ImRect> before;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (std::chrono::steady_clock::now() < end) {
+        Drawn d = again(state, 2);
+        const auto* w = d.find(label, role);
+        if (w && before && std::abs(w->rect.Min.x - before->Min.x) < 0.5f && std::abs(w->rect.Min.y - before->Min.y) < 0.5f &&
+            std::abs(w->rect.Max.x - before->Max.x) < 0.5f && std::abs(w->rect.Max.y - before->Max.y) < 0.5f)
+            return d;
+        before = w ? std::optional<ImRect>(w->rect) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 Drawn ScreenWindow::read(const std::string& shot) {
     Drawn d;
     d.rgba = shell_->read_pixels(d.width, d.height);

@@ -72,6 +72,10 @@ public:
     using Widgets = std::vector<ui::kit::WidgetEntry>;
     std::optional<Drawn> until(app::App& state, const std::function<bool(const Widgets&)>& held, double limit = 30,
                                const std::string& shot = "");
+    // Draws frames until the widget with this label and role stands in the
+    // same place in two frames running (a list easing to its end has come
+    // to rest), at most for `limit` seconds; nothing when it never does.
+    std::optional<Drawn> settled(app::App& state, std::string_view label, ui::kit::Role role, double limit = 30);
     // Moves the real pointer to a window point (XTest) and waits until the
     // window's input has it; false when it never arrives.
     bool point_at(app::App& state, float x, float y);

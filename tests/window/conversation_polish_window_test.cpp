@@ -121,7 +121,10 @@ TEST_F(ConversationPolish, TheEmptyBellMenuIsItsWidthUnderTheBellWithItsEmptySta
 TEST_F(ConversationPolish, NoToolbarOpensForARowWhileAProfileCardIsOpen) {
     app::App s;
     in_general(s);
-    test::Drawn d = win.draw(s, {1180, 780, "light"});
+    win.draw(s, {1180, 780, "light"});
+    const auto rest = win.settled(s, "Short one.", Role::Label);
+    ASSERT_TRUE(rest) << "the list never came to rest";
+    test::Drawn d = *rest;
     const auto* bubble = d.find("Short one.", Role::Label);
     ASSERT_TRUE(bubble);
     const ImRect b = bubble->rect;
@@ -165,25 +168,27 @@ TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
     for (const int width : {1180, 900}) {
         app::App s;
         in_general(s);
-        test::Drawn d = win.draw(s, {width, 780, "light"});
-        const auto* bubble = d.find(k_long, Role::Label);
-        ASSERT_TRUE(bubble);
-        const ImRect b = bubble->rect;
+        win.draw(s, {width, 780, "light"});
+        // The list eases to its end: the pointer goes where the bubble rests.
+        const auto rest = win.settled(s, k_long, Role::Label);
+        ASSERT_TRUE(rest) << width << ": the list never came to rest";
+        const ImRect b = rest->find(k_long, Role::Label)->rect;
         ASSERT_TRUE(win.point_at(s, b.GetCenter().x, b.GetCenter().y));
         const auto shown = win.until(s, test::shows("React", Role::Button));
         ASSERT_TRUE(shown) << width << ": no toolbar on the hovered bubble";
-        d = *shown;
-        // The bubble as that frame drew it: the list may still have been
-        // easing to its end when the pointer was placed.
-        bubble = d.find(k_long, Role::Label);
+        test::Drawn d = *shown;
+        const auto* bubble = d.find(k_long, Role::Label);
         ASSERT_TRUE(bubble) << width;
         const ImRect drawn = bubble->rect;
+        ASSERT_TRUE(drawn.Contains(ImGui::GetIO().MousePos)) << width << ": the pointer is off the bubble";
         const auto* react = d.find("React", Role::Button);
         ImRect bar = react->rect;
         for (const auto& e : d.log)
             if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin"))
                 bar.Add(e.rect);
-        EXPECT_FALSE(bar.Overlaps(drawn)) << width << ": the toolbar covers the bubble";
+        EXPECT_FALSE(bar.Overlaps(drawn)) << width << ": the toolbar " << bar.Min.x << "," << bar.Min.y << " " << bar.Max.x
+                                          << "," << bar.Max.y << " covers the bubble " << drawn.Min.x << "," << drawn.Min.y
+                                          << " " << drawn.Max.x << "," << drawn.Max.y;
         win.again(s, 2, "toolbar-wide-bubble-" + std::to_string(width));
     }
 }
@@ -191,7 +196,10 @@ TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
 TEST_F(ConversationPolish, NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePointerLeft) {
     app::App s;
     in_general(s);
-    test::Drawn d = win.draw(s, {1180, 780, "light"});
+    win.draw(s, {1180, 780, "light"});
+    const auto rest = win.settled(s, "Short one.", Role::Label);
+    ASSERT_TRUE(rest) << "the list never came to rest";
+    test::Drawn d = *rest;
     const auto* bubble = d.find("Short one.", Role::Label);
     ASSERT_TRUE(bubble);
     ASSERT_TRUE(win.point_at(s, bubble->rect.GetCenter().x, bubble->rect.GetCenter().y));
