@@ -164,7 +164,19 @@ std::unique_ptr<Shell> Shell::open(const WindowOptions& options, std::string& er
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui_ImplGlfw_InitForOpenGL(w, false);
     glfwSetWindowFocusCallback(w, ImGui_ImplGlfw_WindowFocusCallback);
-    glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
+    glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int entered) {
+        ImGui_ImplGlfw_CursorEnterCallback(win, entered);
+        // Coming back in, the place is read from the server: GLFW reports
+        // no move to the point it last reported, which is where the pointer
+        // left, while Dear ImGui holds the place it read off the window's
+        // edge meanwhile.
+        if (entered) {
+            double x = 0, y = 0;
+            glfwGetCursorPos(win, &x, &y);
+            ImGui_ImplGlfw_CursorPosCallback(win, x, y);
+        }
+        ++shell_of(win)->input_.events;
+    });
     glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) {
         ImGui_ImplGlfw_CursorPosCallback(win, x, y);
         ++shell_of(win)->input_.events;

@@ -14,6 +14,7 @@
 #include "ui/call/call_screen.hpp"
 #include "ui/call/incoming_bar.hpp"
 #include "ui/conversation/conversation.hpp"
+#include "ui/conversation/message_list.hpp"
 #include "ui/dialogs/dialogs.hpp"
 #include "ui/drop_hint.hpp"
 #include "ui/home/email_reminder.hpp"
@@ -143,23 +144,27 @@ void draw(app::App& app, app::Context& ctx) {
         }
         incoming_bar(app, ctx, pictures);
     }
-    toast(app, ctx);
     const std::int64_t now = unix_now();
     if (email_reminder_due(app, now)) email_reminder_bar(app, now);
     if (app.settings_open) {
         central("settings", [&] { account::settings_page(app, ctx); });
+        toast(app, ctx);
         dialogs::show(app, ctx);
         kit::end_screen();
         return;
     }
     if (app.admin_open) {
         central("admin", [&] { admin::page(app); });
+        toast(app, ctx);
         admin::confirm_modal(app);
         dialogs::show(app, ctx);
         kit::end_screen();
         return;
     }
     main_layout(app, ctx);
+    // Drawn after the screen, which tells where an open conversation's list stands.
+    if (const auto room = chat::notice_room()) toast_over_list(app, ctx, room->list, room->floor);
+    else toast(app, ctx);
     dialogs::show(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);
     kit::end_screen();

@@ -132,6 +132,36 @@ Drawn ScreenWindow::hold(app::App& state, double seconds, const std::string& sho
     return read(shot);
 }
 
+std::optional<Drawn> ScreenWindow::until(app::App& state, const std::function<bool(const Widgets&)>& held, double limit,
+                                         const std::string& shot) {
+    RouterFrame router(state, *shell_);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (std::chrono::steady_clock::now() < end) {
+        glfwWaitEventsTimeout(0.015);
+        shell_->frame(router, true);
+        if (held(ui::kit::widget_log())) {
+            // The frame that showed it is read back drawn, not swapped.
+            shell_->frame(router, false);
+            return read(shot);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Drawn> ScreenWindow::settled(app::App& state, std::string_view label, ui::kit::Role role, double limit) {
+    std::optional<ImRect> before;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (std::chrono::steady_clock::now() < end) {
+        Drawn d = again(state, 2);
+        const auto* w = d.find(label, role);
+        if (w && before && std::abs(w->rect.Min.x - before->Min.x) < 0.5f && std::abs(w->rect.Min.y - before->Min.y) < 0.5f &&
+            std::abs(w->rect.Max.x - before->Max.x) < 0.5f && std::abs(w->rect.Max.y - before->Max.y) < 0.5f)
+            return d;
+        before = w ? std::optional<ImRect>(w->rect) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 Drawn ScreenWindow::read(const std::string& shot) {
     Drawn d;
     d.rgba = shell_->read_pixels(d.width, d.height);
@@ -156,8 +186,12 @@ bool ScreenWindow::point_at(app::App& state, float x, float y) {
         const ImVec2 at = ImGui::GetIO().MousePos;
         if (std::abs(at.x - x) < 1.5f && std::abs(at.y - y) < 1.5f) return true;
     }
-    std::fprintf(stderr, "the pointer is at %.1f,%.1f, not at %.1f,%.1f\n", ImGui::GetIO().MousePos.x,
-                 ImGui::GetIO().MousePos.y, x, y);
+    double cx = 0, cy = 0;
+    glfwGetCursorPos(shell_->window(), &cx, &cy);
+    std::fprintf(stderr, "the pointer is at %.1f,%.1f, not at %.1f,%.1f (the window system has it at %.1f,%.1f; %s, %s)\n",
+                 ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y, x, y, cx, cy,
+                 glfwGetWindowAttrib(shell_->window(), GLFW_FOCUSED) ? "focused" : "not focused",
+                 glfwGetWindowAttrib(shell_->window(), GLFW_HOVERED) ? "hovered" : "not hovered");
     return false;
 }
 
@@ -196,6 +230,21 @@ void ScreenWindow::wheel(app::App& state, int notches) {
         glfwWaitEventsTimeout(0.02);
         shell_->frame(router, true);
     }
+}
+
+bool ScreenWindow::focus(app::App& state) {
+    const char* display = std::getenv("DISPLAY");
+    RealInput input(display ? display : "");
+    if (!input.ready()) return false;
+    input.focus(shell_->x11_window());
+    RouterFrame router(state, *shell_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        glfwWaitEventsTimeout(0.05);
+        shell_->frame(router, true);
+        if (glfwGetWindowAttrib(shell_->window(), GLFW_FOCUSED)) return true;
+    }
+    return false;
 }
 
 bool ScreenWindow::point_away(app::App& state) {

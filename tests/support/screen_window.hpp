@@ -11,6 +11,7 @@
 //   auto edge = d.pixel(bubble->rect.Min.x, bubble->rect.GetCenter().y);
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,11 +66,24 @@ public:
     // Draws frames for `seconds` of real time (animations, tooltip delays)
     // with the input as it comes, and reads the last.
     Drawn hold(app::App& state, double seconds, const std::string& shot = "");
+    // Draws frames with the input as it comes until `held` is true of a
+    // frame's widgets (or of anything else the frame changed), at most for
+    // `limit` seconds, and reads that frame; nothing when it never held.
+    using Widgets = std::vector<ui::kit::WidgetEntry>;
+    std::optional<Drawn> until(app::App& state, const std::function<bool(const Widgets&)>& held, double limit = 30,
+                               const std::string& shot = "");
+    // Draws frames until the widget with this label and role stands in the
+    // same place in two frames running (a list easing to its end has come
+    // to rest), at most for `limit` seconds; nothing when it never does.
+    std::optional<Drawn> settled(app::App& state, std::string_view label, ui::kit::Role role, double limit = 30);
     // Moves the real pointer to a window point (XTest) and waits until the
     // window's input has it; false when it never arrives.
     bool point_at(app::App& state, float x, float y);
     // Takes the pointer out of the window (onto the root beside it).
     bool point_away(app::App& state);
+    // Gives the window the keyboard, as a click on it does under a window
+    // manager; true once the window system says it has it.
+    bool focus(app::App& state);
     // A real click (XTest) at a window point; true once the window's input
     // saw the button go down and up there.
     bool click_at(app::App& state, float x, float y);
@@ -88,6 +102,15 @@ private:
     std::string error_;
     std::string palette_;
 };
+
+// A test for `until`: a widget with this label and role is drawn.
+inline std::function<bool(const ScreenWindow::Widgets&)> shows(std::string label, ui::kit::Role role) {
+    return [label = std::move(label), role](const ScreenWindow::Widgets& log) {
+        for (const auto& e : log)
+            if (e.label == label && e.role == role) return true;
+        return false;
+    };
+}
 
 // The palettes' names in the order the shots are taken.
 inline constexpr const char* k_four_palettes[] = {"light", "paper", "midnight", "graphite"};

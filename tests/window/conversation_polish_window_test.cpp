@@ -80,8 +80,7 @@ protected:
     test::ScreenWindow win;
 };
 
-// Off until the fixture holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_AReplyQuoteShowsItsExcerptAsOnePlainLineWithoutUnderline) {
+TEST_F(ConversationPolish, AReplyQuoteShowsItsExcerptAsOnePlainLineWithoutUnderline) {
     for (const char* palette : test::k_four_palettes) {
         app::App s;
         in_general(s);
@@ -98,8 +97,7 @@ TEST_F(ConversationPolish, DISABLED_AReplyQuoteShowsItsExcerptAsOnePlainLineWith
     }
 }
 
-// Off until the fixture holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_TheEmptyBellMenuIsItsWidthUnderTheBellWithItsEmptyState) {
+TEST_F(ConversationPolish, TheEmptyBellMenuIsItsWidthUnderTheBellWithItsEmptyState) {
     app::App s;
     in_general(s);
     test::Drawn d = win.draw(s, {1180, 780, "light"});
@@ -120,19 +118,19 @@ TEST_F(ConversationPolish, DISABLED_TheEmptyBellMenuIsItsWidthUnderTheBellWithIt
     }
 }
 
-// Off until it passes on the whole tree: the card it opens does not show there yet.
-TEST_F(ConversationPolish, DISABLED_NoToolbarOpensForARowWhileAProfileCardIsOpen) {
+TEST_F(ConversationPolish, NoToolbarOpensForARowWhileAProfileCardIsOpen) {
     app::App s;
     in_general(s);
-    test::Drawn d = win.draw(s, {1180, 780, "light"});
+    win.draw(s, {1180, 780, "light"});
+    const auto rest = win.settled(s, "Short one.", Role::Label);
+    ASSERT_TRUE(rest) << "the list never came to rest";
+    test::Drawn d = *rest;
     const auto* bubble = d.find("Short one.", Role::Label);
     ASSERT_TRUE(bubble);
     const ImRect b = bubble->rect;
     // Resting on the bubble shows its toolbar...
     ASSERT_TRUE(win.point_at(s, b.GetCenter().x, b.GetCenter().y));
-    d = win.hold(s, 0.5);
-    const auto* react = d.find("React", Role::Button);
-    ASSERT_TRUE(react && react->enabled) << "no toolbar on a hovered row";
+    ASSERT_TRUE(win.until(s, test::shows("React", Role::Button))) << "no toolbar on a hovered row";
     // ...but not while a card stands open beside the name it came from.
     ASSERT_TRUE(win.point_away(s));
     s.open_profile_card("db-2", app::Rect{b.Min.x, b.Min.y - 30, b.Min.x + 90, b.Min.y - 10}, "Brook Mendel", std::nullopt,
@@ -147,8 +145,7 @@ TEST_F(ConversationPolish, DISABLED_NoToolbarOpensForARowWhileAProfileCardIsOpen
     win.again(s, 2, "toolbar-under-card-light");
 }
 
-// Off until it passes on the whole tree: the menu it opens does not show there yet.
-TEST_F(ConversationPolish, DISABLED_AMenuButtonShowsNoTooltipOverItsOpenMenu) {
+TEST_F(ConversationPolish, AMenuButtonShowsNoTooltipOverItsOpenMenu) {
     app::App s;
     in_general(s);
     test::Drawn d = win.draw(s, {1180, 780, "light"});
@@ -158,8 +155,7 @@ TEST_F(ConversationPolish, DISABLED_AMenuButtonShowsNoTooltipOverItsOpenMenu) {
     const ImRect m = members->rect, o = more->rect;
     // A tool's tooltip shows after a rest...
     ASSERT_TRUE(win.point_at(s, m.GetCenter().x, m.GetCenter().y));
-    win.hold(s, 1.5);
-    EXPECT_TRUE(tooltip_shown()) << "the rig shows no tooltips at all";
+    ASSERT_TRUE(win.until(s, [](const auto&) { return tooltip_shown(); })) << "the pinned messages' tool shows no tooltip";
     // ...the room menu's button shows none while its menu is open.
     ASSERT_TRUE(win.click_at(s, o.GetCenter().x, o.GetCenter().y));
     win.hold(s, 1.5);
@@ -168,43 +164,76 @@ TEST_F(ConversationPolish, DISABLED_AMenuButtonShowsNoTooltipOverItsOpenMenu) {
     win.again(s, 2, "room-menu-open-light");
 }
 
-// Off until it holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
+TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
     for (const int width : {1180, 900}) {
         app::App s;
         in_general(s);
-        test::Drawn d = win.draw(s, {width, 780, "light"});
-        const auto* bubble = d.find(k_long, Role::Label);
-        ASSERT_TRUE(bubble);
-        const ImRect b = bubble->rect;
+        win.draw(s, {width, 780, "light"});
+        // The list eases to its end: the pointer goes where the bubble rests.
+        const auto rest = win.settled(s, k_long, Role::Label);
+        ASSERT_TRUE(rest) << width << ": the list never came to rest";
+        const ImRect b = rest->find(k_long, Role::Label)->rect;
         ASSERT_TRUE(win.point_at(s, b.GetCenter().x, b.GetCenter().y));
-        d = win.hold(s, 0.5);
+        const auto shown = win.until(s, test::shows("React", Role::Button));
+        ASSERT_TRUE(shown) << width << ": no toolbar on the hovered bubble";
+        test::Drawn d = *shown;
+        const auto* bubble = d.find(k_long, Role::Label);
+        ASSERT_TRUE(bubble) << width;
+        const ImRect drawn = bubble->rect;
+        ASSERT_TRUE(drawn.Contains(ImGui::GetIO().MousePos)) << width << ": the pointer is off the bubble";
         const auto* react = d.find("React", Role::Button);
-        ASSERT_TRUE(react) << width;
         ImRect bar = react->rect;
         for (const auto& e : d.log)
             if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin"))
                 bar.Add(e.rect);
-        EXPECT_FALSE(bar.Overlaps(b)) << width << ": the toolbar covers the bubble";
+        EXPECT_FALSE(bar.Overlaps(drawn)) << width << ": the toolbar " << bar.Min.x << "," << bar.Min.y << " " << bar.Max.x
+                                          << "," << bar.Max.y << " covers the bubble " << drawn.Min.x << "," << drawn.Min.y
+                                          << " " << drawn.Max.x << "," << drawn.Max.y;
         win.again(s, 2, "toolbar-wide-bubble-" + std::to_string(width));
     }
 }
 
-// Off until it holds beside the whole suite.
-TEST_F(ConversationPolish, DISABLED_NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePointerLeft) {
+TEST_F(ConversationPolish, NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePointerLeft) {
     app::App s;
     in_general(s);
-    test::Drawn d = win.draw(s, {1180, 780, "light"});
+    win.draw(s, {1180, 780, "light"});
+    const auto rest = win.settled(s, "Short one.", Role::Label);
+    ASSERT_TRUE(rest) << "the list never came to rest";
+    test::Drawn d = *rest;
     const auto* bubble = d.find("Short one.", Role::Label);
     ASSERT_TRUE(bubble);
     ASSERT_TRUE(win.point_at(s, bubble->rect.GetCenter().x, bubble->rect.GetCenter().y));
-    d = win.hold(s, 0.5);
-    ASSERT_TRUE(d.find("React", Role::Button));
+    ASSERT_TRUE(win.until(s, test::shows("React", Role::Button))) << "no toolbar on the hovered row";
     ASSERT_TRUE(win.point_away(s));
     for (int i = 0; i < 6; ++i) s.room_msgs.push_back(line("n" + std::to_string(i), "db-2", "A new line " + std::to_string(i)));
     d = win.hold(s, 0.6);
     EXPECT_FALSE(d.find("React", Role::Button)) << "a toolbar stays where its row was";
     win.again(s, 2, "toolbar-after-new-lines-light");
+}
+
+
+// A notice over an open conversation floats centred on its list (as the day
+// chip is) just above the composer, in every palette, wide and narrow.
+TEST_F(ConversationPolish, ANoticeStandsOverTheListJustAboveTheComposer) {
+    for (const int width : {1180, 560}) {
+        for (const char* palette : test::k_four_palettes) {
+            app::App s;
+            in_general(s);
+            s.toast = app::Toast{"The call was declined.", 1e9, true};
+            const std::string name = std::string("notice-in-conversation-") + palette + (width > 600 ? "-wide" : "-narrow");
+            const test::Drawn d = win.draw(s, {width, 780, palette, 8, name});
+            const auto* notice = d.find("The call was declined.");
+            const auto* chip = d.find("Mar 5, 2024", Role::Label);
+            const ui::kit::WidgetEntry* field = nullptr;
+            for (const auto& e : d.log)
+                if (e.role == Role::TextEdit && (!field || e.rect.Min.y > field->rect.Min.y)) field = &e;
+            ASSERT_TRUE(notice && chip && field) << name;
+            EXPECT_NEAR(notice->rect.GetCenter().x, chip->rect.GetCenter().x, 2) << name << ": not centred on the list";
+            EXPECT_LE(notice->rect.Max.y, field->rect.Min.y) << name << ": the notice covers the composer";
+            EXPECT_GE(notice->rect.Max.y, field->rect.Min.y - 48)
+                << name << ": the notice stands " << field->rect.Min.y - notice->rect.Max.y << " points above the composer";
+        }
+    }
 }
 
 }  // namespace

@@ -43,8 +43,7 @@ protected:
     test::ScreenWindow win;
 };
 
-// Off until it passes on the whole tree.
-TEST_F(HomePolish, DISABLED_AContactsMoreMenuIsItsOwnWidthBesideItsButton) {
+TEST_F(HomePolish, AContactsMoreMenuIsItsOwnWidthBesideItsButton) {
     for (const int width : {1180, 560}) {
         app::App s;
         test::sign_in_ada(s);
@@ -90,15 +89,14 @@ TEST_F(HomePolish, TheRoleMenuIsItsOwnWidthUnderItsButton) {
     }
 }
 
-// Off until it passes on the whole tree: the narrow card still shows the name whole.
-TEST_F(HomePolish, DISABLED_AProfileCardsSecondNameEndsWithAnEllipsisInsideTheCard) {
+TEST_F(HomePolish, AProfileCardsSecondNameEndsWithAnEllipsisInsideTheCard) {
     for (const int width : {1180, 560}) {
         for (const char* palette : test::k_four_palettes) {
             app::App s;
             test::sign_in_ada(s);
             s.contact_rows = {brook()};
-            // Longer than even a phone-wide card.
-            s.contact_rows.front().name = k_long_name + " and of the Far Hills beyond the River";
+            // Longer than even a phone-wide card (about 80 letters fill it).
+            s.contact_rows.front().name = k_long_name + " and of the Far Hills beyond the River, by the Old Mill at the Ford";
             s.open_profile_card("db-2", app::Rect{300, 200, 380, 220}, s.contact_rows.front().name, std::nullopt, "");
             const std::string name = std::string("profile-card-second-name-") + palette + "-" + (width > 600 ? "wide" : "narrow");
             const test::Drawn d = win.draw(s, {width, 780, palette, 10, name});
@@ -146,8 +144,7 @@ TEST_F(HomePolish, TheNicknameEditorKeepsTheRowsAvatarInPlace) {
     }
 }
 
-// Off until it holds beside the whole suite.
-TEST_F(HomePolish, DISABLED_DeleteMyAccountReadsAtAGlanceOnItsBox) {
+TEST_F(HomePolish, DeleteMyAccountReadsAtAGlanceOnItsBox) {
     for (const char* palette : test::k_four_palettes) {
         app::App s;
         test::sign_in_ada(s);

@@ -269,6 +269,27 @@ TEST_F(LiveNewsWindow, ADeclinedCallLeavesItsLineInBothConversations) {
     ASSERT_TRUE(brook->click_id("incoming-call-decline"));
     ASSERT_TRUE(ada->wait("The call was declined.", 10s));
     ASSERT_TRUE(ada->wait_screen("conversation"));
+    {
+        // The notice floats over the conversation's list, centred on it
+        // (as its day chip is), just above the list's bottom edge: not
+        // beside the chip in the middle of the list.
+        std::optional<test::RigWidget> notice, today, field;
+        ASSERT_TRUE(until(*ada, [&] {
+            notice = today = field = std::nullopt;
+            for (const auto& w : ada->log()) {
+                if (w.label == "The call was declined.") notice = w;
+                if (w.label == "Today") today = w;
+            }
+            field = ada->widget_id("composer-field");
+            return notice && today && field;
+        })) << "the notice " << notice.has_value() << ", the day chip " << today.has_value() << ", the composer "
+            << field.has_value();
+        ASSERT_TRUE(ada->shot("declined-call-notice-wide"));
+        EXPECT_NEAR((notice->x0 + notice->x1) * 0.5f, (today->x0 + today->x1) * 0.5f, 2) << "not centred on the list";
+        EXPECT_LE(notice->y1, field->y0) << "the notice covers the composer";
+        EXPECT_GE(notice->y1, field->y0 - 48) << "the notice stands in the middle of the list, " << field->y0 - notice->y1
+                                              << " points above the composer";
+    }
     ASSERT_TRUE(brook->open_pm("db-1"));
     ASSERT_TRUE(brook->wait_screen("conversation"));
 

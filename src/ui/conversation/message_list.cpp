@@ -143,6 +143,15 @@ float lead_height(const Item& item) { return (item.unread ? 30.f : 0.f) + (item.
 
 float loading_height() { return 14 + std::max(14.f, text_of(k_loading, theme::WHITE, 12.5f, 400)->height) + 4; }
 
+// The jump pill stands 14 points above the list's bottom and is 32 high.
+constexpr float k_pill_room = 14 + 32;
+
+struct NoticeStamp {
+    ImRect list;
+    float floor = 0;
+    int frame = -1;
+};
+
 // The jump pill; true when clicked.
 bool jump_pill(kit::Id list, const ImRect& visible, std::uint32_t count) {
     const theme::Palette& p = theme::active();
@@ -150,7 +159,7 @@ bool jump_pill(kit::Id list, const ImRect& visible, std::uint32_t count) {
     auto g = text_of(text, theme::WHITE, 12.8f, 600);
     const float w = g->width + 45;
     const float cx = visible.GetCenter().x;
-    ImRect r({cx - w * 0.5f, visible.Max.y - 14 - 32}, {cx + w * 0.5f, visible.Max.y - 14});
+    ImRect r({cx - w * 0.5f, visible.Max.y - k_pill_room}, {cx + w * 0.5f, visible.Max.y - 14});
     const kit::Id id = kit::id_of(list, "jump-pill");
     kit::cover(id, r);
     const kit::Response resp = kit::interact(id, r, kit::Sense::Click, {kit::Role::Button, text});
@@ -170,6 +179,12 @@ bool jump_pill(kit::Id list, const ImRect& visible, std::uint32_t count) {
 }
 
 }  // namespace
+
+std::optional<NoticeRoom> notice_room() {
+    const auto stamp = kit::recall<NoticeStamp>(kit::id_of(kit::id_of("messages"), "notice-room"));
+    if (!stamp || stamp->frame != ImGui::GetFrameCount()) return std::nullopt;
+    return NoticeRoom{stamp->list, stamp->floor};
+}
 
 const Thread& kept_thread(const app::App& app, bool room) {
     // Made again only when a name it is made of changes: with a thousand
@@ -476,11 +491,14 @@ void messages(app::App& app, bool room) {
     // The pill stands inside the scroll area so that it, not the rows
     // under it, takes the pointer.
     const bool at_end_now = scroll >= rows_end + 10 - vis_h - 6;
-    if (!at_end_now && app.below.first == open && app.below.second != 0 &&
-        jump_pill(list, visible, app.below.second)) {
+    const bool pill = !at_end_now && app.below.first == open && app.below.second != 0;
+    if (pill && jump_pill(list, visible, app.below.second)) {
         app.below.second = 0;
         app.jump_bottom = true;
     }
+    // Stamped with the frame: a list left behind gives no place to notices.
+    kit::remember_quietly(kit::id_of(list, "notice-room"),
+                          NoticeStamp{visible, visible.Max.y - (pill ? k_pill_room : 0.f) - 16, ImGui::GetFrameCount()});
     const float height = rows_end - list_top + 28;
     if (std::abs(height - app.list_height) > 0.5f) repaint::request();
     app.list_height = height;

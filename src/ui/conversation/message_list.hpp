@@ -7,6 +7,9 @@
 // anchored to the row at its top, so measuring a row never moves what is
 // shown. State lives in app::App and in the list's kept row heights.
 #pragma once
+#include <imgui_internal.h>
+
+#include <optional>
 
 namespace tarnwick::app {
 struct App;
@@ -17,6 +20,15 @@ namespace tarnwick::ui::chat {
 struct Thread;
 
 void messages(app::App& app, bool room);
+
+// Where a notice over the open conversation stands this frame: the list's
+// visible part, with the lowest point a notice may reach (over the jump
+// pill while it shows). Nothing when no list was drawn this frame.
+struct NoticeRoom {
+    ImRect list;
+    float floor = 0;
+};
+std::optional<NoticeRoom> notice_room();
 
 // The thread the rows of the open conversation are drawn with.
 Thread thread_of(const app::App& app, bool room);

@@ -66,9 +66,12 @@ ImRect clear_place(const ImRect& box, const ImRect& window) {
     return best.value_or(box);
 }
 
-}  // namespace
+struct Over {
+    ImRect list;
+    float floor = 0;
+};
 
-void toast(app::App& app, app::Context& ctx, bool clear_of_controls) {
+void paint(app::App& app, app::Context& ctx, bool clear_of_controls, const std::optional<Over>& over) {
     if (!app.toast) return;
     if (ctx.time() > app.toast->until) {
         app.toast.reset();
@@ -77,12 +80,16 @@ void toast(app::App& app, app::Context& ctx, bool clear_of_controls) {
     const theme::Palette& p = theme::active();
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     const kit::Rgba kind = app.toast->error ? p.danger : p.success;
+    const float across = over ? over->list.GetWidth() : vp->WorkSize.x;
     theme::LayoutJob job = theme::job(app.toast->text, p.text, 14, 500);
-    job.wrap.max_width = std::max(1.f, std::min(vp->WorkSize.x - 120, 420.f));
+    job.wrap.max_width = std::max(1.f, std::min(across - 120, 420.f));
     auto galley = theme::layout_cached(job);
     const float w = galley->width + 60, h = std::max(galley->height, 18.f) + 24;
-    const float left = vp->WorkPos.x + std::round((vp->WorkSize.x - w) * 0.5f);
-    const float bottom = vp->WorkPos.y + vp->WorkSize.y - 132;
+    const float left = over ? std::round(over->list.GetCenter().x - w * 0.5f)
+                            : vp->WorkPos.x + std::round((vp->WorkSize.x - w) * 0.5f);
+    // Over a list too short for it, it keeps the window's place.
+    const bool fits = over && over->floor - h >= over->list.Min.y + 8;
+    const float bottom = fits ? std::round(over->floor) : vp->WorkPos.y + vp->WorkSize.y - 132;
     ImRect box({left, bottom - h}, {left + w, bottom});
     if (clear_of_controls) box = clear_place(box, {vp->WorkPos, {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}});
     ImDrawList* dl = kit::layer_list(kit::Layer::Foreground);
@@ -98,6 +105,14 @@ void toast(app::App& app, app::Context& ctx, bool clear_of_controls) {
     kit::log_widget({kit::id_of("toast"), kit::Role::Label, app.toast->text, box});
     kit::cover(kit::id_of("toast"), box, true);
     ctx.repaint_after(std::chrono::milliseconds(200));
+}
+
+}  // namespace
+
+void toast(app::App& app, app::Context& ctx, bool clear_of_controls) { paint(app, ctx, clear_of_controls, std::nullopt); }
+
+void toast_over_list(app::App& app, app::Context& ctx, const ImRect& list, float floor) {
+    paint(app, ctx, false, Over{list, floor});
 }
 
 }  // namespace tarnwick::ui

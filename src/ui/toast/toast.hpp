@@ -1,6 +1,9 @@
 // The toast: the current notice in a floating box above the bottom edge,
 // until the toolkit's input time passes its deadline; then it is cleared.
 #pragma once
+#include <imgui_internal.h>
+
+#include <optional>
 
 namespace tarnwick::app {
 struct App;
@@ -14,5 +17,9 @@ namespace tarnwick::ui {
 // `clear_of_controls` (the signed-out cards, which fill the window) it stands
 // where it covers none of the controls drawn so far in the frame.
 void toast(app::App& app, app::Context& ctx, bool clear_of_controls = false);
+
+// Over an open conversation: centred on its list, its bottom edge at
+// `floor` (above the list's bottom edge), where the newest lines are read.
+void toast_over_list(app::App& app, app::Context& ctx, const ImRect& list, float floor);
 
 }  // namespace tarnwick::ui
