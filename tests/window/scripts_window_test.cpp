@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -172,6 +174,80 @@ void shows_emoji(const Shot& s, const test::RigWidget& w, char32_t emoji, const 
     }
 }
 
+// The picture with an avatar's disc cut clear of its rim and of what is
+// around it: the rest of the face's square is painted in the disc's fill
+// (its most common colour), which is returned too.
+Shot disc_only(const Shot& s, const test::RigWidget& face, test::Colour& fill) {
+    Shot out = s;
+    const float cx = (face.x0 + face.x1) / 2, cy = (face.y0 + face.y1) / 2, r = (face.x1 - face.x0) * 0.4f;
+    const int x0 = std::max(static_cast<int>(face.x0), 0), y0 = std::max(static_cast<int>(face.y0), 0);
+    const int x1 = std::min(static_cast<int>(face.x1) + 1, s.width), y1 = std::min(static_cast<int>(face.y1) + 1, s.height);
+    auto at = [&](int x, int y) { return &out.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4]; };
+    auto inside = [&](int x, int y) { return std::hypot(x + 0.5f - cx, y + 0.5f - cy) < r; };
+    auto bin = [](const unsigned char* p) { return (p[0] / 16) << 8 | (p[1] / 16) << 4 | (p[2] / 16); };
+    std::map<int, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (inside(x, y)) ++counts[bin(at(x, y))];
+    fill = {};
+    if (counts.empty()) return out;
+    const int mode = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (inside(x, y) && bin(at(x, y)) == mode) {
+                const unsigned char* p = at(x, y);
+                fill.r += p[0], fill.g += p[1], fill.b += p[2];
+                ++fill.count;
+            }
+    fill.r /= fill.count, fill.g /= fill.count, fill.b /= fill.count;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!inside(x, y)) {
+                unsigned char* p = at(x, y);
+                p[0] = static_cast<unsigned char>(fill.r), p[1] = static_cast<unsigned char>(fill.g);
+                p[2] = static_cast<unsigned char>(fill.b);
+            }
+    out.name = s.name;
+    return out;
+}
+
+// An avatar whose initials begin with an emoji: on its disc, the pixels that
+// are neither the fill nor a blend of the fill with the initials' ink (white
+// or the dark ink) are the emoji's own; there must be enough of them, and
+// their mean colour near the colour font's own picture of the character. A
+// "?" or a box in the initials' ink leaves none.
+void avatar_shows_emoji(const Shot& shot, const test::RigWidget& face, char32_t emoji, const std::string& what) {
+    test::Colour fill;
+    const Shot s = disc_only(shot, face, fill);
+    ASSERT_GT(fill.count, 0) << what << " is off the picture";
+    auto off_blend = [&](const test::Colour& c, const test::Colour& ink) {
+        double best = 1e9;
+        for (int k = 0; k <= 32; ++k) {
+            const double t = k / 32.0;
+            const test::Colour m{fill.r + (ink.r - fill.r) * t, fill.g + (ink.g - fill.g) * t, fill.b + (ink.b - fill.b) * t, 1};
+            best = std::min(best, test::colour_distance(c, m));
+        }
+        return best;
+    };
+    const test::Colour white{255, 255, 255, 1}, dark{0x15, 0x13, 0x2e, 1};
+    test::Colour own;
+    for (int y = std::max(static_cast<int>(face.y0), 0); y < std::min(static_cast<int>(face.y1), s.height); ++y)
+        for (int x = std::max(static_cast<int>(face.x0), 0); x < std::min(static_cast<int>(face.x1), s.width); ++x) {
+            const unsigned char* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+            const test::Colour c{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), 1};
+            const double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (hi - lo < 60 || off_blend(c, white) < 50 || off_blend(c, dark) < 50) continue;
+            own.r += c.r, own.g += c.g, own.b += c.b;
+            ++own.count;
+        }
+    EXPECT_GT(own.count, 8) << s.name << ": " << what << " shows no emoji in colour";
+    if (own.count > 0) {
+        own.r /= own.count, own.g /= own.count, own.b /= own.count;
+        EXPECT_LT(test::colour_distance(own, test::emoji_reference_colour(emoji)), 80)
+            << s.name << ": " << what << " is not in the emoji's colours (" << own.count << " pixels)";
+    }
+}
+
 // A list row is logged whole (its picture, name, preview and time): its name
 // line is the area right of the picture, short of the time, above the row's
 // middle when a preview line is under it (a conversation), else around it
@@ -187,8 +263,7 @@ test::RigWidget name_line(const test::RigWidget& row, bool with_preview) {
     return w;
 }
 
-// Off until it passes on the whole tree.
-TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
+TEST(ScriptsWindow, EveryScriptAndEmojiWhereverTextIsShown) {
     test::RigWorld world(seed());
     ASSERT_TRUE(world.error.empty()) << world.error;
     auto ada = world.signed_in("ada", "ada", "secret-ada");
@@ -246,6 +321,20 @@ TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
             if (auto w = find(*ada, k_party, [](const test::RigWidget& w) { return w.y0 < 90; }))
                 shows_emoji(s, *w, 0x1F389, "the room header");
             else ADD_FAILURE() << "no header " << k_party;
+            // The senders' avatars beside their messages: an emoji and a letter, and two Hebrew letters read right to left.
+            auto face = [&](const std::string& name) {
+                return find(*ada, name, [](const test::RigWidget& w) {
+                    return w.role == "button" && w.x1 - w.x0 < 60 && std::abs((w.x1 - w.x0) - (w.y1 - w.y0)) < 2;
+                });
+            };
+            if (auto w = face(k_party_bot)) avatar_shows_emoji(s, *w, 0x1F389, "the avatar of " + k_party_bot);
+            else ADD_FAILURE() << "no avatar for " << k_party_bot;
+            if (auto w = face(k_sara)) {
+                test::Colour fill;
+                looks_like(disc_only(s, *w, fill), *w, k_hebrew, U"\u05db\u05e9", "the avatar of " + k_sara);
+            } else {
+                ADD_FAILURE() << "no avatar for " << k_sara;
+            }
             if (auto w = ada->widget_id("composer-field")) {
                 EXPECT_EQ(w->value, "Hi Brook \U0001F929");
                 // The typed text, clear of the focus ring.
@@ -295,7 +384,7 @@ TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
     // A notice naming someone.
     world.service->push_user(
         "db-1", fmt::format(R"({{"type":"ContactRequest","from":{{"id":5,"name":"{}","username":"party"}}}})", k_party_bot));
-    const std::string notice = k_party_bot + " (@party) wants to add you as a contact";
+    const std::string notice = k_party_bot + " (@party) wants to add you as a contact.";
     ASSERT_TRUE(ada->wait(notice, 15s));
     for (const char* palette : {"midnight", "light"}) {
         ASSERT_TRUE(ada->theme(palette));
