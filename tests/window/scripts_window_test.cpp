@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 const std::string k_noto = "/usr/share/fonts/truetype/noto/";
 const std::string k_hebrew = k_noto + "NotoSansHebrew-Regular.ttf";
 const std::string k_arabic = k_noto + "NotoSansArabic-Regular.ttf";
+const std::string k_devanagari = k_noto + "NotoSansDevanagari-Regular.ttf";
 const std::string k_cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const std::string k_dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -45,6 +46,9 @@ const std::u32string k_shalom_seen = U"\u05dd\u05d5\u05dc\u05e9";
 const std::string k_marhaba = "\u0645\u0631\u062d\u0628\u0627";
 const std::u32string k_marhaba_seen = U"\ufe8e\ufe92\ufea3\ufeae\ufee3";
 const std::string k_nihongo = "\u65e5\u672c\u8a9e";
+// Drawn character by character from the Devanagari face: the virama shows
+// and no conjunct is formed, but no letter is a "?".
+const std::string k_namaste = "\u0928\u092e\u0938\u094d\u0924\u0947";
 const std::string k_hebrew_line = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd";
 const std::u32string k_hebrew_line_seen = U"\u05dd\u05dc\u05d5\u05e2 \u05dd\u05d5\u05dc\u05e9";
 const std::string k_arabic_line = "\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645";
@@ -64,7 +68,8 @@ std::string seed() {
         {{"id": 1, "name": "{}", "owner": "ada", "members": ["sara", "maryam", "hanako", "party"]}},
         {{"id": 2, "name": "{}", "owner": "ada", "members": ["sara"]}},
         {{"id": 3, "name": "{}", "owner": "ada", "members": ["maryam"]}},
-        {{"id": 4, "name": "{}", "owner": "ada", "members": ["hanako"]}}
+        {{"id": 4, "name": "{}", "owner": "ada", "members": ["hanako"]}},
+        {{"id": 5, "name": "{}", "owner": "ada", "members": ["hanako"]}}
       ],
       "messages": [
         {{"room": 1, "from": "sara", "id": "m-he", "ts": "2026-12-20T09:00:00Z", "text": "{}"}},
@@ -80,7 +85,7 @@ std::string seed() {
         {{"from": "ada", "to": "hanako", "status": "accepted"}}
       ]
     }})",
-                       k_sara, k_maryam, k_hanako, k_party_bot, k_party, k_shalom, k_marhaba, k_nihongo,
+                       k_sara, k_maryam, k_hanako, k_party_bot, k_party, k_shalom, k_marhaba, k_nihongo, k_namaste,
                        k_hebrew_line, k_arabic_line, k_japanese_line, k_japanese_line);
 }
 
@@ -289,6 +294,9 @@ TEST(ScriptsWindow, EveryScriptAndEmojiWhereverTextIsShown) {
                 looks_like(s, name_line(*w, false), k_arabic, k_marhaba_seen, "the room " + k_marhaba);
             if (auto w = row(k_nihongo))
                 looks_like(s, name_line(*w, false), k_cjk, U"\u65e5\u672c\u8a9e", "the room " + k_nihongo);
+            if (auto w = row(k_namaste))
+                looks_like(s, name_line(*w, false), k_devanagari, U"\u0928\u092e\u0938\u094d\u0924\u0947",
+                           "the room " + k_namaste);
             if (auto w = row(k_hanako))
                 looks_like(s, name_line(*w, true), k_cjk, U"\u5c71\u7530\u82b1\u5b50", "the conversation with " + k_hanako);
         }
