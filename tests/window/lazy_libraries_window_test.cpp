@@ -153,6 +153,27 @@ TEST(LazyLibraries, TheSignInScreenOpensNoneOfThemAndEachComesWithItsFirstUse) {
     EXPECT_FALSE(mapped(pid, k_gstreamer));
 }
 
+// The fallback faces behind the interface's own are mapped only when a
+// character of theirs is first laid out: none at the sign-in screen; a
+// Japanese word typed maps the Japanese face and no other script's.
+TEST(LazyLibraries, AFallbackFaceIsMappedOnlyWhenACharacterOfItsIsFirstShown) {
+    const char* const faces[] = {"/NotoSansHebrew-Regular.ttf", "/NotoSansArabic-Regular.ttf",
+                                 "/NotoSansCJK-Regular.ttc", "/DroidSansFallbackFull.ttf",
+                                 "/NotoSansDevanagari-Regular.ttf", "/NotoColorEmoji.ttf"};
+    test::RigWorld world(k_seed);
+    ASSERT_TRUE(world.error.empty()) << world.error;
+    auto ada = world.client("ada", "1180x780");
+    ASSERT_TRUE(ada && ada->wait_screen("sign-in"));
+    const pid_t pid = ada->process().pid();
+    for (const char* file : faces) EXPECT_FALSE(mapped(pid, file)) << file << " is mapped at the sign-in screen";
+    ASSERT_TRUE(ada->click_id("sign-in-email"));
+    ASSERT_TRUE(ada->type("\u65e5\u672c"));
+    ASSERT_TRUE(ada->wait_value("sign-in-email", "\u65e5\u672c"));
+    EXPECT_TRUE(comes_mapped(pid, "/NotoSansCJK-Regular.ttc")) << "the Japanese face did not come with Japanese";
+    for (const char* file : {"/NotoSansHebrew-Regular.ttf", "/NotoSansArabic-Regular.ttf", "/NotoColorEmoji.ttf"})
+        EXPECT_FALSE(mapped(pid, file)) << file << " came with a Japanese word";
+}
+
 TEST(LazyLibraries, ALaterStartDrawsTheDashboardsIconsFromThePixelsTheFirstKeptWithoutThePictureLibrary) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -25,6 +27,7 @@ using namespace std::chrono_literals;
 const std::string k_noto = "/usr/share/fonts/truetype/noto/";
 const std::string k_hebrew = k_noto + "NotoSansHebrew-Regular.ttf";
 const std::string k_arabic = k_noto + "NotoSansArabic-Regular.ttf";
+const std::string k_devanagari = k_noto + "NotoSansDevanagari-Regular.ttf";
 const std::string k_cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const std::string k_dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -43,6 +46,9 @@ const std::u32string k_shalom_seen = U"\u05dd\u05d5\u05dc\u05e9";
 const std::string k_marhaba = "\u0645\u0631\u062d\u0628\u0627";
 const std::u32string k_marhaba_seen = U"\ufe8e\ufe92\ufea3\ufeae\ufee3";
 const std::string k_nihongo = "\u65e5\u672c\u8a9e";
+// Drawn character by character from the Devanagari face: the virama shows
+// and no conjunct is formed, but no letter is a "?".
+const std::string k_namaste = "\u0928\u092e\u0938\u094d\u0924\u0947";
 const std::string k_hebrew_line = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd";
 const std::u32string k_hebrew_line_seen = U"\u05dd\u05dc\u05d5\u05e2 \u05dd\u05d5\u05dc\u05e9";
 const std::string k_arabic_line = "\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645";
@@ -62,7 +68,8 @@ std::string seed() {
         {{"id": 1, "name": "{}", "owner": "ada", "members": ["sara", "maryam", "hanako", "party"]}},
         {{"id": 2, "name": "{}", "owner": "ada", "members": ["sara"]}},
         {{"id": 3, "name": "{}", "owner": "ada", "members": ["maryam"]}},
-        {{"id": 4, "name": "{}", "owner": "ada", "members": ["hanako"]}}
+        {{"id": 4, "name": "{}", "owner": "ada", "members": ["hanako"]}},
+        {{"id": 5, "name": "{}", "owner": "ada", "members": ["hanako"]}}
       ],
       "messages": [
         {{"room": 1, "from": "sara", "id": "m-he", "ts": "2026-12-20T09:00:00Z", "text": "{}"}},
@@ -78,7 +85,7 @@ std::string seed() {
         {{"from": "ada", "to": "hanako", "status": "accepted"}}
       ]
     }})",
-                       k_sara, k_maryam, k_hanako, k_party_bot, k_party, k_shalom, k_marhaba, k_nihongo,
+                       k_sara, k_maryam, k_hanako, k_party_bot, k_party, k_shalom, k_marhaba, k_nihongo, k_namaste,
                        k_hebrew_line, k_arabic_line, k_japanese_line, k_japanese_line);
 }
 
@@ -172,6 +179,80 @@ void shows_emoji(const Shot& s, const test::RigWidget& w, char32_t emoji, const 
     }
 }
 
+// The picture with an avatar's disc cut clear of its rim and of what is
+// around it: the rest of the face's square is painted in the disc's fill
+// (its most common colour), which is returned too.
+Shot disc_only(const Shot& s, const test::RigWidget& face, test::Colour& fill) {
+    Shot out = s;
+    const float cx = (face.x0 + face.x1) / 2, cy = (face.y0 + face.y1) / 2, r = (face.x1 - face.x0) * 0.4f;
+    const int x0 = std::max(static_cast<int>(face.x0), 0), y0 = std::max(static_cast<int>(face.y0), 0);
+    const int x1 = std::min(static_cast<int>(face.x1) + 1, s.width), y1 = std::min(static_cast<int>(face.y1) + 1, s.height);
+    auto at = [&](int x, int y) { return &out.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4]; };
+    auto inside = [&](int x, int y) { return std::hypot(x + 0.5f - cx, y + 0.5f - cy) < r; };
+    auto bin = [](const unsigned char* p) { return (p[0] / 16) << 8 | (p[1] / 16) << 4 | (p[2] / 16); };
+    std::map<int, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (inside(x, y)) ++counts[bin(at(x, y))];
+    fill = {};
+    if (counts.empty()) return out;
+    const int mode = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (inside(x, y) && bin(at(x, y)) == mode) {
+                const unsigned char* p = at(x, y);
+                fill.r += p[0], fill.g += p[1], fill.b += p[2];
+                ++fill.count;
+            }
+    fill.r /= fill.count, fill.g /= fill.count, fill.b /= fill.count;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!inside(x, y)) {
+                unsigned char* p = at(x, y);
+                p[0] = static_cast<unsigned char>(fill.r), p[1] = static_cast<unsigned char>(fill.g);
+                p[2] = static_cast<unsigned char>(fill.b);
+            }
+    out.name = s.name;
+    return out;
+}
+
+// An avatar whose initials begin with an emoji: on its disc, the pixels that
+// are neither the fill nor a blend of the fill with the initials' ink (white
+// or the dark ink) are the emoji's own; there must be enough of them, and
+// their mean colour near the colour font's own picture of the character. A
+// "?" or a box in the initials' ink leaves none.
+void avatar_shows_emoji(const Shot& shot, const test::RigWidget& face, char32_t emoji, const std::string& what) {
+    test::Colour fill;
+    const Shot s = disc_only(shot, face, fill);
+    ASSERT_GT(fill.count, 0) << what << " is off the picture";
+    auto off_blend = [&](const test::Colour& c, const test::Colour& ink) {
+        double best = 1e9;
+        for (int k = 0; k <= 32; ++k) {
+            const double t = k / 32.0;
+            const test::Colour m{fill.r + (ink.r - fill.r) * t, fill.g + (ink.g - fill.g) * t, fill.b + (ink.b - fill.b) * t, 1};
+            best = std::min(best, test::colour_distance(c, m));
+        }
+        return best;
+    };
+    const test::Colour white{255, 255, 255, 1}, dark{0x15, 0x13, 0x2e, 1};
+    test::Colour own;
+    for (int y = std::max(static_cast<int>(face.y0), 0); y < std::min(static_cast<int>(face.y1), s.height); ++y)
+        for (int x = std::max(static_cast<int>(face.x0), 0); x < std::min(static_cast<int>(face.x1), s.width); ++x) {
+            const unsigned char* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+            const test::Colour c{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), 1};
+            const double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+            if (hi - lo < 60 || off_blend(c, white) < 50 || off_blend(c, dark) < 50) continue;
+            own.r += c.r, own.g += c.g, own.b += c.b;
+            ++own.count;
+        }
+    EXPECT_GT(own.count, 8) << s.name << ": " << what << " shows no emoji in colour";
+    if (own.count > 0) {
+        own.r /= own.count, own.g /= own.count, own.b /= own.count;
+        EXPECT_LT(test::colour_distance(own, test::emoji_reference_colour(emoji)), 80)
+            << s.name << ": " << what << " is not in the emoji's colours (" << own.count << " pixels)";
+    }
+}
+
 // A list row is logged whole (its picture, name, preview and time): its name
 // line is the area right of the picture, short of the time, above the row's
 // middle when a preview line is under it (a conversation), else around it
@@ -187,8 +268,7 @@ test::RigWidget name_line(const test::RigWidget& row, bool with_preview) {
     return w;
 }
 
-// Off until it passes on the whole tree.
-TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
+TEST(ScriptsWindow, EveryScriptAndEmojiWhereverTextIsShown) {
     test::RigWorld world(seed());
     ASSERT_TRUE(world.error.empty()) << world.error;
     auto ada = world.signed_in("ada", "ada", "secret-ada");
@@ -214,6 +294,9 @@ TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
                 looks_like(s, name_line(*w, false), k_arabic, k_marhaba_seen, "the room " + k_marhaba);
             if (auto w = row(k_nihongo))
                 looks_like(s, name_line(*w, false), k_cjk, U"\u65e5\u672c\u8a9e", "the room " + k_nihongo);
+            if (auto w = row(k_namaste))
+                looks_like(s, name_line(*w, false), k_devanagari, U"\u0928\u092e\u0938\u094d\u0924\u0947",
+                           "the room " + k_namaste);
             if (auto w = row(k_hanako))
                 looks_like(s, name_line(*w, true), k_cjk, U"\u5c71\u7530\u82b1\u5b50", "the conversation with " + k_hanako);
         }
@@ -246,6 +329,20 @@ TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
             if (auto w = find(*ada, k_party, [](const test::RigWidget& w) { return w.y0 < 90; }))
                 shows_emoji(s, *w, 0x1F389, "the room header");
             else ADD_FAILURE() << "no header " << k_party;
+            // The senders' avatars beside their messages: an emoji and a letter, and two Hebrew letters read right to left.
+            auto face = [&](const std::string& name) {
+                return find(*ada, name, [](const test::RigWidget& w) {
+                    return w.role == "button" && w.x1 - w.x0 < 60 && std::abs((w.x1 - w.x0) - (w.y1 - w.y0)) < 2;
+                });
+            };
+            if (auto w = face(k_party_bot)) avatar_shows_emoji(s, *w, 0x1F389, "the avatar of " + k_party_bot);
+            else ADD_FAILURE() << "no avatar for " << k_party_bot;
+            if (auto w = face(k_sara)) {
+                test::Colour fill;
+                looks_like(disc_only(s, *w, fill), *w, k_hebrew, U"\u05db\u05e9", "the avatar of " + k_sara);
+            } else {
+                ADD_FAILURE() << "no avatar for " << k_sara;
+            }
             if (auto w = ada->widget_id("composer-field")) {
                 EXPECT_EQ(w->value, "Hi Brook \U0001F929");
                 // The typed text, clear of the focus ring.
@@ -295,7 +392,7 @@ TEST(ScriptsWindow, DISABLED_EveryScriptAndEmojiWhereverTextIsShown) {
     // A notice naming someone.
     world.service->push_user(
         "db-1", fmt::format(R"({{"type":"ContactRequest","from":{{"id":5,"name":"{}","username":"party"}}}})", k_party_bot));
-    const std::string notice = k_party_bot + " (@party) wants to add you as a contact";
+    const std::string notice = k_party_bot + " (@party) wants to add you as a contact.";
     ASSERT_TRUE(ada->wait(notice, 15s));
     for (const char* palette : {"midnight", "light"}) {
         ASSERT_TRUE(ada->theme(palette));
