@@ -33,6 +33,10 @@ const char* k_seed = R"({
 // How long a person holds a key down while typing.
 constexpr auto k_hand_hold = 80ms;
 
+// How long the window may take to show what was typed: typed at a hand's
+// pace, the keys themselves take a few seconds a round.
+std::chrono::milliseconds shown_within(std::chrono::milliseconds hold) { return hold == 0ms ? 10s : 30s; }
+
 void chords_in_a_single_line_field(std::chrono::milliseconds hold) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
@@ -65,7 +69,7 @@ void chords_in_a_single_line_field(std::chrono::milliseconds hold) {
             const std::string fresh = "ada" + std::to_string(round);
             chord.send(keys);
             keys.type(fresh);
-            EXPECT_TRUE(c->wait_value("sign-in-email", fresh, 30s))
+            EXPECT_TRUE(c->wait_value("sign-in-email", fresh, shown_within(hold)))
                 << chord.name << " did not choose the text, round " << round << ": the field holds "
                 << c->widget_id("sign-in-email")->value;
         }
@@ -94,7 +98,7 @@ void chords_in_the_composer(std::chrono::milliseconds hold) {
         keys.tap(XK_Return, XK_Shift_L, false);
         keys.type("two " + n);
         const std::string block = "one\\n\\ntwo " + n;
-        ASSERT_TRUE(c->wait_value("composer-field", block, 30s))
+        ASSERT_TRUE(c->wait_value("composer-field", block, shown_within(hold)))
             << "round " << round << ": the composer holds " << c->widget_id("composer-field")->value;
         keys.tap(XK_Return);
         const std::string sent = "one\n\ntwo " + n;
@@ -103,9 +107,9 @@ void chords_in_the_composer(std::chrono::milliseconds hold) {
                 auto j = nlohmann::json::parse(f.text, nullptr, false);
                 return j.is_object() && j.value("type", "") == "Chat" && j.value("message", "") == sent;
             },
-            30s);
+            shown_within(hold));
         EXPECT_TRUE(chat) << "Enter did not send the block, round " << round;
-        ASSERT_TRUE(c->wait_value("composer-field", "", 30s)) << "the composer kept the sent text";
+        ASSERT_TRUE(c->wait_value("composer-field", "", shown_within(hold))) << "the composer kept the sent text";
     }
 }
 
