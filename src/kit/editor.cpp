@@ -160,7 +160,12 @@ EditResponse edit_text(Id id, std::string& text, const EditOptions& o) {
     if (carried) st.pending = carried;
     st.last_frame = g.FrameCount;
     if (!st.seen_text || text != st.synced) {
+        // A cursor at the end of the old text stays at the end of the new
+        // one (a line given back to an empty composer, a draft put back).
+        const bool at_end = st.seen_text && st.edit.cursor() == st.edit.text().size() &&
+                            st.edit.anchor() == st.edit.cursor();
         st.edit.set_text(utf8::decode(text));
+        if (at_end) st.edit.set_cursor(st.edit.text().size());
         st.synced = text;
         st.seen_text = true;
     }

@@ -162,10 +162,14 @@ asio::awaitable<std::unique_ptr<WsTransport>> WsTransport::connect(Executor ex, 
     auto impl = std::make_unique<Impl>(ex);
     asio::steady_timer timer(ex, limit);
     std::string failure;
+    // The server answered the upgrade with a status of its own. (Until an
+    // answer is read the reply holds the library's stand-in, 500.)
+    bool declined = false;
     auto attempt = [&]() -> asio::awaitable<void> {
         try {
             co_await impl->open(*u);
         } catch (const boost::system::system_error& e) {
+            declined = e.code() == websocket::error::upgrade_declined;
             failure = e.code().message();
             if (failure.empty()) failure = e.what();
         } catch (const std::exception& e) {
@@ -185,7 +189,7 @@ asio::awaitable<std::unique_ptr<WsTransport>> WsTransport::connect(Executor ex, 
     if (!failure.empty()) {
         error = std::string(impl->step) + " failed: " + failure;
         const int status = static_cast<int>(impl->upgrade_reply.result_int());
-        if (std::string_view(impl->step) == "WebSocket upgrade" && status >= 300) {
+        if (declined && status >= 300) {
             error += " (HTTP " + std::to_string(status) + ")";
             if (refused_status) *refused_status = status;
         }

@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
 
 #include "support/driver.hpp"
@@ -280,6 +281,38 @@ TEST(Editor, EnterInsertsALineBreakWhenItIsTheEditsOwn) {
     f.d.type_text("b");
     EXPECT_EQ(f.text, "a\nb");
     EXPECT_EQ(f.entered, 0);
+}
+
+// Text given from outside (a line back in the composer, a draft put back)
+// leaves a cursor that stood at the end at the end, so typing goes after it;
+// a cursor inside the text keeps its place.
+TEST(Editor, ACursorAtTheEndStaysThereWhenTheTextChangesFromOutside) {
+    struct Case {
+        const char* name;
+        const char* before;
+        std::optional<std::size_t> cursor;  // none: left where typing put it
+        const char* after;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"an empty field given a line", "", std::nullopt, "Did this arrive?", 16},
+        {"a line grown at its end", "one", std::nullopt, "one\ntwo", 7},
+        {"a cursor inside the text", "abcd", 2, "abXcd", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.options.multiline = true;
+        f.focus();
+        f.d.type_text(c.before);
+        if (c.cursor) kit::set_edit_cursor(f.id, *c.cursor);
+        f.d.frame();
+        f.text = c.after;
+        f.d.frame();
+        EXPECT_EQ(f.cursor(), c.expected);
+        f.d.type_text("!");
+        EXPECT_EQ(f.text.find('!'), c.expected) << f.text;
+    }
 }
 
 TEST(Editor, CursorSetFromOutside) {

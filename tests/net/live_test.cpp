@@ -197,6 +197,21 @@ TEST(LiveConnection, AnUpgradeRefusedOtherwiseNamesItsStatusAndIsTriedAgain) {
     EXPECT_TRUE(h.next<E::Connected>(5s));
 }
 
+// An upgrade that ends with no answer at all names no status: none came.
+TEST(LiveConnection, AnUpgradeLeftUnansweredNamesNoStatus) {
+    NetHarness h;
+    h.sign_in();
+    local_service::Scripted gone;
+    gone.close_socket = true;
+    h.svc().script_next("GET /ws", gone);
+    h.net().send(NetCommand{C::Connect{"Ada"}});
+    auto cut = h.next<E::Disconnected>(5s);
+    ASSERT_TRUE(cut);
+    EXPECT_NE(cut->reason.find("WebSocket upgrade failed"), std::string::npos) << cut->reason;
+    EXPECT_EQ(cut->reason.find("HTTP"), std::string::npos) << cut->reason;
+    EXPECT_TRUE(h.next<E::Connected>(5s));
+}
+
 // Requests refused with 401 end the session once; a refusal of a token that
 // is not the session's (a stored one tried) says nothing of the session.
 TEST(LiveConnection, ARequestRefusedWith401EndsTheSessionOnce) {

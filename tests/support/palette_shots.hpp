@@ -34,4 +34,15 @@ inline bool light_and_dark_shots(RigClient& c, const std::string& name) {
     return c.size(1180, 780) && all;
 }
 
+// Every palette, wide (1180x780, "-wide-<palette>") and narrow (560x780,
+// "-narrow-<palette>"); the window is wide again afterwards.
+inline bool every_palette_shots(RigClient& c, const std::string& name) {
+    bool all = true;
+    for (const auto& [w, size] : {std::pair{1180, "-wide"}, std::pair{560, "-narrow"}}) {
+        all = c.size(w, 780) && all;
+        all = palette_shots(c, name + size) && all;
+    }
+    return c.size(1180, 780) && all;
+}
+
 }  // namespace tarnwick::test

@@ -70,20 +70,30 @@ void XInput::type(const std::string& text, bool flush) {
     if (flush) XFlush(d_);
 }
 
-// Sent as an auto-typer does: every event at once, with no hold, so a
-// chord's modifier and key carry the same server time.
+// Sent as an auto-typer does unless a hand's pace is set: every event at
+// once, with no hold, so a chord's modifier and key carry the same server
+// time.
 void XInput::tap(unsigned long keysym, unsigned long held, bool flush) {
     const KeySym sym = keysym;
     KeyCode code = XKeysymToKeycode(d_, sym);
     bool shift = XkbKeycodeToKeysym(d_, code, 0, 0) != sym;
     KeyCode shift_code = XKeysymToKeycode(d_, XK_Shift_L);
     KeyCode held_code = held ? XKeysymToKeycode(d_, static_cast<KeySym>(held)) : 0;
-    if (held_code) XTestFakeKeyEvent(d_, held_code, True, CurrentTime);
-    if (shift) XTestFakeKeyEvent(d_, shift_code, True, CurrentTime);
-    XTestFakeKeyEvent(d_, code, True, CurrentTime);
-    XTestFakeKeyEvent(d_, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(d_, shift_code, False, CurrentTime);
-    if (held_code) XTestFakeKeyEvent(d_, held_code, False, CurrentTime);
+    // XTest's delay: the server waits this long before it takes the event.
+    const unsigned long hold = static_cast<unsigned long>(hold_.count());
+    const unsigned long gap = hold / 3;  // between a modifier and its key
+    const unsigned long between = hold_.count() ? 1 + gap : 0;  // before each key
+    bool first = true;
+    auto down = [&](KeyCode k) {
+        XTestFakeKeyEvent(d_, k, True, first ? between : gap);
+        first = false;
+    };
+    if (held_code) down(held_code);
+    if (shift) down(shift_code);
+    down(code);
+    XTestFakeKeyEvent(d_, code, False, hold);
+    if (shift) XTestFakeKeyEvent(d_, shift_code, False, gap);
+    if (held_code) XTestFakeKeyEvent(d_, held_code, False, gap);
     if (flush) XFlush(d_);
 }
 

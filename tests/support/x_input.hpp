@@ -38,6 +38,11 @@ public:
     // A key with `held` (a modifier's keysym, or 0) down around it; Shift
     // is added where the key's symbol needs it.
     void tap(unsigned long keysym, unsigned long held = 0, bool flush = true);
+    // From now on, keys go at a person's pace instead of all at once: each
+    // is held down `hold`, and a modifier goes down a moment before its key
+    // and up a moment after. The X server spaces the events (XTest's
+    // delays), so type() and tap() return at once as they do without it.
+    void hand_pace(std::chrono::milliseconds hold) { hold_ = hold; }
     void enter() { tap(0xff0d); }  // XK_Return
     void flush();
     void sync();
@@ -53,6 +58,7 @@ public:
 private:
     _XDisplay* d_ = nullptr;
     bool xtest_ = false;
+    std::chrono::milliseconds hold_{0};
 };
 
 }  // namespace tarnwick::test

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "account_routes.hpp"
+#include "support/palette_shots.hpp"
 #include "support/rig.hpp"
 #include "support/screenshot.hpp"
 
@@ -225,6 +226,7 @@ TEST_F(AdminWindow, ADemotedAdministratorLosesThePanelAtTheFirstRefusal) {
     ASSERT_TRUE(c->click("Account"));
     ASSERT_TRUE(c->wait("Sign out", 5s));
     EXPECT_FALSE(c->widget("Admin Panel")) << "the menu does not follow the role";
+    EXPECT_TRUE(test::every_palette_shots(*c, "admin-demoted-menu"));
 }
 
 TEST_F(AdminWindow, AKickFromActiveUsersReachesBrook) {

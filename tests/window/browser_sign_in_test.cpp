@@ -183,6 +183,7 @@ TEST_F(BrowserSignIn, TheCardSaysWhenNoBrowserOpensWhileItWaitsAndWhenTheWaitRun
     ASSERT_TRUE(press("Continue with Google"));
     ASSERT_TRUE(c->wait(waiting, 10s));
     EXPECT_TRUE(c->wait("The browser sign-in timed out. Please try again.", 30s)) << "the wait ran out in silence";
+    EXPECT_TRUE(test::light_and_dark_shots(*c, "browser-sign-in-timed-out"));
     EXPECT_TRUE(c->wait_gone(waiting, 10s));
     auto button = c->control("Continue with Google");
     ASSERT_TRUE(button);

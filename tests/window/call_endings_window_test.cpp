@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fault_proxy.hpp"
+#include "support/palette_shots.hpp"
 #include "support/rig.hpp"
 #include "support/sound_listener.hpp"
 #include "support/sound_server.hpp"
@@ -123,6 +124,7 @@ TEST_F(CallEndings, SigningOutWhileItRingsEndsTheCallAndTheNextOneRings) {
     if (brook_ear) {
         EXPECT_TRUE(brook_ear->wait_tone(659, 0.1, 10s)) << "the ring at the callee";
     }
+    EXPECT_TRUE(test::every_palette_shots(*brook, "incoming-call-bar"));
 
     ASSERT_TRUE(brook->click("Account"));
     ASSERT_TRUE(brook->wait("Sign out", 5s));

@@ -2,7 +2,9 @@
 // them: every event at once, with no hold, so that a chord's key comes in
 // the same millisecond as the same key pressed just before it (the "a" that
 // ends a word and the Ctrl+A after it, two line breaks of a code block).
-// Each press must act, in single-line fields and in the composer alike.
+// And as a person types them: each key held down a while, a modifier
+// pressed before its key. Each press must act, in single-line fields and in
+// the composer alike, at either pace.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,11 +30,19 @@ const char* k_seed = R"({
   "rooms": [{"id": 1, "name": "General", "owner": "ada"}]
 })";
 
-TEST(KeyChords, ChordsSentInOneMillisecondActInASingleLineField) {
+// How long a person holds a key down while typing.
+constexpr auto k_hand_hold = 80ms;
+
+// How long the window may take to show what was typed: typed at a hand's
+// pace, the keys themselves take a few seconds a round.
+std::chrono::milliseconds shown_within(std::chrono::milliseconds hold) { return hold == 0ms ? 10s : 30s; }
+
+void chords_in_a_single_line_field(std::chrono::milliseconds hold) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
     test::XInput keys(world.display);
     ASSERT_TRUE(keys.ok()) << "no X display, or it lacks XTest";
+    keys.hand_pace(hold);
     auto c = world.client("ada");
     ASSERT_TRUE(c->wait_screen("sign-in"));
     ASSERT_TRUE(keys.click_into(*c, "sign-in-email"));
@@ -59,18 +69,19 @@ TEST(KeyChords, ChordsSentInOneMillisecondActInASingleLineField) {
             const std::string fresh = "ada" + std::to_string(round);
             chord.send(keys);
             keys.type(fresh);
-            EXPECT_TRUE(c->wait_value("sign-in-email", fresh, 10s))
+            EXPECT_TRUE(c->wait_value("sign-in-email", fresh, shown_within(hold)))
                 << chord.name << " did not choose the text, round " << round << ": the field holds "
                 << c->widget_id("sign-in-email")->value;
         }
     }
 }
 
-TEST(KeyChords, ChordsSentInOneMillisecondActInTheComposer) {
+void chords_in_the_composer(std::chrono::milliseconds hold) {
     test::RigWorld world(k_seed);
     ASSERT_TRUE(world.error.empty()) << world.error;
     test::XInput keys(world.display);
     ASSERT_TRUE(keys.ok()) << "no X display, or it lacks XTest";
+    keys.hand_pace(hold);
     auto c = world.signed_in("ada", "ada", "secret-ada");
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->open_room(1));
@@ -87,7 +98,7 @@ TEST(KeyChords, ChordsSentInOneMillisecondActInTheComposer) {
         keys.tap(XK_Return, XK_Shift_L, false);
         keys.type("two " + n);
         const std::string block = "one\\n\\ntwo " + n;
-        ASSERT_TRUE(c->wait_value("composer-field", block, 10s))
+        ASSERT_TRUE(c->wait_value("composer-field", block, shown_within(hold)))
             << "round " << round << ": the composer holds " << c->widget_id("composer-field")->value;
         keys.tap(XK_Return);
         const std::string sent = "one\n\ntwo " + n;
@@ -96,11 +107,16 @@ TEST(KeyChords, ChordsSentInOneMillisecondActInTheComposer) {
                 auto j = nlohmann::json::parse(f.text, nullptr, false);
                 return j.is_object() && j.value("type", "") == "Chat" && j.value("message", "") == sent;
             },
-            10s);
+            shown_within(hold));
         EXPECT_TRUE(chat) << "Enter did not send the block, round " << round;
-        ASSERT_TRUE(c->wait_value("composer-field", "", 10s)) << "the composer kept the sent text";
+        ASSERT_TRUE(c->wait_value("composer-field", "", shown_within(hold))) << "the composer kept the sent text";
     }
 }
+
+TEST(KeyChords, ChordsSentInOneMillisecondActInASingleLineField) { chords_in_a_single_line_field(0ms); }
+TEST(KeyChords, ChordsTypedAtAHandsPaceActInASingleLineField) { chords_in_a_single_line_field(k_hand_hold); }
+TEST(KeyChords, ChordsSentInOneMillisecondActInTheComposer) { chords_in_the_composer(0ms); }
+TEST(KeyChords, ChordsTypedAtAHandsPaceActInTheComposer) { chords_in_the_composer(k_hand_hold); }
 
 }  // namespace
 }  // namespace tarnwick

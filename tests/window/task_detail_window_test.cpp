@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "account_routes.hpp"
+#include "support/palette_shots.hpp"
 #include "support/rig.hpp"
 #include "support/x_input.hpp"
 
@@ -249,7 +250,7 @@ TEST_F(TaskDetailWindow, ADeletedAccountsTaskAndCommentShowDeletedUser) {
     EXPECT_TRUE(starting(*ada, "Deleted user \xC2\xB7")) << "the comment's header has no name";
     EXPECT_FALSE(starting(*ada, " \xC2\xB7"));
     EXPECT_TRUE(ada->wait("Deleted user", 5s)) << "the assignee chip has no name";
-    ASSERT_TRUE(ada->shot("task-detail-deleted-user"));
+    EXPECT_TRUE(test::every_palette_shots(*ada, "task-detail-deleted-user"));
 }
 
 }  // namespace
