@@ -12,6 +12,7 @@
 
 #include "config/config.hpp"
 #include "seed.hpp"
+#include "support/private_display.hpp"
 #include "support/screenshot.hpp"
 #include "kit/id.hpp"
 
@@ -156,19 +157,8 @@ std::optional<int> RigClient::quit() {
 }
 
 RigWorld::RigWorld(const std::string& seed_json, const std::string& screen) {
-    // -displayfd: the server picks a free display and writes its number.
-    std::map<std::string, std::string> xenv;
-    if (const char* path = std::getenv("PATH")) xenv["PATH"] = path;
-    xserver_ = std::make_unique<ChildProcess>(
-        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", screen + "x24", "-nolisten", "tcp"},
-        xenv);
-    std::size_t from = 0;
-    auto number = xserver_->next_line("", from, 20s);
-    if (!number || number->empty()) {
-        error = "the private X server did not start";
-        return;
-    }
-    display = ":" + *number;
+    display = start_private_display(xserver_, screen, error);
+    if (display.empty()) return;
     auto model = local_service::model_from_seed_text(seed_json, 1000);
     if (!model) {
         error = model.error;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/private_display.hpp"
 #include "support/real_input.hpp"
 #include "support/router_frame.hpp"
 #include "support/screenshot.hpp"
@@ -77,6 +78,14 @@ ScreenWindow::ScreenWindow() {
     // Xvfb, and closing it at exit can spin in the driver.
     static shell::Shell* shared = nullptr;
     static std::string why;
+    if (!shared && why.empty()) {
+        // The window's own X server: the real pointer these tests move must
+        // not land in another test's window on the suite's shared display.
+        // Left running, it ends with this process's connection.
+        static std::unique_ptr<ChildProcess>* server = new std::unique_ptr<ChildProcess>();
+        const std::string display = start_private_display(*server, "1600x1200", why, /*end_with_last_client=*/true);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    }
     if (!shared && why.empty()) {
         shared = shell::Shell::open(shell::default_options(), why).release();
         if (shared) theme::apply();

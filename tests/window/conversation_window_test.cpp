@@ -12,6 +12,7 @@
 
 #include "model.hpp"
 #include "support/rig.hpp"
+#include "support/seeds.hpp"
 
 namespace tarnwick {
 namespace {
@@ -19,25 +20,21 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string seed() {
-    nlohmann::json s = nlohmann::json::parse(R"({
-      "accounts": [
-        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-        {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-      ],
-      "rooms": [
-        {"id": 1, "name": "General", "owner": "ada", "members": ["brook"]},
-        {"id": 5, "name": "Archive", "owner": "ada", "members": ["brook"]}
-      ],
-      "messages": [
-        {"room": 1, "from": "brook", "id": "m-hello", "ts": "2026-12-20T09:00:00Z", "text": "Morning, the build is green."}
-      ]
-    })");
-    for (int i = 0; i < 500; ++i)
-        s["messages"].push_back({{"room", 5},
-                                 {"from", i % 2 ? "ada" : "brook"},
-                                 {"id", fmt::format("m-arch-{}", i)},
-                                 {"ts", fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 10 + i / 100, i / 60 % 24, i % 60)},
-                                 {"text", fmt::format("Archive line {}", i)}});
+    nlohmann::json s = test::ada_and_brook(false);
+    s["rooms"].push_back({{"id", 5}, {"name", "Archive"}, {"owner", "ada"}, {"members", {"brook"}}});
+    s["messages"].push_back({{"room", 1},
+                             {"from", "brook"},
+                             {"id", "m-hello"},
+                             {"ts", "2026-12-20T09:00:00Z"},
+                             {"text", "Morning, the build is green."}});
+    test::add_lines(s, {.room = 5,
+                        .count = 500,
+                        .prefix = "m-arch-",
+                        .from = [](int i) { return i % 2 ? "ada" : "brook"; },
+                        .text = [](int i) { return fmt::format("Archive line {}", i); },
+                        .ts = [](int i) {
+                            return fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 10 + i / 100, i / 60 % 24, i % 60);
+                        }});
     return s.dump();
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/idle.hpp"
 #include "support/rig.hpp"
+#include "support/seeds.hpp"
 #include "support/sound_server.hpp"
 
 namespace tarnwick {
@@ -33,21 +34,15 @@ constexpr double k_most_per_second = 60.0;
 constexpr double k_caret_per_second = 2 / 1.2;  // a focused field's caret: on, then off, every 1.2 s
 
 std::string seed() {
-    nlohmann::json s = nlohmann::json::parse(R"({
-      "accounts": [
-        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-        {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-      ],
-      "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
-      "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
-      "messages": []
-    })");
-    for (int i = 0; i < 1000; ++i)
-        s["messages"].push_back({{"room", 1},
-                                 {"from", i % 3 ? "ada" : "brook"},
-                                 {"id", fmt::format("m-{}", i)},
-                                 {"ts", fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 10 + i / 200, i / 60 % 24, i % 60)},
-                                 {"text", fmt::format("Line {} of the room: the quick brown fox jumps over the lazy dog.", i)}});
+    nlohmann::json s = test::ada_and_brook();
+    test::add_lines(s, {.count = 1000,
+                        .from = [](int i) { return i % 3 ? "ada" : "brook"; },
+                        .text = [](int i) {
+                            return fmt::format("Line {} of the room: the quick brown fox jumps over the lazy dog.", i);
+                        },
+                        .ts = [](int i) {
+                            return fmt::format("2026-12-{:02}T{:02}:{:02}:00Z", 10 + i / 200, i / 60 % 24, i % 60);
+                        }});
     return s.dump();
 }
 

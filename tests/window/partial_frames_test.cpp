@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/rig.hpp"
+#include "support/seeds.hpp"
 #include "support/sound_server.hpp"
 
 namespace tarnwick {
@@ -20,21 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string seed() {
-    nlohmann::json s = nlohmann::json::parse(R"({
-      "accounts": [
-        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-        {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-      ],
-      "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
-      "contacts": [{"from": "ada", "to": "brook", "status": "accepted"}],
-      "messages": []
-    })");
-    for (int i = 0; i < 200; ++i)
-        s["messages"].push_back({{"room", 1},
-                                 {"from", i % 3 ? "ada" : "brook"},
-                                 {"id", fmt::format("m-{}", i)},
-                                 {"ts", fmt::format("2026-12-20T{:02}:{:02}:00Z", 8 + i / 60, i % 60)},
-                                 {"text", fmt::format("Line {} of the room.", i)}});
+    nlohmann::json s = test::ada_and_brook();
+    test::add_lines(s, {.count = 200,
+                        .from = [](int i) { return i % 3 ? "ada" : "brook"; },
+                        .text = [](int i) { return fmt::format("Line {} of the room.", i); }});
     return s.dump();
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/rig.hpp"
+#include "support/seeds.hpp"
 #include "support/x_input.hpp"
 
 namespace tarnwick {
@@ -20,23 +21,16 @@ using namespace std::chrono_literals;
 // Long lines: their bubbles take most of the list's width, so whatever is
 // centred over the list stands over one of them.
 std::string seed() {
-    nlohmann::json s = nlohmann::json::parse(R"({
-      "accounts": [
-        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-        {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-      ],
-      "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
-      "messages": []
-    })");
-    for (int i = 0; i < 60; ++i)
-        s["messages"].push_back(
-            {{"room", 1},
-             {"from", "brook"},
-             {"id", fmt::format("m-{}", i)},
-             {"ts", fmt::format("2026-12-20T09:{:02}:00Z", i)},
-             {"text", fmt::format("Line {}: the long report on the state of the build, the tests, the release notes "
-                                  "and everything else that the team has to read before the meeting on Friday.",
-                                  i)}});
+    nlohmann::json s = test::ada_and_brook(false);
+    test::add_lines(s, {.count = 60,
+                        .from = [](int) { return "brook"; },
+                        .text = [](int i) {
+                            return fmt::format(
+                                "Line {}: the long report on the state of the build, the tests, the release notes "
+                                "and everything else that the team has to read before the meeting on Friday.",
+                                i);
+                        },
+                        .ts = [](int i) { return fmt::format("2026-12-20T09:{:02}:00Z", i); }});
     return s.dump();
 }
 

@@ -9,6 +9,7 @@
 
 #include "support/idle.hpp"
 #include "support/rig.hpp"
+#include "support/seeds.hpp"
 
 namespace tarnwick {
 namespace {
@@ -18,15 +19,10 @@ using namespace std::chrono_literals;
 constexpr double k_dot_per_second = 0.0;  // the room header's connection dot, its keep-alive answered
 
 std::string seed() {
-    nlohmann::json s = nlohmann::json::parse(R"({
-      "accounts": [
-        {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-        {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-      ],
-      "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
-      "messages": [{"room": 1, "from": "brook", "id": "m-hello", "ts": "2026-12-20T09:00:00Z", "text": "Hello"}],
-      "task_lists": []
-    })");
+    nlohmann::json s = test::ada_and_brook(false);
+    s["messages"].push_back(
+        {{"room", 1}, {"from", "brook"}, {"id", "m-hello"}, {"ts", "2026-12-20T09:00:00Z"}, {"text", "Hello"}});
+    s["task_lists"] = nlohmann::json::array();
     for (int l = 0; l < 50; ++l) {
         nlohmann::json items = nlohmann::json::array();
         for (int i = 0; i < 20; ++i) {
