@@ -11,8 +11,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 
-#include <openssl/ssl.h>
-
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -131,14 +129,6 @@ std::vector<NetEvent> Net::poll() {
 
 // --- start ---------------------------------------------------------------------------
 
-namespace {
-void init_tls_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { OPENSSL_init_ssl(0, nullptr); });
-}
-
-}  // namespace
-
 struct NetRuntime {
     std::shared_ptr<asio::io_context> io;
     std::thread thread;
@@ -157,7 +147,6 @@ struct NetRuntime {
 };
 
 Net Net::start(std::function<void()> repaint, Timing timing, std::function<void()> quiet_wake) {
-    init_tls_once();
     auto clock = std::make_shared<SessionClock>();
     auto [event_tx, event_rx] = make_channel<QueuedEvent>();
     auto [command_tx, command_rx] = make_channel<QueuedCommand>();

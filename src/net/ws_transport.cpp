@@ -16,6 +16,8 @@
 
 #include <openssl/ssl.h>
 
+#include <optional>
+
 namespace tarnwick::net {
 
 namespace asio = boost::asio;
@@ -81,7 +83,9 @@ void tune(Ws& ws) {
 
 struct WsTransport::Impl {
     Executor ex;
-    asio::ssl::context tls_ctx{asio::ssl::context::tls_client};
+    // Made for the first secure connection: OpenSSL sets itself up then,
+    // and a window that never opens one never maps most of its library.
+    std::optional<asio::ssl::context> tls_ctx;
     std::variant<std::monostate, std::unique_ptr<PlainWs>, std::unique_ptr<TlsWs>> ws;
     beast::flat_buffer buffer;
     std::function<void()> control_seen;
@@ -120,9 +124,12 @@ struct WsTransport::Impl {
             co_await s->async_handshake(upgrade_reply, host_header, u.target, asio::use_awaitable);
             ws = std::move(s);
         } else {
-            tls_ctx.set_default_verify_paths();
-            tls_ctx.set_verify_mode(asio::ssl::verify_peer);
-            auto s = std::make_unique<TlsWs>(ex, tls_ctx);
+            if (!tls_ctx) {
+                tls_ctx.emplace(asio::ssl::context::tls_client);
+                tls_ctx->set_default_verify_paths();
+                tls_ctx->set_verify_mode(asio::ssl::verify_peer);
+            }
+            auto s = std::make_unique<TlsWs>(ex, *tls_ctx);
             auto& ssl = s->next_layer();
             if (!SSL_set_tlsext_host_name(ssl.native_handle(), u.host.c_str()))
                 throw beast::system_error(beast::error_code(static_cast<int>(::ERR_get_error()),

@@ -70,11 +70,12 @@ protected:
         return false;
     }
     // Quiet for the window: no more frames than the timers allow.
-    void expect_quiet(test::RigClient& c, const std::string& scene, double per_second) {
+    void expect_quiet(test::RigClient& c, const std::string& scene, double per_second,
+                      std::chrono::milliseconds window = test::idle_window()) {
         const auto log = c.log();
         if (std::any_of(log.begin(), log.end(), [](const test::RigWidget& w) { return w.focused; }))
             per_second += k_caret_per_second;
-        auto f = test::measure_idle(c, scene);
+        auto f = test::measure_idle(c, scene, window);
         ASSERT_TRUE(f) << scene << ": the client did not answer";
         EXPECT_LE(f->drawn, test::allowed_frames(f->seconds, per_second))
             << scene << ": " << f->drawn << " frames drawn in " << f->seconds << " s";
@@ -222,11 +223,14 @@ TEST_F(IdleWindow, ACallDrawsItsPulseWhileRingingAndOnlyItsClockOnceConnected) {
     ASSERT_TRUE(b->wait_screen("home"));
     ASSERT_TRUE(a->ok("call db-2"));
     ASSERT_TRUE(b->wait("Incoming voice call"));
-    auto ringing = test::measure_idle(*a, "ringing call (the caller's call screen)");
+    // Both ringing stretches end well within the call's ring time (35 s),
+    // however long the quiet stretches are made.
+    const auto ring_window = std::min(test::idle_window(), std::chrono::milliseconds(12s));
+    auto ringing = test::measure_idle(*a, "ringing call (the caller's call screen)", ring_window);
     ASSERT_TRUE(ringing);
     EXPECT_LE(ringing->drawn, test::allowed_frames(ringing->seconds, k_pulse_per_second));
     EXPECT_GT(ringing->drawn, 0) << "the pulse stopped";
-    expect_quiet(*b, "ringing call (the callee's bar)", 0);
+    expect_quiet(*b, "ringing call (the callee's bar)", 0, ring_window);
     ASSERT_TRUE(b->click_id("incoming-call-accept"));
     ASSERT_TRUE(b->wait_screen("call"));
     ASSERT_TRUE(b->wait_gone("Connecting…", 20s));
