@@ -66,9 +66,13 @@ protected:
         EXPECT_TRUE(c->wait("2 open", 10s)) << name << "'s task pane does not show the list";
         return c;
     }
-    // A real click on the pane's control; false when it is not drawn.
+    // A real click on the pane's control once it is drawn (the pane may still
+    // be settling from the step before); false when it never is.
     bool press(test::RigClient& c, const std::string& role, const std::string& label) {
-        auto w = control(c, role, label);
+        std::optional<test::RigWidget> w;
+        for (auto end = std::chrono::steady_clock::now() + test::patient(std::chrono::seconds(10));
+             !w && std::chrono::steady_clock::now() < end;)
+            w = control(c, role, label);
         if (!w) return false;
         keys.click(c, *w);
         keys.sync();
