@@ -165,7 +165,8 @@ TEST_F(ConversationPolish, AMenuButtonShowsNoTooltipOverItsOpenMenu) {
 }
 
 TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
-    for (const int width : {1180, 900}) {
+    // Roomy beside the bubble, and too narrow for the toolbar beside a bubble at its widest.
+    for (const int width : {1180, 860, 700}) {
         app::App s;
         in_general(s);
         win.draw(s, {width, 780, "light"});
@@ -183,8 +184,10 @@ TEST_F(ConversationPolish, TheToolbarOfAWideBubbleLeavesTheBubbleUncovered) {
         ASSERT_TRUE(drawn.Contains(ImGui::GetIO().MousePos)) << width << ": the pointer is off the bubble";
         const auto* react = d.find("React", Role::Button);
         ImRect bar = react->rect;
+        // Its own buttons, beside React: another row's toolbar may still be fading out.
         for (const auto& e : d.log)
-            if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin"))
+            if (e.role == Role::Button && (e.label == "Reply" || e.label == "Copy text" || e.label == "Pin") &&
+                std::abs(e.rect.GetCenter().y - react->rect.GetCenter().y) < 2)
                 bar.Add(e.rect);
         EXPECT_FALSE(bar.Overlaps(drawn)) << width << ": the toolbar " << bar.Min.x << "," << bar.Min.y << " " << bar.Max.x
                                           << "," << bar.Max.y << " covers the bubble " << drawn.Min.x << "," << drawn.Min.y
