@@ -28,6 +28,11 @@ inline constexpr std::string_view k_deleted_user = "Deleted user";
 inline std::string name_or_deleted(std::string_view name) {
     return protocol::trim(name).empty() ? std::string(k_deleted_user) : std::string(name);
 }
+// A person after an "@", as the task rows name them; a deleted account reads
+// "Deleted user", which is nobody's handle.
+inline std::string at_person(std::string_view name) {
+    return name == k_deleted_user ? std::string(name) : "@" + std::string(name);
+}
 
 // The base URL without its trailing "/" characters.
 inline std::string trimmed_base_url(std::string_view url) {

@@ -248,7 +248,8 @@ TEST_F(TaskDetailWindow, ADeletedAccountsTaskAndCommentShowDeletedUser) {
     world.service->with_model([](local_service::Model& m) { local_service::remove_account(m, 2); });
 
     auto ada = in_pane("ada", "secret-ada");
-    ASSERT_TRUE(ada->wait("@Deleted user", 10s)) << "the task's assignee has no name";
+    ASSERT_TRUE(ada->wait("Deleted user", 10s)) << "the task's assignee has no name";
+    EXPECT_FALSE(ada->widget("@Deleted user")) << "a deleted account is nobody's handle";
     ASSERT_TRUE(press(*ada, "button", "Pack the tent"));
     ASSERT_TRUE(ada->wait("I will pack it", 10s));
     EXPECT_TRUE(starting(*ada, "Deleted user \xC2\xB7")) << "the comment's header has no name";

@@ -51,7 +51,7 @@ void task_row(app::App& app, const protocol::TaskItem& task, Acts& acts) {
     kit::begin_row(pair_id("card-task", task.id), kit::RowLayout::LeftToRight, {.spacing = 9});
     if (check(pair_id("card-check", task.id), task.status, 18, task.text).clicked) acts.push_back({Act::Toggle{task.id}});
     std::optional<std::string> who;
-    if (task.assignee_id) who = "@" + card_assignee(app, task);
+    if (task.assignee_id) who = app::at_person(card_assignee(app, task));
     float who_w = 0;
     if (who) who_w = theme::layout_cached(theme::job(*who, p.accent_text, 12, 600))->width + 9;
     // The available width is counted before the row's spacing to the text.

@@ -1,5 +1,7 @@
 #include "ui/tasks/item_view.hpp"
 
+#include "app/text_rules.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -91,7 +93,7 @@ void item_view(const protocol::TaskItem& item, Acts& acts, Tasks& tasks, const C
         if (item.assignee_id) {
             const std::optional<std::string_view> fallback =
                 item.assignee_name ? std::optional<std::string_view>(*item.assignee_name) : std::nullopt;
-            chip_text(pair_id("task-assignee", item.id), "@" + ctx.person(*item.assignee_id, fallback),
+            chip_text(pair_id("task-assignee", item.id), app::at_person(ctx.person(*item.assignee_id, fallback)),
                       p.accent_text, 12, 600);
         }
         if (item.comment_count > 0)
