@@ -69,6 +69,8 @@ TEST_F(ConversationWindow, ALineTypedInOneClientShowsOnceInTheOthersOpenRoom) {
     ASSERT_TRUE(ada->type("Hello from Ada"));
     ASSERT_TRUE(ada->press("Enter"));
     ASSERT_TRUE(brook->wait("Hello from Ada", 10s));
+    // The list follows its end as the line comes: read it once at rest.
+    ASSERT_TRUE(brook->settled("Hello from Ada")) << "the new line never came to rest";
     auto log = brook->log();
     EXPECT_EQ(labelled(log, "Hello from Ada"), 1u);
     auto line = std::find_if(log.begin(), log.end(), [](const auto& w) { return w.label == "Hello from Ada"; });
