@@ -126,8 +126,15 @@ TEST_F(IdleWindow, ARoomAtItsEndAndScrolledUpDrawsOnlyItsConnectionDot) {
     ASSERT_TRUE(c->click_id("composer-emoji"));
     // Its search field takes the focus once the catalogue is in; measured before, the caret's frames count against it.
     ASSERT_TRUE(c->wait_focus("emoji-search"));
-    // Its pictures come in after it opens; a first stretch lets them land on a slow machine.
-    ASSERT_TRUE(test::measure_idle(*c, "emoji picker, its pictures landing"));
+    // Its pictures come in after it opens: stretches of a second until one
+    // is as quiet as the picker must then stay (they have all landed), for
+    // as long as the slowest machine may take.
+    for (const auto end = std::chrono::steady_clock::now() + test::patient(60s);;) {
+        auto f = test::measure_idle(*c, "emoji picker, its pictures landing", 1s);
+        ASSERT_TRUE(f) << "the client did not answer";
+        if (f->drawn <= test::allowed_frames(f->seconds, k_dot_per_second)) break;
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the emoji picker never stopped drawing";
+    }
     expect_quiet(*c, "room with the emoji picker", k_dot_per_second);
 }
 
