@@ -8,6 +8,7 @@
 // contact online and one offline, and the call line with brook
 // (live-news-<what>-<palette>-<width>.png).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -84,7 +85,8 @@ int off(const std::array<int, 3>& px, theme::Rgba want) {
 // what it read under the file's name.
 std::string probe(test::RigClient& c) {
     static int serial = 0;
-    const std::string name = fmt::format("live-news-probe-{}", ++serial);
+    // The process's id too: tests of this file run side by side in one folder.
+    const std::string name = fmt::format("live-news-probe-{}-{}", getpid(), ++serial);
     return c.shot(name) ? test::screenshot_dir() + "/" + name + ".png" : std::string();
 }
 std::optional<std::array<int, 3>> colour_at(test::RigClient& c, float x, float y) {
