@@ -11,40 +11,11 @@
 #include <imgui.h>
 
 #include "bench_window.hpp"
+#include "room_lines.hpp"
 
 namespace {
 
 using namespace tarnwick;
-
-std::vector<app::Msg> lines(int n) {
-    std::vector<app::Msg> out;
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        app::Msg m;
-        m.id = fmt::format("m-{}", i);
-        m.mine = i % 4 == 0;
-        m.sender_id = m.mine ? "db-1" : fmt::format("db-{}", 2 + i % 3);
-        m.sender_name = m.mine ? "Ada Lovelace" : "Brook Mendel";
-        m.text = i % 7 == 0 ? fmt::format("Line {}: a longer message that wraps onto a second row of the bubble "
-                                          "when the window is as wide as this one, with a link https://example.test",
-                                          i)
-                            : fmt::format("Line {} of the room", i);
-        m.day = "2024-03-05";
-        m.time = "10:00";
-        if (i % 5 == 0) m.reactions = {{"\xF0\x9F\x91\x8D", {"db-1", "db-2"}}, {"\xF0\x9F\x94\xA5", {"db-3"}}};
-        if (i % 9 == 0) {
-            protocol::FileRef pic;
-            pic.id = i;
-            pic.filename = fmt::format("photo-{}.jpg", i);
-            pic.mime = "image/jpeg";
-            pic.width = 1600;
-            pic.height = 1200;
-            m.files.push_back(pic);
-        }
-        out.push_back(std::move(m));
-    }
-    return out;
-}
 
 // One frame's CPU; `wheel` notches go to the middle of the list first.
 bench::Cost frame_cost(shell::Shell& shell, bench::SignedInFrame& room, float wheel) {
@@ -57,7 +28,7 @@ bench::Cost frame_cost(shell::Shell& shell, bench::SignedInFrame& room, float wh
 
 // Opens a room of `n` lines at its end and lets it settle.
 void open_room(shell::Shell& shell, bench::SignedInFrame& room, int n) {
-    room.state.room_msgs = lines(n);
+    room.state.room_msgs = bench::room_lines(n, true);
     room.state.jump_bottom = true;
     room.state.at_bottom = true;
     room.state.settle_frames = 3;

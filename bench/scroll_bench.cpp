@@ -13,33 +13,13 @@
 #include <vector>
 
 #include "bench_window.hpp"
+#include "room_lines.hpp"
 #include "support/real_input.hpp"
 
 namespace {
 
 using namespace tarnwick;
 using Clock = std::chrono::steady_clock;
-
-std::vector<app::Msg> lines(int n) {
-    std::vector<app::Msg> out;
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        app::Msg m;
-        m.id = fmt::format("m-{}", i);
-        m.mine = i % 4 == 0;
-        m.sender_id = m.mine ? "db-1" : fmt::format("db-{}", 2 + i % 3);
-        m.sender_name = m.mine ? "Ada Lovelace" : "Brook Mendel";
-        m.text = i % 7 == 0 ? fmt::format("Line {}: a longer message that wraps onto a second row of the bubble "
-                                          "when the window is as wide as this one, with a link https://example.test",
-                                          i)
-                            : fmt::format("Line {} of the room", i);
-        m.day = "2024-03-05";
-        m.time = "10:00";
-        if (i % 5 == 0) m.reactions = {{"\xF0\x9F\x91\x8D", {"db-1", "db-2"}}, {"\xF0\x9F\x94\xA5", {"db-3"}}};
-        out.push_back(std::move(m));
-    }
-    return out;
-}
 
 // The signed-in room, closed by its frame step once the time is up.
 struct Scrolling final : shell::Application {
@@ -82,7 +62,7 @@ void ScrollTenThousandLines(benchmark::State& state) {
     }
     Scrolling app(*shell);
     app.room.open_general();
-    app.room.state.room_msgs = lines(10000);
+    app.room.state.room_msgs = bench::room_lines(10000, false);
     app.room.state.jump_bottom = true;
     app.room.state.at_bottom = true;
     app.room.state.settle_frames = 3;
