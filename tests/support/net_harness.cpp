@@ -1,5 +1,7 @@
 #include "support/net_harness.hpp"
 
+#include "support/patience.hpp"
+
 #include "seed.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ NetHarness::~NetHarness() {
 
 std::optional<net::NetEvent> NetHarness::next_matching(const std::function<bool(const net::NetEvent&)>& match,
                                                        std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
+    auto until = std::chrono::steady_clock::now() + patient(limit);
     for (;;) {
         for (auto& e : net_.poll()) queued_.push_back(std::move(e));
         while (!queued_.empty()) {

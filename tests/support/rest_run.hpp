@@ -12,10 +12,8 @@
 namespace tarnwick::test {
 
 // Sends `op`, waits for an event of kind Last; every event since, in order.
-// The bound is far above any machine's time (a sanitized build on a loaded
-// one reads a large reply slowly); only a missing event waits it out.
 template <class Last>
-std::vector<net::NetEvent> run_until(NetHarness& h, net::Rest op, std::chrono::milliseconds limit = 60s) {
+std::vector<net::NetEvent> run_until(NetHarness& h, net::Rest op, std::chrono::milliseconds limit = 5s) {
     size_t from = h.seen().size();
     h.net().rest(std::move(op));
     auto last = h.next<Last>(limit);
@@ -25,7 +23,7 @@ std::vector<net::NetEvent> run_until(NetHarness& h, net::Rest op, std::chrono::m
 
 // Sends `op` and gives the awaited event itself (a copy), or nothing.
 template <class Last>
-std::optional<Last> last_of(NetHarness& h, net::Rest op, std::chrono::milliseconds limit = 60s) {
+std::optional<Last> last_of(NetHarness& h, net::Rest op, std::chrono::milliseconds limit = 5s) {
     auto events = run_until<Last>(h, std::move(op), limit);
     if (events.empty() || !events.back().template is<Last>()) return std::nullopt;
     return *events.back().template get<Last>();

@@ -56,12 +56,6 @@ RigClient::RigClient(const std::string& program, const std::vector<std::string>&
                      const std::map<std::string, std::string>& env)
     : process_(program, args, env, /*with_stdin=*/true) {}
 
-std::chrono::milliseconds patient(std::chrono::milliseconds limit) {
-    using namespace std::chrono_literals;
-    if (limit < 4s) return limit;
-    return std::max<std::chrono::milliseconds>(limit * 4, 60s);
-}
-
 std::string RigClient::command(const std::string& line, std::chrono::milliseconds limit) {
     const std::string serial = std::to_string(++serial_);
     if (!process_.write_line(serial + " " + line)) return "";

@@ -20,6 +20,7 @@
 
 #include "service.hpp"
 #include "support/child_process.hpp"
+#include "support/patience.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace tarnwick::test {
@@ -32,11 +33,6 @@ struct RigWidget {
     unsigned id = 0;
 };
 
-// The bound a test's wait for an event is held to. A wait returns as soon as
-// its event comes, so a long bound costs nothing on a quiet machine, and a
-// machine loaded many times over still meets it. Bounds of a few seconds are
-// left as they are: those are probes that expect the event may never come.
-std::chrono::milliseconds patient(std::chrono::milliseconds limit);
 
 class RigClient {
 public:
