@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "support/router_frame.hpp"
+#include "support/room_state.hpp"
 #include "support/screen_window.hpp"
 #include "kit/panels.hpp"
 
@@ -17,38 +17,14 @@ namespace {
 
 using ui::kit::Role;
 
-app::Msg line(std::string id, std::string sender, std::string text) {
-    app::Msg m;
-    m.id = std::move(id);
-    m.sender_id = std::move(sender);
-    m.sender_name = m.sender_id == "db-1" ? "Ada Lovelace" : "Brook Mendel";
-    m.mine = m.sender_id == "db-1";
-    m.text = std::move(text);
-    m.day = "2024-03-05";
-    m.time = "09:41";
-    return m;
-}
-
 const std::string k_long =
     "This is a long message that fills the whole width a bubble may take in the room, and goes on to a second "
     "and a third line so that the bubble is as wide as a bubble gets.";
 
 void in_general(app::App& s) {
-    test::sign_in_ada(s);
-    protocol::RoomInfo general;
-    general.id = 1;
-    general.name = "General";
-    general.is_member = true;
-    s.rooms.push_back(general);
-    s.view = app::View::room_of(1);
-    s.joined_room = 1;
-    s.room_msgs.push_back(line("a", "db-2", "See https://example.test/page for the plan"));
-    app::Msg reply = line("b", "db-1", "Read it, thanks.");
-    reply.reply_to = protocol::ReplyRef{"a", "Brook Mendel", "See https://example.test/page for the plan"};
-    s.room_msgs.push_back(reply);
-    s.room_msgs.push_back(line("c", "db-2", "Short one."));
-    s.room_msgs.push_back(line("d", "db-2", k_long));
-    s.jump_bottom = true;
+    test::in_general(s);
+    test::with_talk(s);
+    s.room_msgs.push_back(test::said("d", "db-2", k_long));
 }
 
 int distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
@@ -208,7 +184,7 @@ TEST_F(ConversationPolish, NoToolbarStaysBehindWhenNewLinesMoveTheListAfterThePo
     ASSERT_TRUE(win.point_at(s, bubble->rect.GetCenter().x, bubble->rect.GetCenter().y));
     ASSERT_TRUE(win.until(s, test::shows("React", Role::Button))) << "no toolbar on the hovered row";
     ASSERT_TRUE(win.point_away(s));
-    for (int i = 0; i < 6; ++i) s.room_msgs.push_back(line("n" + std::to_string(i), "db-2", "A new line " + std::to_string(i)));
+    for (int i = 0; i < 6; ++i) s.room_msgs.push_back(test::said("n" + std::to_string(i), "db-2", "A new line " + std::to_string(i)));
     d = win.hold(s, 0.6);
     EXPECT_FALSE(d.find("React", Role::Button)) << "a toolbar stays where its row was";
     win.again(s, 2, "toolbar-after-new-lines-light");

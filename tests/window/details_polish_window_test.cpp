@@ -9,35 +9,13 @@
 #include <chrono>
 #include <thread>
 
-#include "support/router_frame.hpp"
+#include "support/room_state.hpp"
 #include "support/screen_window.hpp"
 
 namespace tarnwick {
 namespace {
 
 using ui::kit::Role;
-
-protocol::TaskItem task(std::int32_t id, std::int32_t list, std::string text, std::string status = "open") {
-    protocol::TaskItem i;
-    i.id = id;
-    i.list_id = list;
-    i.text = std::move(text);
-    i.status = std::move(status);
-    return i;
-}
-
-void in_general(app::App& s) {
-    test::sign_in_ada(s);
-    protocol::RoomInfo general;
-    general.id = 1;
-    general.name = "General";
-    general.is_member = true;
-    s.rooms.push_back(general);
-    s.view = app::View::room_of(1);
-    s.joined_room = 1;
-    s.tasks.room = 1;
-    s.tasks.loaded_for = 1;
-}
 
 // Three lists of Ada's, long enough that the pane scrolls.
 void with_lists(app::App& s) {
@@ -49,7 +27,7 @@ void with_lists(app::App& s) {
         list.room_id = 1;
         list.title = "Release 2." + std::to_string(l);
         list.created_by = "db-1";
-        for (std::int32_t i = 0; i < 6; ++i) list.items.push_back(task(l * 10 + i, l, words[i], i == 0 ? "done" : "open"));
+        for (std::int32_t i = 0; i < 6; ++i) list.items.push_back(test::task_item(l * 10 + i, l, words[i], i == 0 ? "done" : "open"));
         s.tasks.lists.push_back(list);
     }
     s.tasks_open = true;
@@ -93,7 +71,7 @@ TEST_F(DetailsPolish, OneLineMessagesOfThePanesStandCentred) {
             for (const char* palette : test::k_four_palettes) {
                 SCOPED_TRACE(std::string(c.what) + " " + palette + " " + std::to_string(width));
                 app::App s;
-                in_general(s);
+                test::in_general(s);
                 c.set(s);
                 const test::Drawn d = win.draw(s, {width, 780, palette, 8,
                                                    std::string("centred-") + c.what + "-" + palette + "-" +
@@ -124,7 +102,7 @@ TEST_F(DetailsPolish, OneLineMessagesOfThePanesStandCentred) {
 TEST_F(DetailsPolish, TheTaskPanesScrollBarStandsClearOfTheRows) {
     for (const int width : {1180, 560}) {
         app::App s;
-        in_general(s);
+        test::in_general(s);
         with_lists(s);
         const test::Drawn d = win.draw(s, {width, 780, "light", 8, "task-pane-bar-" + std::to_string(width)});
         const ui::kit::WidgetEntry* bar = nullptr;
@@ -145,7 +123,7 @@ TEST_F(DetailsPolish, TheTaskPanesScrollBarStandsClearOfTheRows) {
 TEST_F(DetailsPolish, ADeleteConfirmationNearTheBottomOpensInViewWithItsTextAtItsMargin) {
     for (const int width : {1180, 560}) {
         app::App s;
-        in_general(s);
+        test::in_general(s);
         with_lists(s);
         test::Drawn d = win.draw(s, {width, 780, "light"});
         // The bin of the lowest task that is wholly in view.
@@ -182,7 +160,7 @@ TEST_F(DetailsPolish, ADeleteConfirmationNearTheBottomOpensInViewWithItsTextAtIt
 TEST_F(DetailsPolish, TwoOpenTasksNextToEachOtherStayTwoBlocks) {
     for (const char* palette : test::k_four_palettes) {
         app::App s;
-        in_general(s);
+        test::in_general(s);
         with_lists(s);
         s.tasks.lists.resize(1);
         s.tasks.expanded = {11, 12};
@@ -205,12 +183,12 @@ TEST_F(DetailsPolish, TwoOpenTasksNextToEachOtherStayTwoBlocks) {
 
 TEST_F(DetailsPolish, ATaskCardIsWideEnoughForATaskAndItsAssigneeOnOneLine) {
     app::App s;
-    in_general(s);
+    test::in_general(s);
     protocol::TaskList list;
     list.id = 7;
     list.room_id = 1;
     list.title = "Launch";
-    list.items = {task(71, 7, "Write the release notes"), task(72, 7, "Tag it")};
+    list.items = {test::task_item(71, 7, "Write the release notes"), test::task_item(72, 7, "Tag it")};
     list.items[0].assignee_id = "db-2";
     list.items[0].assignee_name = "Brook Mendel";
     s.tasks.lists = {list};

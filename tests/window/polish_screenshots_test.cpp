@@ -5,52 +5,17 @@
 
 #include <functional>
 
-#include "support/router_frame.hpp"
+#include "support/room_state.hpp"
 #include "support/screen_window.hpp"
 #include "support/screenshot.hpp"
 
 namespace tarnwick {
 namespace {
 
-app::Msg line(std::string id, std::string sender, std::string text) {
-    app::Msg m;
-    m.id = std::move(id);
-    m.sender_id = std::move(sender);
-    m.sender_name = m.sender_id == "db-1" ? "Ada Lovelace" : "Brook Mendel";
-    m.mine = m.sender_id == "db-1";
-    m.text = std::move(text);
-    m.day = "2024-03-05";
-    m.time = "09:41";
-    return m;
-}
-
-protocol::TaskItem task(std::int32_t id, std::int32_t list, std::string text, std::string status = "open") {
-    protocol::TaskItem i;
-    i.id = id;
-    i.list_id = list;
-    i.text = std::move(text);
-    i.status = std::move(status);
-    return i;
-}
-
 void in_general(app::App& s) {
-    test::sign_in_ada(s);
-    protocol::RoomInfo general;
-    general.id = 1;
-    general.name = "General";
-    general.is_member = true;
-    s.rooms.push_back(general);
-    s.view = app::View::room_of(1);
-    s.joined_room = 1;
-    s.tasks.room = 1;
-    s.tasks.loaded_for = 1;
-    s.room_msgs.push_back(line("a", "db-2", "See https://example.test/page for the plan"));
-    app::Msg reply = line("b", "db-1", "Read it, thanks.");
-    reply.reply_to = protocol::ReplyRef{"a", "Brook Mendel", "See https://example.test/page for the plan"};
-    s.room_msgs.push_back(reply);
-    s.room_msgs.push_back(line("c", "db-2", "Short one."));
+    test::in_general(s);
+    test::with_talk(s);
     s.reply_to = protocol::ReplyRef{"c", "Brook Mendel", "Short one."};
-    s.jump_bottom = true;
 }
 
 void task_lists(app::App& s) {
@@ -59,10 +24,10 @@ void task_lists(app::App& s) {
     list.room_id = 1;
     list.title = "Release 2.4";
     list.created_by = "db-1";
-    list.items = {task(31, 3, "Write the release notes", "done"), task(32, 3, "Tag the build"),
-                  task(33, 3, "Sign off with the support team before Friday", "blocked"),
-                  task(34, 3, "Update the download page"), task(35, 3, "Tell the mailing list"),
-                  task(36, 3, "Close the milestone")};
+    list.items = {test::task_item(31, 3, "Write the release notes", "done"), test::task_item(32, 3, "Tag the build"),
+                  test::task_item(33, 3, "Sign off with the support team before Friday", "blocked"),
+                  test::task_item(34, 3, "Update the download page"), test::task_item(35, 3, "Tell the mailing list"),
+                  test::task_item(36, 3, "Close the milestone")};
     list.items[1].assignee_id = "db-2";
     list.items[1].assignee_name = "Brook Mendel";
     list.items[2].note = "Waiting for the last crash reports";
@@ -106,7 +71,7 @@ TEST(PolishScreenshots, EveryMendedScreenInEveryPaletteWideAndNarrow) {
              in_general(s);
              task_lists(s);
              s.tasks_open = false;
-             app::Msg post = line("t", "db-2", "Release 2.4");
+             app::Msg post = test::said("t", "db-2", "Release 2.4");
              post.task_list = 3;
              s.room_msgs.push_back(post);
          },
