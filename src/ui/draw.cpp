@@ -163,7 +163,7 @@ void draw(app::App& app, app::Context& ctx) {
     }
     main_layout(app, ctx);
     // Drawn after the screen, which tells where an open conversation's list stands.
-    if (const auto room = chat::notice_room()) toast_over_list(app, ctx, room->list, room->floor);
+    if (const auto room = chat::notice_room()) toast_over_list(app, ctx, *room);
     else toast(app, ctx);
     dialogs::show(app, ctx);
     if (ctx.files_dragged_over()) drop_hint(app);

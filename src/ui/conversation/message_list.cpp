@@ -147,8 +147,7 @@ float loading_height() { return 14 + std::max(14.f, text_of(k_loading, theme::WH
 constexpr float k_pill_room = 14 + 32;
 
 struct NoticeStamp {
-    ImRect list;
-    float floor = 0;
+    NoticeRoom room;
     int frame = -1;
 };
 
@@ -183,7 +182,7 @@ bool jump_pill(kit::Id list, const ImRect& visible, std::uint32_t count) {
 std::optional<NoticeRoom> notice_room() {
     const auto stamp = kit::recall<NoticeStamp>(kit::id_of(kit::id_of("messages"), "notice-room"));
     if (!stamp || stamp->frame != ImGui::GetFrameCount()) return std::nullopt;
-    return NoticeRoom{stamp->list, stamp->floor};
+    return stamp->room;
 }
 
 const Thread& kept_thread(const app::App& app, bool room) {
@@ -498,7 +497,7 @@ void messages(app::App& app, bool room) {
     }
     // Stamped with the frame: a list left behind gives no place to notices.
     kit::remember_quietly(kit::id_of(list, "notice-room"),
-                          NoticeStamp{visible, visible.Max.y - (pill ? k_pill_room : 0.f) - 16, ImGui::GetFrameCount()});
+                          NoticeStamp{{visible, visible.Max.y - (pill ? k_pill_room : 0.f) - 16}, ImGui::GetFrameCount()});
     const float height = rows_end - list_top + 28;
     if (std::abs(height - app.list_height) > 0.5f) repaint::request();
     app.list_height = height;

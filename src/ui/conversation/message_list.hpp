@@ -7,9 +7,9 @@
 // anchored to the row at its top, so measuring a row never moves what is
 // shown. State lives in app::App and in the list's kept row heights.
 #pragma once
-#include <imgui_internal.h>
-
 #include <optional>
+
+#include "ui/toast/toast.hpp"
 
 namespace tarnwick::app {
 struct App;
@@ -24,10 +24,6 @@ void messages(app::App& app, bool room);
 // Where a notice over the open conversation stands this frame: the list's
 // visible part, with the lowest point a notice may reach (over the jump
 // pill while it shows). Nothing when no list was drawn this frame.
-struct NoticeRoom {
-    ImRect list;
-    float floor = 0;
-};
 std::optional<NoticeRoom> notice_room();
 
 // The thread the rows of the open conversation are drawn with.

@@ -66,12 +66,7 @@ ImRect clear_place(const ImRect& box, const ImRect& window) {
     return best.value_or(box);
 }
 
-struct Over {
-    ImRect list;
-    float floor = 0;
-};
-
-void paint(app::App& app, app::Context& ctx, bool clear_of_controls, const std::optional<Over>& over) {
+void paint(app::App& app, app::Context& ctx, bool clear_of_controls, const std::optional<NoticeRoom>& over) {
     if (!app.toast) return;
     if (ctx.time() > app.toast->until) {
         app.toast.reset();
@@ -111,8 +106,6 @@ void paint(app::App& app, app::Context& ctx, bool clear_of_controls, const std::
 
 void toast(app::App& app, app::Context& ctx, bool clear_of_controls) { paint(app, ctx, clear_of_controls, std::nullopt); }
 
-void toast_over_list(app::App& app, app::Context& ctx, const ImRect& list, float floor) {
-    paint(app, ctx, false, Over{list, floor});
-}
+void toast_over_list(app::App& app, app::Context& ctx, const NoticeRoom& room) { paint(app, ctx, false, room); }
 
 }  // namespace tarnwick::ui

@@ -18,8 +18,13 @@ namespace tarnwick::ui {
 // where it covers none of the controls drawn so far in the frame.
 void toast(app::App& app, app::Context& ctx, bool clear_of_controls = false);
 
-// Over an open conversation: centred on its list, its bottom edge at
-// `floor` (above the list's bottom edge), where the newest lines are read.
-void toast_over_list(app::App& app, app::Context& ctx, const ImRect& list, float floor);
+// Where a notice over an open conversation stands: centred on the list's
+// visible part, its bottom edge at `floor` (above the list's bottom edge),
+// where the newest lines are read.
+struct NoticeRoom {
+    ImRect list;
+    float floor = 0;
+};
+void toast_over_list(app::App& app, app::Context& ctx, const NoticeRoom& room);
 
 }  // namespace tarnwick::ui
