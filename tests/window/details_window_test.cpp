@@ -5,23 +5,19 @@
 
 #include "support/rig.hpp"
 #include "support/rig_toolbar.hpp"
+#include "support/seeds.hpp"
 
 namespace tarnwick {
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* k_seed = R"({
-  "accounts": [
-    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-    {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-  ],
-  "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
-  "messages": [
-    {"room": 1, "from": "brook", "id": "m-hello", "ts": "2026-12-20T09:00:00Z", "text": "Morning, the build is green."},
-    {"room": 1, "from": "ada", "id": "m-plan", "ts": "2026-12-20T09:05:00Z", "text": "The deploy waits for Friday."}
-  ]
-})";
+std::string seed() {
+    nlohmann::json s = test::ada_and_brook(false);
+    s["messages"].push_back({{"room", 1}, {"from", "brook"}, {"id", "m-hello"}, {"ts", "2026-12-20T09:00:00Z"}, {"text", "Morning, the build is green."}});
+    s["messages"].push_back({{"room", 1}, {"from", "ada"}, {"id", "m-plan"}, {"ts", "2026-12-20T09:05:00Z"}, {"text", "The deploy waits for Friday."}});
+    return s.dump();
+}
 
 class DetailsWindow : public ::testing::Test {
 protected:
@@ -32,7 +28,7 @@ protected:
         EXPECT_TRUE(c->wait("Morning, the build is green.", 15s));
         return c;
     }
-    test::RigWorld world{k_seed};
+    test::RigWorld world{seed()};
 };
 
 TEST_F(DetailsWindow, APinShowsOnBothSidesJumpsAndUnpinningTakesItOffBoth) {

@@ -6,23 +6,19 @@
 
 #include "support/rig.hpp"
 #include "support/rig_toolbar.hpp"
+#include "support/seeds.hpp"
 
 namespace tarnwick {
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* k_seed = R"({
-  "accounts": [
-    {"id": 1, "name": "Ada Lovelace", "username": "ada", "email": "ada@example.test", "password": "secret-ada"},
-    {"id": 2, "name": "Brook Mendel", "username": "brook", "email": "brook@example.test", "password": "secret-brook"}
-  ],
-  "rooms": [{"id": 1, "name": "General", "owner": "ada", "members": ["brook"]}],
-  "messages": [
-    {"room": 1, "from": "brook", "id": "m-twice", "ts": "2026-12-20T09:00:00Z", "text": "Said twice"},
-    {"room": 1, "from": "ada", "id": "m-between", "ts": "2026-12-20T09:01:00Z", "text": "A line between"}
-  ]
-})";
+std::string seed() {
+    nlohmann::json s = test::ada_and_brook(false);
+    s["messages"].push_back({{"room", 1}, {"from", "brook"}, {"id", "m-twice"}, {"ts", "2026-12-20T09:00:00Z"}, {"text", "Said twice"}});
+    s["messages"].push_back({{"room", 1}, {"from", "ada"}, {"id", "m-between"}, {"ts", "2026-12-20T09:01:00Z"}, {"text", "A line between"}});
+    return s.dump();
+}
 
 std::vector<test::RigWidget> all(test::RigClient& c, const std::string& label) {
     std::vector<test::RigWidget> out;
@@ -32,7 +28,7 @@ std::vector<test::RigWidget> all(test::RigClient& c, const std::string& label) {
 }
 
 TEST(DuplicateRowsWindow, EachRowOfARepeatedIdHasItsOwnToolbar) {
-    test::RigWorld world(k_seed);
+    test::RigWorld world(seed());
     ASSERT_TRUE(world.error.empty()) << world.error;
     // The service's page repeats the first line, id and all, after the second.
     world.service->with_model([](local_service::Model& m) {
