@@ -94,13 +94,16 @@ TEST(RestUpload, PrivateFilesNameThePartnerAndCarryTheText) {
     EXPECT_EQ(msg["message"], "see this");
     EXPECT_EQ(msg["reply_to"], "p-7");
     EXPECT_TRUE(msg.contains("id") && msg["id"].is_null());
-    // The service confirms the message with the stored file.
-    auto sent = h.next_matching(
-        [](const NetEvent& e) {
-            auto* p = e.get<E::ServerPush>();
-            return p && p->message->get<protocol::ServerMessage::PrivateMessageSent>();
-        },
-        5s);
+    // The service confirms the message with the stored file. Its answer may
+    // come before the upload's own event, among the events already taken.
+    const auto is_sent = [](const NetEvent& e) {
+        auto* p = e.get<E::ServerPush>();
+        return p && p->message->get<protocol::ServerMessage::PrivateMessageSent>();
+    };
+    std::optional<NetEvent> sent;
+    for (const auto& e : ev)
+        if (is_sent(e)) sent = e;
+    if (!sent) sent = h.next_matching(is_sent, 5s);
     ASSERT_TRUE(sent);
     auto* confirmed = sent->get<E::ServerPush>()->message->get<protocol::ServerMessage::PrivateMessageSent>();
     ASSERT_EQ(confirmed->files.size(), 1u);
