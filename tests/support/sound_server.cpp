@@ -91,11 +91,13 @@ std::map<std::string, std::string> SoundServer::client_env(const std::string& si
 template <class Open>
 auto SoundServer::routed(const std::string& sink, const std::string& source, Open open) {
     // The sound server's client library reads these as each stream connects.
-    ScopedEnv server("PULSE_SERVER", address());
-    std::optional<ScopedEnv> to, from;  // a side not named is left as it was
-    if (!sink.empty()) to.emplace("PULSE_SINK", sink);
-    if (!source.empty()) from.emplace("PULSE_SOURCE", source);
-    ScopedEnv config("PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string());
+    // They stay set afterwards: the streams already open read the
+    // environment on their own threads, and taking a name out of it moves
+    // the others under them. A side not named is left as it was.
+    setenv("PULSE_SERVER", address().c_str(), 1);
+    if (!sink.empty()) setenv("PULSE_SINK", sink.c_str(), 1);
+    if (!source.empty()) setenv("PULSE_SOURCE", source.c_str(), 1);
+    setenv("PULSE_CLIENTCONFIG", (dir_.path / "client.conf").string().c_str(), 1);
     return open();
 }
 
